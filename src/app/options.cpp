@@ -1,0 +1,104 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <functional>
+#include <sstream>
+
+namespace tempolane {
+namespace {
+
+struct OptionRow {
+    const char* name;
+    const char* valueName;  // null for a flag
+    const char* help;
+    std::function<bool(Options&, const std::string&)> apply;
+};
+
+bool ParseCount(const std::string& text, uint64_t& out) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+const std::vector<OptionRow>& Rows() {
+    static const std::vector<OptionRow> rows = {
+        {"--help", nullptr, "Print this help and exit.",
+         [](Options& o, const std::string&) { return o.showHelp = true; }},
+        {"--version", nullptr, "Print the version and exit.",
+         [](Options& o, const std::string&) { return o.showVersion = true; }},
+        {"--headless", nullptr, "Run without a window or sound (null render and audio backends).",
+         [](Options& o, const std::string&) { return o.headless = true; }},
+        {"--frames", "N", "Stop after N frames.",
+         [](Options& o, const std::string& v) {
+             uint64_t n = 0;
+             if (!ParseCount(v, n)) return false;
+             o.frames = n;
+             return true;
+         }},
+        {"--seed", "S", "Seed of the random source (default 1).",
+         [](Options& o, const std::string& v) { return ParseCount(v, o.seed); }},
+        {"--assets", "DIR", "Read the asset catalog from DIR instead of the one next to tempolane.",
+         [](Options& o, const std::string& v) {
+             o.assetsDir = v;
+             return !v.empty();
+         }},
+        {"--data-dir", "DIR", "Keep the player's data in DIR instead of the user's data folder.",
+         [](Options& o, const std::string& v) {
+             o.dataDir = v;
+             return !v.empty();
+         }},
+    };
+    return rows;
+}
+
+}  // namespace
+
+std::string UsageLine() { return "usage: tempolane [options]   (tempolane --help lists them)"; }
+
+std::string HelpText() {
+    std::ostringstream out;
+    out << "Tempo Lane, a music rhythm racing game.\n\n" << UsageLine() << "\n\noptions:\n";
+    for (const auto& row : Rows()) {
+        std::string left = std::string(row.name) + (row.valueName ? std::string(" ") + row.valueName : "");
+        out << "  " << left << std::string(left.size() < 18 ? 18 - left.size() : 1, ' ') << row.help
+            << "\n";
+    }
+    return out.str();
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    ParseResult result;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
+        }
+        const OptionRow* row = nullptr;
+        for (const auto& r : Rows())
+            if (arg == r.name) row = &r;
+        if (!row) {
+            result.error = "unknown option: " + args[i];
+            return result;
+        }
+        if (row->valueName && !inlineValue) {
+            if (i + 1 >= args.size()) {
+                result.error = std::string(row->name) + " needs a value (" + row->valueName + ")";
+                return result;
+            }
+            value = args[++i];
+        } else if (!row->valueName && inlineValue) {
+            result.error = std::string(row->name) + " takes no value";
+            return result;
+        }
+        if (!row->apply(result.options, value)) {
+            result.error = "bad value for " + std::string(row->name) + ": " + value;
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace tempolane

@@ -1,0 +1,32 @@
+#pragma once
+// Command-line options of tempolane. Every option is one row of the table in
+// options.cpp, which also produces the --help text.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tempolane {
+
+struct Options {
+    bool showHelp = false;
+    bool showVersion = false;
+    bool headless = false;
+    std::optional<uint64_t> frames;  // stop after this many frames
+    std::filesystem::path assetsDir;  // empty: the catalog next to the executable
+    std::filesystem::path dataDir;    // empty: the user's data folder
+    uint64_t seed = 1;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line was understood
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string HelpText();
+std::string UsageLine();
+
+}  // namespace tempolane

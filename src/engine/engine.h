@@ -1,0 +1,105 @@
+#pragma once
+// The engine context: owns the scene and every engine service, and runs the
+// frame loop. One Engine per game run; tests make a fresh one per case.
+//
+// Frame order (Step):
+//   1. time advances (fixed step or the wall clock, scaled)
+//   2. the main-thread queue is drained (asset loads, HTTP answers)
+//   3. the touch list is taken for the frame
+//   4. physics reports the contacts that started (OnTriggerEnter)
+//   5. components: Start for new ones, then Update
+//   6. timed tasks that are due
+//   7. tweens
+//   8. components: LateUpdate
+//   9. audio and render backends
+//  10. deferred destroys are carried out
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "engine/assets/asset_catalog.h"
+#include "engine/assets/component_registry.h"
+#include "engine/audio/audio_backend.h"
+#include "engine/input/touch_input.h"
+#include "engine/net/http_client.h"
+#include "engine/physics/physics_world.h"
+#include "engine/prefs/preferences.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/render_settings.h"
+#include "engine/scene/scene.h"
+#include "engine/time/main_thread_queue.h"
+#include "engine/time/random.h"
+#include "engine/time/tasks.h"
+#include "engine/time/time.h"
+#include "engine/tween/tween_manager.h"
+
+namespace engine {
+
+struct EngineConfig {
+    std::filesystem::path assetsDir = "assets";
+    // Where the preferences file lives; empty keeps preferences in memory only.
+    std::filesystem::path dataDir;
+    std::optional<float> fixedStep;
+    uint64_t seed = 1;
+    // Null backends are used when these are left empty.
+    std::unique_ptr<RenderBackend> renderBackend;
+    std::unique_ptr<AudioBackend> audioBackend;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine that was created last and still lives (for static helpers).
+    static Engine* Current();
+
+    Time& time() { return time_; }
+    Random& random() { return random_; }
+    TaskScheduler& tasks() { return tasks_; }
+    MainThreadQueue& mainThread() { return mainThread_; }
+    Scene& scene() { return *scene_; }
+    PhysicsWorld& physics() { return *physics_; }
+    TweenManager& tweens() { return *tweens_; }
+    TouchInput& input() { return *input_; }
+    AssetCatalog& assets() { return *assets_; }
+    ComponentRegistry& components() { return components_; }
+    HttpClient& http() { return *http_; }
+    Preferences& prefs() { return *prefs_; }
+    RenderSettings& renderSettings() { return renderSettings_; }
+    RenderBackend& renderer() { return *renderBackend_; }
+    AudioBackend& audio() { return *audioBackend_; }
+
+    // Runs one frame that lasted `wallSeconds` (ignored under a fixed step).
+    void Step(float wallSeconds = 0.0f);
+    // Runs frames until `frames` have passed or Quit is called; returns the frames run.
+    uint64_t Run(uint64_t frames);
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+private:
+    Engine* previous_;
+    Time time_;
+    Random random_;
+    MainThreadQueue mainThread_;
+    TaskScheduler tasks_;
+    ComponentRegistry components_;
+    RenderSettings renderSettings_;
+    std::unique_ptr<RenderBackend> renderBackend_;
+    std::unique_ptr<AudioBackend> audioBackend_;
+    std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<AssetCatalog> assets_;
+    std::unique_ptr<Preferences> prefs_;
+    std::unique_ptr<TouchInput> input_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<TweenManager> tweens_;
+    // Last, so it is torn down first while the services its components use still exist.
+    std::unique_ptr<Scene> scene_;
+    bool quitRequested_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#pragma once
+namespace engine {
+class TouchInput {
+public:
+    void BeginFrame(double) {}
+};
+}  // namespace engine

@@ -1,0 +1,5 @@
+#pragma once
+#include "engine/scene/component.h"
+namespace engine {
+class Collider : public Component {};
+}  // namespace engine

@@ -1,0 +1,4 @@
+#pragma once
+namespace engine {
+struct RenderSettings {};
+}  // namespace engine

@@ -1,0 +1,60 @@
+#include "engine/scene/component.h"
+
+#include "engine/engine.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+
+Transform& Component::transform() const { return owner_->transform(); }
+Scene& Component::scene() const { return owner_->scene(); }
+Engine& Component::engine() const { return owner_->engine(); }
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroying_ && owner_ && owner_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    RefreshState();
+}
+
+void Component::RefreshState() {
+    if (destroying_ || !owner_) return;
+    Ref<Component> self(this);
+    if (!awoken_ && owner_->activeInHierarchy()) {
+        awoken_ = true;
+        Awake();
+        if (!self) return;
+    }
+    bool shouldFire = awoken_ && isActiveAndEnabled();
+    if (shouldFire && !enableFired_) {
+        enableFired_ = true;
+        OnEnable();
+    } else if (!shouldFire && enableFired_) {
+        enableFired_ = false;
+        if (Engine* e = scene().engine()) e->tasks().StopAll(this);
+        OnDisable();
+    }
+}
+
+void Component::RunStart() {
+    if (started_ || !isActiveAndEnabled()) return;
+    started_ = true;
+    Start();
+}
+
+void Component::RunDestroy() {
+    if (enableFired_) {
+        enableFired_ = false;
+        OnDisable();
+    }
+    destroying_ = true;
+    if (Engine* e = scene().engine()) e->tasks().StopAll(this);
+    if (awoken_) OnDestroy();
+}
+
+}  // namespace engine

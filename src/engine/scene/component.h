@@ -1,0 +1,88 @@
+#pragma once
+// Behaviour attached to a GameObject. The engine calls the hooks in this
+// order: Awake once, when the object is first active in the hierarchy
+// (whether or not the component is enabled); OnEnable / OnDisable with each
+// change of "active and enabled"; Start once, before the first Update; then
+// Update and LateUpdate every frame; OnTriggerEnter on contacts; OnDestroy
+// when it is destroyed, if it was ever awake.
+
+#include <memory>
+#include <string>
+
+#include "engine/scene/object.h"
+
+namespace engine {
+
+class Collider;
+class Engine;
+class GameObject;
+class Scene;
+class Transform;
+class CloneMap;
+class TemplateProps;
+
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component& other);
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    GameObject* gameObject() const { return owner_; }
+    Transform& transform() const;
+    Scene& scene() const;
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool isDestroying() const { return destroying_; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    // A deep copy for Instantiate: the copy constructor carries the fields.
+    virtual std::unique_ptr<Component> Clone() const = 0;
+    // After a whole tree is copied: point references into the original tree at the copies.
+    virtual void RemapReferences(const CloneMap&) {}
+    // Reads the fields a template sets (see assets/template.h).
+    virtual void Load(const TemplateProps&) {}
+
+    virtual void OnTriggerEnter(Collider&) {}
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update(float) {}
+    virtual void LateUpdate(float) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    // Brings the hooks in line with the current active and enabled state.
+    void RefreshState();
+    void RunStart();
+    void RunDestroy();
+
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableFired_ = false;
+    bool destroying_ = false;
+};
+
+// Base for concrete components: supplies Clone through the copy constructor.
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+public:
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+}  // namespace engine

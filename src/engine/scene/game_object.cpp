@@ -1,0 +1,158 @@
+#include "engine/scene/game_object.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/log/log.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, std::string name)
+    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() {
+    // Children and components go first, while this object still exists.
+    children_.clear();
+    components_.clear();
+}
+
+Engine& GameObject::engine() const { return *scene_->engine(); }
+
+bool GameObject::activeInHierarchy() const {
+    if (!activeSelf_ || destroying_) return false;
+    if (isSceneRoot_) return true;
+    return parent_ && parent_->activeInHierarchy();
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    RefreshSubtree();
+}
+
+GameObject* GameObject::parent() const {
+    return (parent_ && !parent_->isSceneRoot_) ? parent_ : nullptr;
+}
+
+GameObject* GameObject::child(size_t index) const {
+    return index < children_.size() ? children_[index].get() : nullptr;
+}
+
+std::vector<GameObject*> GameObject::children() const {
+    std::vector<GameObject*> out;
+    out.reserve(children_.size());
+    for (const auto& c : children_) out.push_back(c.get());
+    return out;
+}
+
+size_t GameObject::siblingIndex() const {
+    if (!parent_) return 0;
+    const auto& siblings = parent_->children_;
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == this) return i;
+    return 0;
+}
+
+void GameObject::SetSiblingIndex(size_t index) {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    size_t from = siblingIndex();
+    index = std::min(index, siblings.size() - 1);
+    auto self = std::move(siblings[from]);
+    siblings.erase(siblings.begin() + static_cast<long>(from));
+    siblings.insert(siblings.begin() + static_cast<long>(index), std::move(self));
+}
+
+void GameObject::SetAsLastSibling() {
+    if (parent_) SetSiblingIndex(parent_->children_.size() - 1);
+}
+
+std::unique_ptr<GameObject> GameObject::DetachFromParent() {
+    if (!parent_) return nullptr;
+    auto& siblings = parent_->children_;
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [&](const auto& c) { return c.get() == this; });
+    std::unique_ptr<GameObject> self = std::move(*it);
+    siblings.erase(it);
+    parent_ = nullptr;
+    return self;
+}
+
+void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
+    GameObject* target = parent ? parent : &scene_->root();
+    if (target == parent_ || target == this) return;
+    for (GameObject* p = target; p; p = p->parent_) {
+        if (p == this) {
+            Log::Warning("SetParent: " + name_ + " cannot become a child of its own descendant");
+            return;
+        }
+    }
+    Vec3 position = transform_.position();
+    Quat rotation = transform_.rotation();
+    Vec3 scale = transform_.lossyScale();
+    std::unique_ptr<GameObject> self = DetachFromParent();
+    if (!self) return;  // a detached tree is moved with Scene::Adopt
+    parent_ = target;
+    target->children_.push_back(std::move(self));
+    if (worldPositionStays) {
+        transform_.SetPosition(position);
+        transform_.SetRotation(rotation);
+        Vec3 parentScale = target->transform_.lossyScale();
+        transform_.SetLocalScale(scale / parentScale);
+    }
+    RefreshSubtree();
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+    const GameObject* node = this;
+    while (!path.empty() && node) {
+        size_t slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const GameObject* next = nullptr;
+        for (const auto& c : node->children_) {
+            if (c->name_ == name && !c->destroying_) {
+                next = c.get();
+                break;
+            }
+        }
+        node = next;
+    }
+    return const_cast<GameObject*>(node == this ? nullptr : node);
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    raw->owner_ = this;
+    components_.push_back(std::move(component));
+    raw->RefreshState();
+    return raw;
+}
+
+void GameObject::SendTriggerEnter(Collider& other) {
+    std::vector<Ref<Component>> targets;
+    for (const auto& c : components_) targets.emplace_back(c.get());
+    for (auto& ref : targets)
+        if (Component* c = ref.get(); c && c->isActiveAndEnabled()) c->OnTriggerEnter(other);
+}
+
+void GameObject::CollectComponents(std::vector<Component*>& out) const {
+    for (const auto& c : components_) out.push_back(c.get());
+    for (const auto& c : children_) c->CollectComponents(out);
+}
+
+void GameObject::RefreshSubtree() {
+    std::vector<Component*> raw;
+    CollectComponents(raw);
+    std::vector<Ref<Component>> all(raw.begin(), raw.end());
+    for (auto& ref : all)
+        if (Component* c = ref.get()) c->RefreshState();
+}
+
+void GameObject::MarkDestroying() {
+    destroying_ = true;
+    for (const auto& c : children_) c->MarkDestroying();
+}
+
+}  // namespace engine

@@ -1,0 +1,135 @@
+#pragma once
+// A named node of the scene: tag, layer, active flag, transform, ordered
+// children and components. The scene owns every object; other code holds
+// Ref<GameObject> or uses raw pointers only within a frame.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/component.h"
+#include "engine/scene/transform.h"
+
+namespace engine {
+
+class GameObject final : public Object {
+public:
+    GameObject(Scene& scene, std::string name);
+    ~GameObject() override;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void SetLayer(int layer) { layer_ = layer; }
+
+    bool activeSelf() const { return activeSelf_; }
+    // Active only when it and every parent are active, and it is in the scene.
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+    bool isDestroying() const { return destroying_; }
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    // Null for a top-level object.
+    GameObject* parent() const;
+    void SetParent(GameObject* parent, bool worldPositionStays = true);
+    size_t childCount() const { return children_.size(); }
+    GameObject* child(size_t index) const;
+    std::vector<GameObject*> children() const;
+    size_t siblingIndex() const;
+    void SetSiblingIndex(size_t index);
+    void SetAsLastSibling();
+
+    // Descendant by a '/'-separated path of names, e.g. "Toast/Img/TxtContent".
+    GameObject* Find(std::string_view path) const;
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+    }
+    Component* AddComponent(std::unique_ptr<Component> component);
+    size_t componentCount() const { return components_.size(); }
+    Component* component(size_t index) const { return components_[index].get(); }
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->isDestroying()) return typed;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->isDestroying()) out.push_back(typed);
+        return out;
+    }
+    // This object first, then the children depth-first, in child order.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* own = GetComponent<T>()) return own;
+        for (const auto& c : children_)
+            if (auto* found = c->GetComponentInChildren<T>(includeInactive)) return found;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren(out, includeInactive);
+        return out;
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->parent())
+            if (auto* found = o->GetComponent<T>()) return found;
+        return nullptr;
+    }
+
+    // Calls OnTriggerEnter on every active and enabled component.
+    void SendTriggerEnter(Collider& other);
+
+    Scene& scene() const { return *scene_; }
+    Engine& engine() const;
+
+private:
+    friend class Scene;
+    friend class Component;
+
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto* c : GetComponents<T>()) out.push_back(c);
+        for (const auto& c : children_) c->CollectInChildren(out, includeInactive);
+    }
+    void CollectComponents(std::vector<Component*>& out) const;
+    void RefreshSubtree();
+    std::unique_ptr<GameObject> DetachFromParent();
+    void MarkDestroying();
+
+    Scene* scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool destroying_ = false;
+    bool isSceneRoot_ = false;
+    GameObject* parent_ = nullptr;
+    Transform transform_;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner_ ? owner_->GetComponent<T>() : nullptr;
+}
+
+}  // namespace engine

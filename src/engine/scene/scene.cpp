@@ -1,0 +1,153 @@
+#include "engine/scene/scene.h"
+
+#include "engine/log/log.h"
+
+namespace engine {
+
+Scene::Scene(Engine* engine) : engine_(engine) {
+    root_ = std::make_unique<GameObject>(*this, "<root>");
+    root_->isSceneRoot_ = true;
+}
+
+Scene::~Scene() { Clear(); }
+
+GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
+    return Adopt(CreateDetached(std::move(name)), parent);
+}
+
+std::unique_ptr<GameObject> Scene::CreateDetached(std::string name) {
+    return std::make_unique<GameObject>(*this, std::move(name));
+}
+
+GameObject* Scene::Adopt(std::unique_ptr<GameObject> object, GameObject* parent) {
+    GameObject* raw = object.get();
+    GameObject* target = parent ? parent : root_.get();
+    raw->parent_ = target;
+    target->children_.push_back(std::move(object));
+    raw->RefreshSubtree();
+    return raw;
+}
+
+std::unique_ptr<GameObject> Scene::CopyTree(const GameObject& original, CloneMap& map) {
+    auto copy = CreateDetached(original.name_);
+    map.Add(original, *copy);
+    copy->tag_ = original.tag_;
+    copy->layer_ = original.layer_;
+    copy->activeSelf_ = original.activeSelf_;
+    copy->transform_.localPosition_ = original.transform_.localPosition_;
+    copy->transform_.localRotation_ = original.transform_.localRotation_;
+    copy->transform_.localScale_ = original.transform_.localScale_;
+    for (const auto& component : original.components_) {
+        if (component->isDestroying()) continue;
+        std::unique_ptr<Component> clone = component->Clone();
+        clone->owner_ = copy.get();
+        map.Add(*component, *clone);
+        copy->components_.push_back(std::move(clone));
+    }
+    for (const auto& child : original.children_) {
+        if (child->destroying_) continue;
+        auto childCopy = CopyTree(*child, map);
+        childCopy->parent_ = copy.get();
+        copy->children_.push_back(std::move(childCopy));
+    }
+    return copy;
+}
+
+GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent,
+                               bool worldPositionStays) {
+    CloneMap map;
+    std::unique_ptr<GameObject> copy = CopyTree(original, map);
+    std::vector<Component*> components;
+    copy->CollectComponents(components);
+    for (Component* c : components) c->RemapReferences(map);
+    if (worldPositionStays) {
+        Vec3 position = original.transform_.position();
+        Quat rotation = original.transform_.rotation();
+        GameObject* raw = Adopt(std::move(copy), parent);
+        raw->transform_.SetPosition(position);
+        raw->transform_.SetRotation(rotation);
+        return raw;
+    }
+    return Adopt(std::move(copy), parent);
+}
+
+void Scene::Destroy(GameObject* object) {
+    if (!object || object == root_.get() || object->destroying_) return;
+    pendingObjects_.emplace_back(object);
+}
+
+void Scene::Destroy(Component* component) {
+    if (!component || component->isDestroying()) return;
+    pendingComponents_.emplace_back(component);
+}
+
+GameObject* Scene::Find(std::string_view pathOrName) const {
+    if (pathOrName.find('/') != std::string_view::npos) return root_->Find(pathOrName);
+    std::vector<const GameObject*> stack{root_.get()};
+    while (!stack.empty()) {
+        const GameObject* node = stack.back();
+        stack.pop_back();
+        for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it) {
+            if ((*it)->destroying_) continue;
+            stack.push_back(it->get());
+        }
+        if (node != root_.get() && node->name_ == pathOrName) return const_cast<GameObject*>(node);
+    }
+    return nullptr;
+}
+
+std::vector<Component*> Scene::ActiveComponents() const {
+    std::vector<Component*> all;
+    root_->CollectComponents(all);
+    std::erase_if(all, [](Component* c) { return !c->isActiveAndEnabled(); });
+    return all;
+}
+
+void Scene::Update(float dt) {
+    // Destroys are deferred to the end of the frame, so these pointers stay
+    // valid for the whole pass; the state checks skip what changed meanwhile.
+    std::vector<Component*> components = ActiveComponents();
+    for (Component* c : components) c->RunStart();
+    for (Component* c : components)
+        if (c->started_ && c->isActiveAndEnabled()) c->Update(dt);
+}
+
+void Scene::LateUpdate(float dt) {
+    for (Component* c : ActiveComponents())
+        if (c->started_) c->LateUpdate(dt);
+}
+
+void Scene::TearDown(GameObject& object) {
+    std::vector<Component*> raw;
+    object.CollectComponents(raw);
+    std::vector<Ref<Component>> components(raw.begin(), raw.end());
+    object.MarkDestroying();
+    for (auto& ref : components)
+        if (Component* c = ref.get(); c && !c->destroying_) c->RunDestroy();
+    if (std::unique_ptr<GameObject> owned = object.DetachFromParent()) owned.reset();
+}
+
+void Scene::FlushDestroyed() {
+    while (!pendingObjects_.empty() || !pendingComponents_.empty()) {
+        auto components = std::move(pendingComponents_);
+        pendingComponents_.clear();
+        for (auto& ref : components) {
+            Component* c = ref.get();
+            if (!c || c->destroying_) continue;
+            c->RunDestroy();
+            auto& list = c->owner_->components_;
+            std::erase_if(list, [c](const auto& owned) { return owned.get() == c; });
+        }
+        auto objects = std::move(pendingObjects_);
+        pendingObjects_.clear();
+        for (auto& ref : objects)
+            if (GameObject* o = ref.get(); o && !o->destroying_) TearDown(*o);
+    }
+}
+
+void Scene::Clear() {
+    for (GameObject* top : root_->children()) Destroy(top);
+    FlushDestroyed();
+}
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#pragma once
+// The scene: owns every GameObject, runs the per-frame hooks and carries out
+// destroys at the end of the frame.
+//
+// Update order, each frame: every component that is active and enabled gets
+// Start (once) and then Update, in hierarchy order (top-level objects in
+// creation order, each object before its children, components in the order
+// they were added); LateUpdate follows in the same order. Objects created
+// during the pass join from the next frame.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene/game_object.h"
+
+namespace engine {
+
+// Maps each object and component of an original tree to its copy.
+class CloneMap {
+public:
+    void Add(const Object& original, Object& copy) { map_[original.id()] = &copy; }
+    // The copy of `original`, or `original` itself when it lies outside the copied tree.
+    template <class T>
+    T* Map(T* original) const {
+        if (!original) return nullptr;
+        auto it = map_.find(original->id());
+        return it == map_.end() ? original : static_cast<T*>(it->second);
+    }
+    template <class T>
+    void Remap(Ref<T>& ref) const {
+        ref = Ref<T>(Map(ref.get()));
+    }
+
+private:
+    std::unordered_map<ObjectId, Object*> map_;
+};
+
+class Scene {
+public:
+    explicit Scene(Engine* engine = nullptr);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // A new object under `parent` (top level when null), active.
+    GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+    // A new object outside the scene: its components wake only once Adopt puts
+    // it in, so a loader can set their fields first.
+    std::unique_ptr<GameObject> CreateDetached(std::string name);
+    GameObject* Adopt(std::unique_ptr<GameObject> object, GameObject* parent = nullptr);
+
+    // Deep copy of `original` (objects, components and their fields) under
+    // `parent`. References that point inside the original point at the copies.
+    GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr,
+                            bool worldPositionStays = false);
+
+    // Deferred to the end of the frame; until then the object still exists.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+
+    std::vector<GameObject*> roots() const { return root_->children(); }
+    // An object by '/'-separated path from the top level, or the first object
+    // anywhere with this name when the text has no '/'.
+    GameObject* Find(std::string_view pathOrName) const;
+
+    // One frame of Start + Update, then LateUpdate.
+    void Update(float dt);
+    void LateUpdate(float dt);
+    // Carries out pending destroys (repeats until none are left).
+    void FlushDestroyed();
+    // Destroys everything, with OnDisable and OnDestroy.
+    void Clear();
+
+    Engine* engine() const { return engine_; }
+    GameObject& root() { return *root_; }
+
+private:
+    friend class GameObject;
+    std::vector<Component*> ActiveComponents() const;
+    std::unique_ptr<GameObject> CopyTree(const GameObject& original, CloneMap& map);
+    void TearDown(GameObject& object);
+
+    Engine* engine_;
+    std::unique_ptr<GameObject> root_;
+    std::vector<Ref<GameObject>> pendingObjects_;
+    std::vector<Ref<Component>> pendingComponents_;
+};
+
+// Shorthands for game code.
+inline void Destroy(GameObject* object) {
+    if (object) object->scene().Destroy(object);
+}
+inline void Destroy(Component* component) {
+    if (component && component->gameObject()) component->scene().Destroy(component);
+}
+
+}  // namespace engine

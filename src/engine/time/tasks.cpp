@@ -1,0 +1,77 @@
+#include "engine/time/tasks.h"
+
+#include <algorithm>
+
+#include "engine/scene/component.h"
+
+namespace engine {
+
+TaskId TaskScheduler::Add(Component* owner, double due, float interval,
+                          std::function<void()> work) {
+    TaskId id = nextId_++;
+    tasks_.push_back({id, owner ? owner->id() : ObjectId{}, owner != nullptr, due, interval,
+                      std::move(work)});
+    return id;
+}
+
+TaskId TaskScheduler::After(Component* owner, float seconds, std::function<void()> work) {
+    return Add(owner, now_ + std::max(0.0f, seconds), 0.0f, std::move(work));
+}
+
+TaskId TaskScheduler::Every(Component* owner, float interval, std::function<void()> work,
+                            std::optional<float> firstDelay) {
+    interval = std::max(interval, 1e-4f);
+    return Add(owner, now_ + std::max(0.0f, firstDelay.value_or(interval)), interval,
+               std::move(work));
+}
+
+void TaskScheduler::Stop(TaskId id) {
+    for (auto& t : tasks_)
+        if (t.id == id) t.stopped = true;
+}
+
+void TaskScheduler::StopAll(const Component* owner) {
+    if (!owner) return;
+    for (auto& t : tasks_)
+        if (t.hasOwner && t.owner == owner->id()) t.stopped = true;
+}
+
+bool TaskScheduler::IsRunning(TaskId id) const {
+    return std::any_of(tasks_.begin(), tasks_.end(),
+                       [id](const Task& t) { return t.id == id && !t.stopped; });
+}
+
+size_t TaskScheduler::count() const {
+    return static_cast<size_t>(
+        std::count_if(tasks_.begin(), tasks_.end(), [](const Task& t) { return !t.stopped; }));
+}
+
+void TaskScheduler::Update(float dt) {
+    now_ += dt;
+    // Only tasks that exist now may run this frame; new ones wait for the next.
+    std::vector<std::pair<double, TaskId>> due;
+    for (const auto& t : tasks_)
+        if (!t.stopped && t.due <= now_ + 1e-9) due.emplace_back(t.due, t.id);
+    std::stable_sort(due.begin(), due.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [when, id] : due) {
+        auto it = std::find_if(tasks_.begin(), tasks_.end(),
+                               [id = id](const Task& t) { return t.id == id; });
+        if (it == tasks_.end() || it->stopped) continue;
+        if (it->hasOwner && !Object::Resolve(it->owner)) {
+            it->stopped = true;
+            continue;
+        }
+        // Copy the work out: it may start tasks, which can move the vector.
+        std::function<void()> work = it->work;
+        if (it->interval > 0.0f) {
+            it->due += it->interval;
+        } else {
+            it->stopped = true;
+        }
+        work();
+    }
+    std::erase_if(tasks_, [](const Task& t) { return t.stopped; });
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// Frame timing: the frame time (scaled by the time scale), engine time since
+// start, and an optional fixed step under which a run is reproducible.
+
+#include <cstdint>
+#include <optional>
+
+namespace engine {
+
+class Time {
+public:
+    // Scaled frame time of the current frame, in seconds.
+    float deltaTime() const { return deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    // Scaled seconds since the engine started.
+    double time() const { return time_; }
+    double unscaledTime() const { return unscaledTime_; }
+    uint64_t frameCount() const { return frameCount_; }
+
+    float timeScale() const { return timeScale_; }
+    void SetTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
+
+    // With a fixed step every frame lasts exactly `step` seconds, whatever the wall clock says.
+    void SetFixedStep(std::optional<float> step) { fixedStep_ = step; }
+    std::optional<float> fixedStep() const { return fixedStep_; }
+
+    // Longest frame a slow wall clock may produce (a stall never skips whole seconds of play).
+    static constexpr float kMaxFrame = 0.1f;
+
+    // Starts a frame that lasted `wallSeconds` (ignored under a fixed step).
+    void BeginFrame(float wallSeconds);
+
+private:
+    float deltaTime_ = 0.0f;
+    float unscaledDeltaTime_ = 0.0f;
+    double time_ = 0.0;
+    double unscaledTime_ = 0.0;
+    uint64_t frameCount_ = 0;
+    float timeScale_ = 1.0f;
+    std::optional<float> fixedStep_;
+};
+
+}  // namespace engine

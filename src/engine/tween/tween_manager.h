@@ -1,0 +1,7 @@
+#pragma once
+namespace engine {
+class TweenManager {
+public:
+    void Update(float) {}
+};
+}  // namespace engine
