@@ -23,7 +23,7 @@ function(tempolane_tests name dir)
         return()
     endif()
     add_executable(${name} ${sources})
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${dir})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         TEMPOLANE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"

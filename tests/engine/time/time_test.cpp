@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "engine/engine.h"
+
+using namespace engine;
+
+TEST(TimeTest, FixedStepIgnoresTheWallClockAndScaleScalesIt) {
+    Time time;
+    time.SetFixedStep(1.0f / 120.0f);
+    time.BeginFrame(5.0f);
+    EXPECT_FLOAT_EQ(time.deltaTime(), 1.0f / 120.0f);
+    time.SetTimeScale(0.5f);
+    time.BeginFrame(0.0f);
+    EXPECT_FLOAT_EQ(time.deltaTime(), 1.0f / 240.0f);
+    EXPECT_FLOAT_EQ(time.unscaledDeltaTime(), 1.0f / 120.0f);
+    EXPECT_NEAR(time.time(), 1.0 / 120 + 1.0 / 240, 1e-9);
+    EXPECT_EQ(time.frameCount(), 2u);
+
+    Time wall;
+    wall.BeginFrame(3.0f);
+    EXPECT_FLOAT_EQ(wall.deltaTime(), Time::kMaxFrame) << "a stall is capped";
+}
+
+TEST(RandomTest, SameSeedSameDrawsAndBothEndsReachable) {
+    Random a(42), b(42), c(43);
+    std::vector<int> da, db, dc;
+    for (int i = 0; i < 50; ++i) {
+        da.push_back(a.Range(0, 1000));
+        db.push_back(b.Range(0, 1000));
+        dc.push_back(c.Range(0, 1000));
+    }
+    EXPECT_EQ(da, db);
+    EXPECT_NE(da, dc);
+
+    std::set<int> seen;
+    for (int i = 0; i < 200; ++i) seen.insert(a.Range(3, 1));
+    EXPECT_EQ(seen, (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(a.Range(7, 7), 7);
+    EXPECT_FLOAT_EQ(a.Range(2.5f, 2.5f), 2.5f);
+    for (int i = 0; i < 1000; ++i) {
+        float f = a.Range(-1.0f, 1.0f);
+        ASSERT_GE(f, -1.0f);
+        ASSERT_LE(f, 1.0f);
+    }
+    EXPECT_EQ(Random(1).Range(INT32_MIN, INT32_MAX), Random(1).Range(INT32_MIN, INT32_MAX));
+}
+
+TEST(MainThreadQueueTest, WorkPostedByWorkersRunsOnTheDrainingThread) {
+    MainThreadQueue queue;
+    std::thread::id ranOn;
+    int count = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) queue.Post([&] {
+                ++count;
+                ranOn = std::this_thread::get_id();
+            });
+    });
+    worker.join();
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(queue.Drain(), 100u);
+    EXPECT_EQ(count, 100);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+
+    queue.Post([&] { queue.Post([&] { ++count; }); });
+    queue.Drain();
+    EXPECT_EQ(count, 100) << "work posted while draining waits for the next drain";
+    queue.Drain();
+    EXPECT_EQ(count, 101);
+}
