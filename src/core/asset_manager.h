@@ -1,0 +1,161 @@
+#pragma once
+// The single gateway to the asset catalog. Every asset is loaded by address,
+// cached for the rest of the process (a failed load caches its empty result
+// too) and handed to a callback on the main thread; a cached asset calls back
+// before the request returns.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/assets/asset_catalog.h"
+#include "engine/assets/template.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/engine.h"
+#include "engine/log/log.h"
+#include "engine/render/texture.h"
+#include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
+
+namespace engine {
+class AudioSource;
+class SpriteRenderer;
+}  // namespace engine
+
+namespace tempolane {
+
+// A loaded text file.
+struct TextAsset {
+    std::string text;
+};
+
+// The addresses used across the game, built in one place.
+namespace address {
+inline constexpr const char* kMusicList = "Assets/Config/MusicList.json";
+inline constexpr const char* kCarList = "Assets/Config/CarList.json";
+inline constexpr const char* kShopList = "Assets/Config/ShopList.json";
+std::string Chart(const std::string& area, const std::string& noteConfigUrl);
+std::string MusicAudio(const std::string& area, const std::string& musicUrl);
+std::string Cover(const std::string& area, const std::string& coverUrl);
+std::string Language(const std::string& language);
+std::string CarIcon(const std::string& carIcon);
+std::string CarPrefab(int carId);
+std::string ViewPrefab(const std::string& viewClass);
+}  // namespace address
+
+class AssetManager : public engine::ComponentOf<AssetManager> {
+public:
+    static AssetManager* Instance();
+
+    // T is TextAsset, engine::Texture, engine::Sprite, engine::AudioClip or engine::Template.
+    template <class T>
+    void LoadAssetAsync(const std::string& resKey, std::function<void(std::shared_ptr<T>)> callback);
+
+    // Sprite (resKey + ".png") into a sprite holder: a renderer, or any UI image
+    // with SetSprite, SetColor and SetEnabled.
+    template <class Holder>
+    void LoadSpriteAsync(const std::string& resKey, Holder* target, std::function<void(Holder*)> callback);
+    // Template (resKey + ".prefab") instantiated under `parent`.
+    void LoadPrefabAsync(const std::string& resKey, engine::GameObject* parent,
+                         std::function<void(engine::GameObject*)> callback);
+    // Audio (resKey + ".mp3") set as the player's clip.
+    void LoadAudioAsync(const std::string& resKey, engine::AudioSource* audioSource,
+                        std::function<void(engine::AudioSource*)> callback);
+
+    // Nothing to return for a shared asset: the cache keeps it until the process ends.
+    template <class T>
+    void ReleaseAsset(const std::shared_ptr<T>&) {}
+    // Destroys an instance made by LoadPrefabAsync, now or after `delayTime` seconds.
+    void ReleaseInstance(engine::GameObject* object, float delayTime);
+    // Downloads and decodes an MP3 from the web; null when it failed.
+    void DownloadWebMusic(const std::string& url,
+                          std::function<void(std::shared_ptr<engine::AudioClip>)> callback);
+
+    size_t cacheSize() const { return cache_.size(); }
+
+protected:
+    void Awake() override;
+
+private:
+    struct Entry {
+        std::type_index type;
+        std::shared_ptr<void> asset;
+    };
+    template <class T>
+    void StartLoad(const std::string& resKey, std::function<void(std::shared_ptr<T>)> done);
+    void Release(engine::Ref<engine::GameObject> object);
+
+    std::unordered_map<std::string, Entry> cache_;
+    std::unordered_set<engine::ObjectId> instances_;
+};
+
+template <class T>
+void AssetManager::LoadAssetAsync(const std::string& resKey,
+                                  std::function<void(std::shared_ptr<T>)> callback) {
+    if (auto it = cache_.find(resKey); it != cache_.end()) {
+        if (it->second.type != std::type_index(typeid(T))) {
+            engine::Log::Error("AssetManager: " + resKey + " is cached as another kind of asset");
+            callback(nullptr);
+            return;
+        }
+        callback(std::static_pointer_cast<T>(it->second.asset));
+        return;
+    }
+    engine::Ref<AssetManager> self(this);
+    StartLoad<T>(resKey, [self, resKey, callback = std::move(callback)](std::shared_ptr<T> asset) {
+        if (AssetManager* manager = self.get())
+            manager->cache_.try_emplace(resKey, Entry{std::type_index(typeid(T)), asset});
+        callback(asset);
+    });
+}
+
+template <class T>
+void AssetManager::StartLoad(const std::string& resKey, std::function<void(std::shared_ptr<T>)> done) {
+    auto& catalog = engine().assets();
+    if constexpr (std::is_same_v<T, TextAsset>) {
+        catalog.LoadText(resKey, [done = std::move(done)](std::optional<std::string> text) {
+            done(text ? std::make_shared<TextAsset>(TextAsset{std::move(*text)}) : nullptr);
+        });
+    } else if constexpr (std::is_same_v<T, engine::Texture>) {
+        catalog.LoadTexture(resKey, std::move(done));
+    } else if constexpr (std::is_same_v<T, engine::Sprite>) {
+        catalog.LoadSprite(resKey, std::move(done));
+    } else if constexpr (std::is_same_v<T, engine::AudioClip>) {
+        catalog.LoadAudio(resKey, std::move(done));
+    } else if constexpr (std::is_same_v<T, engine::Template>) {
+        catalog.LoadTemplate(resKey, [done = std::move(done)](std::shared_ptr<const engine::Template> t) {
+            done(std::const_pointer_cast<engine::Template>(t));
+        });
+    } else {
+        static_assert(sizeof(T) == 0, "no catalog load for this asset type");
+    }
+}
+
+template <class Holder>
+void AssetManager::LoadSpriteAsync(const std::string& resKey, Holder* target,
+                                   std::function<void(Holder*)> callback) {
+    engine::Ref<Holder> holder(target);
+    LoadAssetAsync<engine::Sprite>(resKey + ".png", [holder, callback](std::shared_ptr<engine::Sprite> sprite) {
+        Holder* control = holder.get();
+        if (!control) {
+            engine::Log::Warning("Images are destroyed before the resource has finished loading:" +
+                                 (sprite ? sprite->name : std::string("(none)")));
+            return;
+        }
+        if constexpr (requires { control->SetSprite(sprite); }) {
+            control->SetSprite(sprite);
+        } else {
+            control->sprite = sprite;
+        }
+        if constexpr (requires { control->SetColor(engine::Color::White()); }) {
+            control->SetEnabled(true);
+            control->SetColor(engine::Color::White());
+        }
+        if (callback) callback(control);
+    });
+}
+
+}  // namespace tempolane

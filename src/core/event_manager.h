@@ -1,0 +1,88 @@
+#pragma once
+// The event bus: named events with listeners of two kinds, those that take
+// nothing and those that take one argument of a given type. A dispatch calls
+// only the listeners of its own kind, in the order they were added.
+// A listener added during a dispatch is called from the next dispatch on; one
+// removed during a dispatch is not called any more.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/scene/object.h"
+
+namespace tempolane {
+
+using CallBack = std::function<void()>;
+template <class T>
+using CallBackOf = std::function<void(const T&)>;
+using ListenerId = uint64_t;
+
+class EventBus {
+public:
+    // An owner, when given, ends the listener's life with its own: a listener
+    // whose owner was destroyed is skipped and dropped.
+    ListenerId AddListener(std::string_view eventType, CallBack callBack,
+                           const engine::Object* owner = nullptr);
+    template <class T>
+    ListenerId AddListener(std::string_view eventType, CallBackOf<T> callBack,
+                           const engine::Object* owner = nullptr) {
+        return Add(eventType, typeid(T),
+                   [cb = std::move(callBack)](const void* arg) { cb(*static_cast<const T*>(arg)); },
+                   owner);
+    }
+    void RemoveListener(std::string_view eventType, ListenerId id);
+
+    void Dispatch(std::string_view eventType);
+    template <class T>
+    void Dispatch(std::string_view eventType, const T& parameter) {
+        Walk(eventType, typeid(T), &parameter);
+    }
+
+    bool HasEvent(std::string_view eventType) const;
+    size_t ListenerCount(std::string_view eventType) const;
+
+private:
+    struct Listener {
+        ListenerId id;
+        std::type_index kind;
+        std::function<void(const void*)> call;
+        engine::ObjectId owner;
+        bool hasOwner;
+    };
+    ListenerId Add(std::string_view eventType, std::type_index kind,
+                   std::function<void(const void*)> call, const engine::Object* owner);
+    void Walk(std::string_view eventType, std::type_index kind, const void* arg);
+    void DropDeadOwners(const std::string& eventType);
+
+    std::map<std::string, std::vector<Listener>, std::less<>> eventDic_;
+    ListenerId nextId_ = 1;
+};
+
+// The game's bus, reached statically as its code expects.
+class EventManager {
+public:
+    static EventBus& Bus();
+    static ListenerId AddListener(std::string_view eventType, CallBack callBack,
+                                  const engine::Object* owner = nullptr) {
+        return Bus().AddListener(eventType, std::move(callBack), owner);
+    }
+    template <class T>
+    static ListenerId AddListener(std::string_view eventType, CallBackOf<T> callBack,
+                                  const engine::Object* owner = nullptr) {
+        return Bus().AddListener<T>(eventType, std::move(callBack), owner);
+    }
+    static void RemoveListener(std::string_view eventType, ListenerId id) {
+        Bus().RemoveListener(eventType, id);
+    }
+    static void Dispatch(std::string_view eventType) { Bus().Dispatch(eventType); }
+    template <class T>
+    static void Dispatch(std::string_view eventType, const T& parameter) {
+        Bus().Dispatch<T>(eventType, parameter);
+    }
+};
+
+}  // namespace tempolane

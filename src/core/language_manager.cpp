@@ -1,0 +1,64 @@
+#include "core/language_manager.h"
+
+#include "core/asset_manager.h"
+#include "core/game_context.h"
+#include "engine/json/json.h"
+#include "engine/log/log.h"
+
+namespace tempolane {
+
+LanguageManager& LanguageManager::Instance() { return GameContext::Current().Get<LanguageManager>(); }
+
+void LanguageManager::LoadLanguage(std::function<void()> finished) {
+    languageDic_.clear();
+    int generation = ++generation_;
+    std::string path = address::Language(language_);
+    AssetManager* assets = AssetManager::Instance();
+    if (!assets) {
+        engine::Log::Error("LanguageManager: no asset service to load " + path);
+        if (finished) finished();
+        return;
+    }
+    assets->LoadAssetAsync<TextAsset>(path, [this, generation, path, finished](std::shared_ptr<TextAsset> file) {
+        if (generation != generation_) return;  // a later reload has taken over
+        // A missing or broken file leaves the table empty (keys show as
+        // themselves) but never holds up the start of the game.
+        if (file)
+            Fill(file->text);
+        else
+            engine::Log::Error("LanguageManager: cannot read " + path + "; texts show their keys");
+        if (finished) finished();
+    });
+}
+
+void LanguageManager::Fill(const std::string& text) {
+    auto list = engine::ParseJson(text, "language file " + language_);
+    if (!list) return;
+    if (!list->is_array()) {
+        engine::Log::Warning("language file " + language_ + ": expected a list of {key, text}");
+        return;
+    }
+    for (const auto& entry : *list) {
+        if (!entry.is_object() || !entry.contains("key") || !entry["key"].is_string() ||
+            !entry.contains("text") || !entry["text"].is_string()) {
+            engine::Log::Warning("language file " + language_ + ": skipped an entry without key and text");
+            continue;
+        }
+        LanguageData data{entry["key"].get<std::string>(), entry["text"].get<std::string>()};
+        if (!languageDic_.emplace(data.key, data.text).second)
+            engine::Log::Warning("language file " + language_ + ": key \"" + data.key +
+                                 "\" is repeated; the first text is kept");
+    }
+}
+
+void LanguageManager::SetLanguage(const std::string& language) {
+    language_ = language;
+    LoadLanguage();
+}
+
+std::string LanguageManager::GetText(const std::string& key) const {
+    auto it = languageDic_.find(key);
+    return it == languageDic_.end() ? key : it->second;
+}
+
+}  // namespace tempolane

@@ -1,0 +1,22 @@
+#include "core/utils.h"
+
+#include "core/game_context.h"
+
+namespace tempolane {
+
+int32_t Utils::GetNowTime() {
+    return static_cast<int32_t>(GameContext::Current().engine().wallClock().NowSeconds());
+}
+
+engine::TaskId Utils::WaitForSeconds(engine::Component* owner, float duration,
+                                     std::function<void()> action) {
+    return GameContext::Current().engine().tasks().After(owner, duration, [action = std::move(action)] {
+        if (action) action();
+    });
+}
+
+void Utils::Vibrate(int64_t milliseconds) { GameContext::Current().engine().device().Vibrate(milliseconds); }
+
+float Utils::DrawUpTo(float total) { return GameContext::Current().engine().random().Range(0.0f, total); }
+
+}  // namespace tempolane

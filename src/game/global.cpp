@@ -1,0 +1,9 @@
+#include "game/global.h"
+
+#include "core/game_context.h"
+
+namespace tempolane {
+
+Global& Global::Instance() { return GameContext::Current().Get<Global>(); }
+
+}  // namespace tempolane

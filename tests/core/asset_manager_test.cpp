@@ -1,0 +1,97 @@
+#include "core/asset_manager.h"
+
+#include "core_fixture.h"
+#include "engine/log/log.h"
+#include "engine/render/renderer.h"
+
+using tempolane::AssetManager;
+using tempolane::TextAsset;
+
+namespace {
+
+class AssetManagerTest : public coretest::CoreTest {
+protected:
+    AssetManager& assets() { return *AssetManager::Instance(); }
+};
+
+}  // namespace
+
+TEST_F(AssetManagerTest, ASecondRequestIsAnsweredFromTheCacheBeforeItReturns) {
+    assets_.Write("Config/CarList.json", "[1]");
+    std::shared_ptr<TextAsset> first;
+    assets().LoadAssetAsync<TextAsset>(tempolane::address::kCarList, [&](auto a) { first = a; });
+    EXPECT_EQ(first, nullptr) << "a first load completes later, on the main thread";
+    Settle();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text, "[1]");
+
+    std::filesystem::remove(assets_.path() / "Config/CarList.json");
+    std::shared_ptr<TextAsset> second;
+    assets().LoadAssetAsync<TextAsset>(tempolane::address::kCarList, [&](auto a) { second = a; });
+    EXPECT_EQ(second, first);
+}
+
+TEST_F(AssetManagerTest, AFailedLoadIsCachedEmptyAndTwoLoadsInFlightBothRun) {
+    int answered = 0;
+    assets().LoadAssetAsync<TextAsset>("Assets/Missing.json", [&](auto a) { answered += a ? 100 : 1; });
+    Settle();
+    assets_.Write("Missing.json", "now it exists");
+    assets().LoadAssetAsync<TextAsset>("Assets/Missing.json", [&](auto a) { answered += a ? 100 : 1; });
+    EXPECT_EQ(answered, 2) << "the empty result was cached, the catalog is not asked again";
+
+    assets_.Write("Config/ShopList.json", "[]");
+    std::vector<std::shared_ptr<TextAsset>> results;
+    for (int i = 0; i < 2; ++i)
+        assets().LoadAssetAsync<TextAsset>(tempolane::address::kShopList, [&](auto a) { results.push_back(a); });
+    Settle();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_NE(results[0], results[1]) << "each request got its own load";
+}
+
+TEST_F(AssetManagerTest, AddressesFollowTheGamesConventions) {
+    using namespace tempolane::address;
+    EXPECT_EQ(Chart("Pop", "song1_easy"), "Assets/Music/Pop/Config/song1_easy.json");
+    EXPECT_EQ(MusicAudio("Pop", "song1"), "Assets/Music/Pop/Audio/song1.mp3");
+    EXPECT_EQ(Cover("Pop", "song1"), "Assets/Music/Pop/Cover/song1.jpg");
+    EXPECT_EQ(Language("English"), "Assets/Config/Language/English.json");
+    EXPECT_EQ(CarIcon("car3"), "Assets/Sprite/Cars/car3.png");
+    EXPECT_EQ(CarPrefab(12), "Assets/Prefabs/Cars/car12.prefab");
+    EXPECT_EQ(ViewPrefab("HomeView"), "Assets/UI/HomeView.prefab");
+}
+
+TEST_F(AssetManagerTest, InstancesAreReleasedOnTimeAndUnknownOnesWarned) {
+    assets_.Write("Prefabs/Box.prefab", R"({"name":"Box","children":[{"name":"Lid"}]})");
+    auto* parent = engine().scene().CreateObject("Parent");
+    engine::Ref<engine::GameObject> box;
+    assets().LoadPrefabAsync("Assets/Prefabs/Box", parent, [&](engine::GameObject* o) { box = o; });
+    Settle();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->parent(), parent);
+
+    assets().ReleaseInstance(box.get(), 0.5f);
+    for (int i = 0; i < 29; ++i) engine().Step();
+    EXPECT_TRUE(box);
+    for (int i = 0; i < 2; ++i) engine().Step();
+    EXPECT_FALSE(box);
+
+    engine::LogCapture log;
+    engine::Ref<engine::GameObject> stranger(engine().scene().CreateObject("Stranger"));
+    assets().ReleaseInstance(stranger.get(), 0.0f);
+    engine().Step();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "AssetManager has no record of this object:Stranger"));
+    EXPECT_FALSE(stranger);
+}
+
+TEST_F(AssetManagerTest, ASpriteForADestroyedHolderIsDroppedWithAWarning) {
+    engine::Ref<engine::SpriteRenderer> kept(
+        engine().scene().CreateObject("Kept")->AddComponent<engine::SpriteRenderer>());
+    auto* gone = engine().scene().CreateObject("Gone")->AddComponent<engine::SpriteRenderer>();
+    for (auto* r : {kept.get(), gone})
+        assets().LoadSpriteAsync<engine::SpriteRenderer>("Assets/Sprite/Missing", r, nullptr);
+    engine::Destroy(gone->gameObject());
+    engine().scene().FlushDestroyed();  // gone before any answer can arrive
+    engine::LogCapture log;
+    Settle();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Images are destroyed before the resource has finished loading:"));
+    EXPECT_TRUE(kept);
+}

@@ -1,0 +1,85 @@
+#include "core/data_manager.h"
+
+#include "core/save_keys.h"
+#include "core_fixture.h"
+#include "engine/log/log.h"
+
+using tempolane::DataManager;
+
+namespace {
+
+class DataManagerTest : public coretest::CoreTest {
+protected:
+    DataManager& store() { return DataManager::Instance(); }
+    std::string SavedText() { return engine().prefs().GetString("data"); }
+};
+
+}  // namespace
+
+TEST_F(DataManagerTest, ValuesSurviveASaveAndARestart) {
+    store().SetData("coin", 120);
+    store().SetData("unlockMusicDic", std::map<int, bool>{{1, true}, {4, true}});
+    store().SetData("boxProgress", 0);
+    store().SaveData();
+    EXPECT_EQ(SavedText(), R"({"coin":120,"unlockMusicDic":{"1":true,"4":true},"boxProgress":0})");
+
+    Restart();
+    EXPECT_EQ(store().GetData<int>("coin", 0), 120);
+    EXPECT_EQ((store().GetData<std::map<int, bool>>("unlockMusicDic", {})),
+              (std::map<int, bool>{{1, true}, {4, true}}));
+    EXPECT_FLOAT_EQ(store().GetData<float>("boxProgress", 0.0f), 0.0f) << "an int reads as a float";
+}
+
+TEST_F(DataManagerTest, ReadingAnAbsentKeyStoresItsDefault) {
+    EXPECT_EQ(store().GetData<int>("coin", 0), 0);
+    EXPECT_EQ(store().GetData<int>("guideId", -1), -1);
+    store().SaveData();
+    EXPECT_EQ(SavedText(), R"({"coin":0,"guideId":-1})");
+}
+
+TEST_F(DataManagerTest, ChangesWithoutASaveAreLostAndMapsComeBackAsCopies) {
+    store().SetData("note", 5);
+    store().SaveData();
+    store().SetData("note", 99);
+    auto map = store().GetData<std::map<int, int>>("starMusicDic", {{1, 3}});
+    map[1] = 0;
+    EXPECT_EQ((store().GetData<std::map<int, int>>("starMusicDic", {})), (std::map<int, int>{{1, 3}}));
+
+    Restart();
+    EXPECT_EQ(store().GetData<int>("note", 0), 5);
+}
+
+TEST_F(DataManagerTest, DeleteThenSaveWritesTheMapBack) {
+    store().SetData("coin", 7);
+    store().SaveData();
+    store().DeleteData();
+    EXPECT_FALSE(engine().prefs().Has("data"));
+    store().SaveData();
+    Restart();
+    EXPECT_EQ(store().GetData<int>("coin", 0), 7);
+}
+
+TEST_F(DataManagerTest, AValueOfAnotherTypeGivesTheDefaultWithAWarning) {
+    store().SetData("boxProgress", 0.75f);
+    engine::LogCapture log;
+    EXPECT_EQ(store().GetData<int>("boxProgress", 0), 0);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "boxProgress"));
+    EXPECT_FLOAT_EQ(store().GetData<float>("boxProgress", 0.0f), 0.75f) << "the stored value is kept";
+}
+
+TEST_F(DataManagerTest, DamagedSaveIsKeptAsideAndNeverOverwritten) {
+    const std::string damaged[] = {"{\"coin\":12", "[1,2,3]"};
+    for (const std::string& text : damaged) {
+        engine().prefs().Set("data", text);
+        engine().prefs().Save();
+        engine::LogCapture log;
+        Restart();
+        EXPECT_EQ(store().GetData<int>("coin", 0), 0) << text;
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "not a JSON object")) << text;
+        store().SaveData();  // the player's next save
+    }
+    Restart();
+    EXPECT_EQ(engine().prefs().GetString("data.damaged"), damaged[0]);
+    EXPECT_EQ(engine().prefs().GetString("data.damaged-1"), damaged[1]);
+    EXPECT_EQ(SavedText(), R"({"coin":0})");
+}
