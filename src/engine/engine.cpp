@@ -3,8 +3,10 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/render/null_render_backend.h"
+#include "engine/audio/audio_source.h"
 #include "engine/audio/null_audio_backend.h"
+#include "engine/render/null_render_backend.h"
+#include "engine/render/render_components.h"
 
 namespace engine {
 namespace {
@@ -16,14 +18,17 @@ Engine* Engine::Current() { return g_current; }
 Engine::Engine(EngineConfig config) : previous_(g_current), random_(config.seed) {
     g_current = this;
     time_.SetFixedStep(config.fixedStep);
+    RegisterAudioComponents(components_);
+    RegisterRenderComponents(components_);
     renderBackend_ = config.renderBackend ? std::move(config.renderBackend)
                                           : std::make_unique<NullRenderBackend>();
     audioBackend_ = config.audioBackend ? std::move(config.audioBackend)
                                         : std::make_unique<NullAudioBackend>();
     http_ = std::make_unique<HttpClient>(mainThread_);
-    assets_ = std::make_unique<AssetCatalog>(config.assetsDir, mainThread_);
+    assets_ = std::make_unique<AssetCatalog>(config.assetsDir, mainThread_, config.assetWorkers);
     prefs_ = std::make_unique<Preferences>(
         config.dataDir.empty() ? std::filesystem::path{} : config.dataDir / "prefs.json");
+    device_ = std::make_unique<Device>(prefs_.get());
     input_ = std::make_unique<TouchInput>();
     physics_ = std::make_unique<PhysicsWorld>();
     tweens_ = std::make_unique<TweenManager>();
@@ -47,7 +52,7 @@ void Engine::Step(float wallSeconds) {
     physics_->Step();
     scene_->Update(dt);
     tasks_.Update(dt);
-    tweens_->Update(dt);
+    tweens_->Update(dt, time_.unscaledDeltaTime());
     scene_->LateUpdate(dt);
     audioBackend_->Update(dt);
     renderBackend_->Render(*scene_, renderSettings_);

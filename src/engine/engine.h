@@ -22,6 +22,7 @@
 #include "engine/assets/asset_catalog.h"
 #include "engine/assets/component_registry.h"
 #include "engine/audio/audio_backend.h"
+#include "engine/device/device.h"
 #include "engine/input/touch_input.h"
 #include "engine/net/http_client.h"
 #include "engine/physics/physics_world.h"
@@ -33,6 +34,7 @@
 #include "engine/time/random.h"
 #include "engine/time/tasks.h"
 #include "engine/time/time.h"
+#include "engine/time/wall_clock.h"
 #include "engine/tween/tween_manager.h"
 
 namespace engine {
@@ -43,6 +45,9 @@ struct EngineConfig {
     std::filesystem::path dataDir;
     std::optional<float> fixedStep;
     uint64_t seed = 1;
+    // Worker threads of the asset catalog; 0 loads inside each request (its
+    // callback still waits for the next frame), so a headless run is repeatable.
+    size_t assetWorkers = AssetCatalog::kDefaultWorkers;
     // Null backends are used when these are left empty.
     std::unique_ptr<RenderBackend> renderBackend;
     std::unique_ptr<AudioBackend> audioBackend;
@@ -59,6 +64,8 @@ public:
     static Engine* Current();
 
     Time& time() { return time_; }
+    WallClock& wallClock() { return wallClock_; }
+    Device& device() { return *device_; }
     Random& random() { return random_; }
     TaskScheduler& tasks() { return tasks_; }
     MainThreadQueue& mainThread() { return mainThread_; }
@@ -84,6 +91,7 @@ public:
 private:
     Engine* previous_;
     Time time_;
+    WallClock wallClock_;
     Random random_;
     MainThreadQueue mainThread_;
     TaskScheduler tasks_;
@@ -94,6 +102,7 @@ private:
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<AssetCatalog> assets_;
     std::unique_ptr<Preferences> prefs_;
+    std::unique_ptr<Device> device_;
     std::unique_ptr<TouchInput> input_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<TweenManager> tweens_;

@@ -1,12 +1,97 @@
 #pragma once
+// The asset catalog: loads text, images, audio and templates by address
+// ("Assets/<path>" names <root>/<path>) on worker threads, and hands each result
+// to its callback on the main thread through the MainThreadQueue. An address
+// that would leave the asset folder is refused.
+
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
 #include "engine/time/main_thread_queue.h"
+
 namespace engine {
+
+struct AudioClip;
+struct Sprite;
+struct Texture;
+class Template;
+
 class AssetCatalog {
-public:
-    AssetCatalog(std::filesystem::path root, MainThreadQueue& queue) : root_(root), queue_(queue) {}
-private:
+  public:
+    static constexpr std::string_view kPrefix = "Assets/";
+    static constexpr size_t kDefaultWorkers = 2;
+
+    // With `workers` == 0 every load runs inside the request itself; its callback
+    // still waits for the next drain, so a fixed-step run sees each result in
+    // the same frame every time.
+    AssetCatalog(std::filesystem::path root, MainThreadQueue& queue,
+                 size_t workers = kDefaultWorkers);
+    // Stops the workers; results that are still queued are dropped, never delivered.
+    ~AssetCatalog();
+    AssetCatalog(const AssetCatalog&) = delete;
+    AssetCatalog& operator=(const AssetCatalog&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // The file an address names, or an empty path (with a logged error) when refused.
+    std::filesystem::path Resolve(std::string_view address) const;
+
+    // Each callback runs on the main thread at a later drain, never inside the call.
+    // A refused, missing or undecodable asset gives an empty result and an error line.
+    void LoadText(std::string_view address, std::function<void(std::optional<std::string>)> done);
+    // Decoded to RGBA8.
+    void LoadTexture(std::string_view address, std::function<void(std::shared_ptr<Texture>)> done);
+    // A sprite that covers the whole texture.
+    void LoadSprite(std::string_view address, std::function<void(std::shared_ptr<Sprite>)> done);
+    void LoadAudio(std::string_view address, std::function<void(std::shared_ptr<AudioClip>)> done);
+    // Parsed on the worker; instantiate it on the main thread.
+    void LoadTemplate(std::string_view address,
+                      std::function<void(std::shared_ptr<const Template>)> done);
+
+    // Main thread only: loads the texture now, once per address (a failure is
+    // remembered too, so a broken reference logs once).
+    std::shared_ptr<Texture> TextureNow(std::string_view address);
+
+    // Loads requested and not yet handed to the queue.
+    size_t loading() const;
+    // Blocks until every requested load has posted its result (tests, loading screens).
+    void WaitIdle();
+
+  private:
+    using Job = std::function<void()>;
+
+    template <class Result>
+    void Submit(std::string_view address,
+                std::function<Result(const std::filesystem::path&, const std::string&)> load,
+                std::function<void(Result)> done);
+    void Enqueue(Job job);
+    void WorkerLoop();
+
     std::filesystem::path root_;
     MainThreadQueue& queue_;
+    // Read and cleared on the main thread only: results posted before the
+    // catalog went away check it and are dropped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Job> jobs_;
+    size_t busy_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+
+    std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures_;
 };
+
 }  // namespace engine

@@ -1,8 +1,50 @@
 #pragma once
+// The silent backend for tests and headless runs: it mixes nothing, but keeps
+// every voice's position moving with game time, so code above it sees songs
+// play, end and loop exactly as with sound on.
+
+#include <map>
+
 #include "engine/audio/audio_backend.h"
+
 namespace engine {
+
 class NullAudioBackend final : public AudioBackend {
-public:
-    void Update(float) override {}
+  public:
+    struct Voice {
+        std::shared_ptr<const AudioClip> clip;
+        VoiceState state = VoiceState::Stopped;
+        double position = 0.0;
+        float volume = 1.0f;
+        bool loop = false;
+        bool releaseAtEnd = false;
+    };
+
+    VoiceId CreateVoice(std::shared_ptr<const AudioClip> clip, bool releaseAtEnd = false) override;
+    void DestroyVoice(VoiceId voice) override { voices_.erase(voice); }
+    void Play(VoiceId voice) override;
+    void Pause(VoiceId voice) override;
+    void Stop(VoiceId voice) override;
+    VoiceState State(VoiceId voice) const override;
+    void SetVolume(VoiceId voice, float volume) override;
+    void SetLoop(VoiceId voice, bool loop) override;
+    double Position(VoiceId voice) const override;
+    void Seek(VoiceId voice, double seconds) override;
+    void SetMasterVolume(float volume) override;
+    float masterVolume() const override { return masterVolume_; }
+    size_t voiceCount() const override { return voices_.size(); }
+    void Update(float dt) override;
+
+    // What a voice was told, for tests; null for an unknown id.
+    const Voice* voice(VoiceId id) const;
+
+  private:
+    Voice* Find(VoiceId id);
+
+    // Ordered by id, so voices advance in creation order every run.
+    std::map<VoiceId, Voice> voices_;
+    VoiceId nextId_ = 1;
+    float masterVolume_ = 1.0f;
 };
+
 }  // namespace engine

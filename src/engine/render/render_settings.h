@@ -1,4 +1,39 @@
 #pragma once
+// The scene-wide look that every camera shares: fog, the sky and the ambient
+// light. The engine owns one (Engine::renderSettings()) and hands it to the
+// render backend each frame.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/math/math.h"
+#include "engine/render/material.h"
+
 namespace engine {
-struct RenderSettings {};
+
+enum class FogMode { Linear, Exponential, ExponentialSquared };
+
+struct RenderSettings {
+    bool fog = false;
+    Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
+    FogMode fogMode = FogMode::ExponentialSquared;
+    float fogDensity = 0.01f;       // for the exponential modes
+    float fogStartDistance = 0.0f;  // for the linear mode
+    float fogEndDistance = 300.0f;
+
+    // Drawn behind everything by cameras that clear to the sky; null draws no sky.
+    std::shared_ptr<Material> skybox;
+    Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
+
+    // Recomputes the ambient light from the sky, as mobile engines refresh
+    // their environment lighting after the sky changes: the average colour of
+    // its main texture times its "_Tint" (or "_Color"). A sky with neither, or
+    // no sky, leaves the ambient light as it is. Every call counts.
+    void RefreshAmbient();
+    uint64_t ambientRefreshCount() const { return ambientRefreshCount_; }
+
+  private:
+    uint64_t ambientRefreshCount_ = 0;
+};
+
 }  // namespace engine

@@ -1,0 +1,291 @@
+#include "engine/assets/asset_catalog.h"
+
+#include <stb/stb_image.h>
+
+#include <climits>
+#include <exception>
+#include <fstream>
+
+#include "engine/assets/template.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/log/log.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The address as it can be printed: control characters are escaped, so a NUL
+// cannot cut the line short.
+std::string Printable(std::string_view address) {
+    std::string out;
+    for (char c : address) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            out += c == '\0' ? "\\0" : "?";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void Refuse(std::string_view address, std::string_view why) {
+    Log::Error("AssetCatalog: refused address \"" + Printable(address) + "\": " + std::string(why));
+}
+
+// The part after "Assets/", checked without looking at the file system.
+std::optional<fs::path> RelativePart(std::string_view address) {
+    if (!address.starts_with(AssetCatalog::kPrefix)) {
+        Refuse(address, "addresses start with \"Assets/\"");
+        return std::nullopt;
+    }
+    if (address.find('\\') != std::string_view::npos ||
+        address.find('\0') != std::string_view::npos) {
+        Refuse(address, "backslashes and NUL characters are not allowed; use '/'");
+        return std::nullopt;
+    }
+    std::string_view rest = address.substr(AssetCatalog::kPrefix.size());
+    fs::path relative = fs::path(rest);
+    for (const fs::path& part : relative) {
+        if (part == "..") {
+            Refuse(address, "\"..\" would leave the asset folder");
+            return std::nullopt;
+        }
+    }
+    relative = relative.lexically_normal();
+    if (relative.is_absolute() || relative.has_root_name()) {
+        Refuse(address, "the path after \"Assets/\" must be relative");
+        return std::nullopt;
+    }
+    if (relative.empty() || relative == "." || !relative.has_filename()) {
+        Refuse(address, "it names a folder, not a file");
+        return std::nullopt;
+    }
+    return relative;
+}
+
+// True when `file`, with its symbolic links followed, still lies inside `root`.
+bool StaysInside(const fs::path& root, const fs::path& file) {
+    std::error_code error;
+    fs::path realRoot = fs::weakly_canonical(root, error);
+    if (error) return false;
+    fs::path realFile = fs::weakly_canonical(file, error);
+    if (error) return false;
+    fs::path inside = realFile.lexically_relative(realRoot);
+    return !inside.empty() && *inside.begin() != "..";
+}
+
+std::optional<std::string> ReadText(const fs::path& file, std::string_view address) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) {
+        Log::Error("AssetCatalog: no file for " + std::string(address) + " (" + file.string() +
+                   ")");
+        return std::nullopt;
+    }
+    uintmax_t size = fs::file_size(file, error);
+    std::ifstream in(file, std::ios::binary);
+    if (error || !in) {
+        Log::Error("AssetCatalog: cannot open " + std::string(address) + " (" + file.string() +
+                   ")");
+        return std::nullopt;
+    }
+    std::string text(static_cast<size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (static_cast<uintmax_t>(in.gcount()) != size) {
+        Log::Error("AssetCatalog: cannot read " + std::string(address) + " (" + file.string() +
+                   ")");
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::shared_ptr<Texture> ReadTexture(const fs::path& file, const std::string& address) {
+    std::optional<std::string> bytes = ReadText(file, address);
+    if (!bytes) return nullptr;
+    if (bytes->size() > static_cast<size_t>(INT_MAX)) {
+        Log::Error("AssetCatalog: image too large: " + address);
+        return nullptr;
+    }
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                              static_cast<int>(bytes->size()), &width, &height, &channels, 4);
+    if (!pixels) {
+        const char* reason = stbi_failure_reason();
+        Log::Error("AssetCatalog: cannot decode image " + address + ": " +
+                   (reason ? reason : "unknown format"));
+        return nullptr;
+    }
+    auto texture = std::make_shared<Texture>();
+    texture->name = address;
+    texture->width = width;
+    texture->height = height;
+    texture->pixels.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
+    stbi_image_free(pixels);
+    return texture;
+}
+
+std::shared_ptr<Sprite> ReadSprite(const fs::path& file, const std::string& address) {
+    std::shared_ptr<Texture> texture = ReadTexture(file, address);
+    if (!texture) return nullptr;
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = address;
+    sprite->width = static_cast<float>(texture->width);
+    sprite->height = static_cast<float>(texture->height);
+    sprite->texture = std::move(texture);
+    return sprite;
+}
+
+std::shared_ptr<AudioClip> ReadAudio(const fs::path& file, const std::string& address) {
+    std::shared_ptr<AudioClip> clip = DecodeMp3File(file);
+    if (!clip) {
+        Log::Error("AssetCatalog: cannot load audio " + address);
+        return nullptr;
+    }
+    clip->name = address;
+    return clip;
+}
+
+std::shared_ptr<const Template> ReadTemplate(const fs::path& file, const std::string& address) {
+    std::optional<std::string> text = ReadText(file, address);
+    if (!text) return nullptr;
+    std::shared_ptr<const Template> parsed = Template::Parse(*text, address);
+    if (!parsed) Log::Error("AssetCatalog: cannot load template " + address);
+    return parsed;
+}
+
+}  // namespace
+
+AssetCatalog::AssetCatalog(fs::path root, MainThreadQueue& queue, size_t workers)
+    : root_(std::move(root)), queue_(queue) {
+    workers_.reserve(workers);
+    for (size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+}
+
+AssetCatalog::~AssetCatalog() {
+    std::deque<Job> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        dropped.swap(jobs_);
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    *alive_ = false;
+}
+
+fs::path AssetCatalog::Resolve(std::string_view address) const {
+    std::optional<fs::path> relative = RelativePart(address);
+    if (!relative) return {};
+    fs::path file = root_ / *relative;
+    if (!StaysInside(root_, file)) {
+        Refuse(address, "a symbolic link leads out of the asset folder");
+        return {};
+    }
+    return file;
+}
+
+template <class Result>
+void AssetCatalog::Submit(std::string_view address,
+                          std::function<Result(const fs::path&, const std::string&)> load,
+                          std::function<void(Result)> done) {
+    std::shared_ptr<bool> alive = alive_;
+    fs::path file = Resolve(address);
+    if (file.empty()) {
+        queue_.Post([alive, done = std::move(done)] {
+            if (*alive && done) done(Result{});
+        });
+        return;
+    }
+    Enqueue([this, alive, file = std::move(file), name = std::string(address),
+             load = std::move(load), done = std::move(done)]() mutable {
+        Result result{};
+        try {
+            result = load(file, name);
+        } catch (const std::exception& e) {
+            Log::Error("AssetCatalog: loading " + name + " failed: " + e.what());
+        }
+        // The callback moves into the posted work, so it is destroyed on the main thread.
+        queue_.Post([alive, done = std::move(done), result = std::move(result)]() mutable {
+            if (*alive && done) done(std::move(result));
+        });
+    });
+}
+
+void AssetCatalog::LoadText(std::string_view address,
+                            std::function<void(std::optional<std::string>)> done) {
+    Submit<std::optional<std::string>>(
+        address, [](const fs::path& f, const std::string& a) { return ReadText(f, a); },
+        std::move(done));
+}
+
+void AssetCatalog::LoadTexture(std::string_view address,
+                               std::function<void(std::shared_ptr<Texture>)> done) {
+    Submit<std::shared_ptr<Texture>>(address, ReadTexture, std::move(done));
+}
+
+void AssetCatalog::LoadSprite(std::string_view address,
+                              std::function<void(std::shared_ptr<Sprite>)> done) {
+    Submit<std::shared_ptr<Sprite>>(address, ReadSprite, std::move(done));
+}
+
+void AssetCatalog::LoadAudio(std::string_view address,
+                             std::function<void(std::shared_ptr<AudioClip>)> done) {
+    Submit<std::shared_ptr<AudioClip>>(address, ReadAudio, std::move(done));
+}
+
+void AssetCatalog::LoadTemplate(std::string_view address,
+                                std::function<void(std::shared_ptr<const Template>)> done) {
+    Submit<std::shared_ptr<const Template>>(address, ReadTemplate, std::move(done));
+}
+
+std::shared_ptr<Texture> AssetCatalog::TextureNow(std::string_view address) {
+    if (auto it = textures_.find(address); it != textures_.end()) return it->second;
+    fs::path file = Resolve(address);
+    std::shared_ptr<Texture> texture =
+        file.empty() ? nullptr : ReadTexture(file, std::string(address));
+    textures_.emplace(std::string(address), texture);
+    return texture;
+}
+
+void AssetCatalog::Enqueue(Job job) {
+    if (workers_.empty()) {
+        job();
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+size_t AssetCatalog::loading() const {
+    std::lock_guard lock(mutex_);
+    return jobs_.size() + busy_;
+}
+
+void AssetCatalog::WaitIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });
+}
+
+void AssetCatalog::WorkerLoop() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (stopping_) return;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        ++busy_;
+        lock.unlock();
+        job();
+        job = nullptr;
+        lock.lock();
+        --busy_;
+        if (jobs_.empty() && busy_ == 0) idle_.notify_all();
+    }
+}
+
+}  // namespace engine

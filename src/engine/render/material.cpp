@@ -1,0 +1,114 @@
+#include "engine/render/material.h"
+
+#include "engine/log/log.h"
+#include "engine/render/render_json.h"
+
+namespace engine {
+namespace {
+
+template <class V>
+void Put(Material::Params<V>& params, std::string_view name, V value) {
+    if (auto it = params.find(name); it != params.end()) {
+        it->second = std::move(value);
+    } else {
+        params.emplace(std::string(name), std::move(value));
+    }
+}
+
+// Calls `read(name, value)` for each member of the object at `key`, if there is one.
+template <class Read>
+void EachMember(const Json& material, std::string_view key, std::string_view what, Read read) {
+    const Json* group = renderjson::Member(material, key);
+    if (!group) return;
+    if (!group->is_object()) {
+        renderjson::WarnShape(what, key, "an object of named parameters");
+        return;
+    }
+    for (const auto& [name, value] : group->items()) read(name, value);
+}
+
+}  // namespace
+
+void Material::SetFloat(std::string_view name, float value) {
+    Put(floats_, name, value);
+}
+
+float Material::GetFloat(std::string_view name, float fallback) const {
+    auto it = floats_.find(name);
+    return it == floats_.end() ? fallback : it->second;
+}
+
+void Material::SetColor(std::string_view name, Color value) {
+    Put(colors_, name, value);
+}
+
+Color Material::GetColor(std::string_view name, Color fallback) const {
+    auto it = colors_.find(name);
+    return it == colors_.end() ? fallback : it->second;
+}
+
+void Material::SetTexture(std::string_view name, std::shared_ptr<Texture> texture) {
+    Put(textures_, name, std::move(texture));
+}
+
+std::shared_ptr<Texture> Material::GetTexture(std::string_view name) const {
+    auto it = textures_.find(name);
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Material> Material::FromJson(const Json& value, const TextureLoader& textures,
+                                             std::string_view what) {
+    if (!value.is_object()) {
+        Log::Warning(std::string(what) +
+                     ": a material is an object like {\"shader\": \"Road\", \"floats\": {...}}");
+        return nullptr;
+    }
+    const std::string label = std::string(what) + " material";
+    auto material =
+        std::make_shared<Material>(renderjson::String(value, "shader", "Standard", label));
+    EachMember(value, "floats", label, [&](const std::string& name, const Json& v) {
+        if (v.is_number()) {
+            material->SetFloat(name, v.get<float>());
+        } else {
+            renderjson::WarnShape(label, name, "a number");
+        }
+    });
+    EachMember(value, "colors", label, [&](const std::string& name, const Json& v) {
+        if (auto color = renderjson::ParseColor(v)) {
+            material->SetColor(name, *color);
+        } else {
+            renderjson::WarnShape(label, name, "a colour (\"#RRGGBB[AA]\" or [r, g, b, a])");
+        }
+    });
+    EachMember(value, "textures", label, [&](const std::string& name, const Json& v) {
+        if (!v.is_string()) {
+            renderjson::WarnShape(label, name, "a texture address");
+            return;
+        }
+        auto texture = textures ? textures(v.get<std::string>()) : nullptr;
+        if (!texture) Log::Warning(label + ": texture '" + v.get<std::string>() + "' not found");
+        material->SetTexture(name, std::move(texture));
+    });
+    return material;
+}
+
+MaterialSlot::MaterialSlot(const MaterialSlot& other)
+    : shared_(other.shared_),
+      own_(other.own_ ? std::make_shared<Material>(*other.own_) : nullptr) {}
+
+MaterialSlot& MaterialSlot::operator=(const MaterialSlot& other) {
+    if (this != &other) *this = MaterialSlot(other);
+    return *this;
+}
+
+const std::shared_ptr<Material>& MaterialSlot::material() {
+    if (!own_) own_ = shared_ ? std::make_shared<Material>(*shared_) : std::make_shared<Material>();
+    return own_;
+}
+
+void MaterialSlot::SetMaterial(std::shared_ptr<Material> shared) {
+    shared_ = std::move(shared);
+    own_.reset();
+}
+
+}  // namespace engine

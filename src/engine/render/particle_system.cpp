@@ -1,0 +1,186 @@
+#include "engine/render/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/assets/template_props.h"
+#include "engine/log/log.h"
+#include "engine/render/render_components.h"
+#include "engine/render/render_json.h"
+#include "engine/scene/game_object.h"
+
+namespace engine {
+namespace {
+
+constexpr float kGravity = 9.81f;
+// A shorter cycle would make a looping system spin through cycles within one frame.
+constexpr double kShortestCycle = 0.01;
+
+// A direction within `halfAngle` degrees of +z, spread evenly over the cap of the cone.
+Vec3 ConeDirection(Random& random, float halfAngle) {
+    float cosMax = std::cos(glm::radians(std::clamp(halfAngle, 0.0f, 180.0f)));
+    float cosTheta = 1.0f - static_cast<float>(random.Value()) * (1.0f - cosMax);
+    float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
+    float phi = 2.0f * std::numbers::pi_v<float> * static_cast<float>(random.Value());
+    return {sinTheta * std::cos(phi), sinTheta * std::sin(phi), cosTheta};
+}
+
+std::vector<ParticleBurst> ReadBursts(const Json& list, std::string_view what) {
+    std::vector<ParticleBurst> bursts;
+    if (!list.is_array()) {
+        renderjson::WarnShape(what, "bursts", "a list of {\"time\", \"count\"}");
+        return bursts;
+    }
+    for (const Json& item : list) {
+        if (!item.is_object()) {
+            renderjson::WarnShape(what, "bursts", "a list of {\"time\", \"count\"}");
+            continue;
+        }
+        bursts.push_back({renderjson::Float(item, "time", 0.0f, what),
+                          renderjson::Int(item, "count", 10, what)});
+    }
+    return bursts;
+}
+
+}  // namespace
+
+void ParticleSystem::Play() {
+    if (playing_ && emitting_) return;
+    playing_ = emitting_ = true;
+    reseed_ = true;
+    sincePlay_ = 0.0;
+    cycleTime_ = 0.0;
+    rateCarry_ = 0.0;
+}
+
+void ParticleSystem::Stop(ParticleStopBehavior behavior) {
+    emitting_ = false;
+    if (behavior == ParticleStopBehavior::StopEmittingAndClear) {
+        particles_.clear();
+        playing_ = false;
+    }
+}
+
+void ParticleSystem::Clear() {
+    particles_.clear();
+}
+
+void ParticleSystem::OnEnable() {
+    if (playOnAwake) Play();
+}
+
+// An inactive effect would otherwise reappear mid-flight when shown again.
+void ParticleSystem::OnDisable() {
+    Stop(ParticleStopBehavior::StopEmittingAndClear);
+}
+
+void ParticleSystem::Update(float dt) {
+    if (!playing_) return;
+    Age(dt);
+    if (emitting_) Emit(dt);
+    if (!emitting_ && particles_.empty()) playing_ = false;
+}
+
+void ParticleSystem::Age(float dt) {
+    for (Particle& p : particles_) p.age += dt;
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    Vec3 gravity(0.0f, -kGravity * gravityModifier, 0.0f);
+    if (simulationSpace == SimulationSpace::Local)
+        gravity = glm::inverse(transform().rotation()) * gravity;
+    for (Particle& p : particles_) {
+        p.velocity += gravity * dt;
+        p.position += p.velocity * dt;
+    }
+}
+
+void ParticleSystem::Emit(double dt) {
+    double left = dt;
+    if (sincePlay_ < startDelay) {
+        double wait = std::min(left, static_cast<double>(startDelay) - sincePlay_);
+        sincePlay_ += wait;
+        left -= wait;
+    }
+    const double cycle = std::max(static_cast<double>(duration), kShortestCycle);
+    while (left > 0.0 && emitting_) {
+        double span = std::min(left, cycle - cycleTime_);
+        EmitSpan(cycleTime_, cycleTime_ + span);
+        cycleTime_ += span;
+        sincePlay_ += span;
+        left -= span;
+        if (cycleTime_ < cycle) continue;
+        if (loop) {
+            cycleTime_ = 0.0;
+        } else {
+            emitting_ = false;
+        }
+    }
+}
+
+void ParticleSystem::EmitSpan(double from, double to) {
+    rateCarry_ += std::max(0.0f, rateOverTime) * (to - from);
+    double whole = std::floor(rateCarry_);
+    rateCarry_ -= whole;
+    Spawn(static_cast<int>(std::min(whole, static_cast<double>(std::max(maxParticles, 0)))));
+    for (const ParticleBurst& burst : bursts)
+        if (burst.time >= from && burst.time < to) Spawn(burst.count);
+}
+
+void ParticleSystem::Spawn(int count) {
+    if (count <= 0) return;
+    if (reseed_) {
+        random_.Seed(randomSeed);
+        reseed_ = false;
+    }
+    const bool world = simulationSpace == SimulationSpace::World;
+    const Quat rotation = world ? transform().rotation() : IdentityQuat();
+    const Vec3 origin = world ? transform().position() : Vec3(0.0f);
+    const auto cap = static_cast<size_t>(std::max(maxParticles, 0));
+    for (int i = 0; i < count && particles_.size() < cap; ++i) {
+        Particle p;
+        p.position = origin;
+        p.velocity = rotation * ConeDirection(random_, shapeAngle) * startSpeed;
+        p.color = startColor;
+        p.size = startSize;
+        p.lifetime = startLifetime;
+        particles_.push_back(p);
+    }
+}
+
+void ParticleSystem::Load(const TemplateProps& props) {
+    LoadJson(props.raw(), TemplateTextures());
+}
+
+void ParticleSystem::LoadJson(const Json& props, const TextureLoader& textures) {
+    constexpr std::string_view what = "ParticleSystem";
+    duration = renderjson::Float(props, "duration", duration, what);
+    loop = renderjson::Bool(props, "loop", loop, what);
+    playOnAwake = renderjson::Bool(props, "playOnAwake", playOnAwake, what);
+    startDelay = renderjson::Float(props, "startDelay", startDelay, what);
+    startLifetime = renderjson::Float(props, "startLifetime", startLifetime, what);
+    startSpeed = renderjson::Float(props, "startSpeed", startSpeed, what);
+    startSize = renderjson::Float(props, "startSize", startSize, what);
+    startColor = renderjson::ColorValue(props, "startColor", startColor, what);
+    gravityModifier = renderjson::Float(props, "gravityModifier", gravityModifier, what);
+    maxParticles = renderjson::Int(props, "maxParticles", maxParticles, what);
+    rateOverTime = renderjson::Float(props, "rateOverTime", rateOverTime, what);
+    shapeAngle = renderjson::Float(props, "shapeAngle", shapeAngle, what);
+    randomSeed = static_cast<uint32_t>(
+        renderjson::Int(props, "randomSeed", static_cast<int>(randomSeed), what));
+    if (const Json* list = renderjson::Member(props, "bursts")) bursts = ReadBursts(*list, what);
+    if (renderjson::Member(props, "simulationSpace")) {
+        std::string space = renderjson::String(props, "simulationSpace", "", what);
+        if (space == "local" || space == "world") {
+            simulationSpace = space == "world" ? SimulationSpace::World : SimulationSpace::Local;
+        } else {
+            Log::Warning("ParticleSystem: simulationSpace '" + space +
+                         "' is unknown; use local or world");
+        }
+    }
+    if (const Json* value = renderjson::Member(props, "material")) {
+        if (auto material = Material::FromJson(*value, textures, what))
+            renderer.SetMaterial(std::move(material));
+    }
+}
+
+}  // namespace engine

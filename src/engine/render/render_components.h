@@ -1,0 +1,17 @@
+#pragma once
+// Template support for the render components: their registration by type
+// name, and the texture loading that their template fields use.
+
+#include "engine/assets/component_registry.h"
+#include "engine/render/material.h"
+
+namespace engine {
+
+// Registers "MeshRenderer", "SpriteRenderer", "Camera", "ParticleSystem" and "TrailRenderer".
+void RegisterRenderComponents(ComponentRegistry& registry);
+
+// Loads textures by catalog address, at once, through the running engine's
+// catalog (which caches them); without an engine every address fails with a warning.
+TextureLoader TemplateTextures();
+
+}  // namespace engine

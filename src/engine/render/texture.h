@@ -1,0 +1,35 @@
+#pragma once
+// A decoded image: RGBA, 8 bits a channel, rows top to bottom. A renderer
+// uploads it on first use and keeps its handle in `gpuHandle`.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/math/math.h"
+
+namespace engine {
+
+struct Texture {
+    std::string name;  // the address it was loaded from
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // width * height * 4 bytes
+    mutable uint32_t gpuHandle = 0;
+};
+
+// A sprite is a rectangle of a texture (the whole texture unless set otherwise).
+struct Sprite {
+    std::string name;
+    std::shared_ptr<Texture> texture;
+    float x = 0, y = 0, width = 0, height = 0;  // in pixels of the texture
+    float pixelsPerUnit = 100.0f;               // its size in the world: pixels / this
+};
+
+// The mean colour of every pixel (0..1 a channel), or nothing (with a
+// warning) when the pixels do not match the size.
+std::optional<Color> AverageColor(const Texture& texture);
+
+}  // namespace engine

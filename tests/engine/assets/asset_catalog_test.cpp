@@ -1,0 +1,242 @@
+#include "engine/assets/asset_catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "assets/temp_assets.h"
+#include "engine/assets/template.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/log/log.h"
+#include "engine/render/texture.h"
+
+using assettest::TempAssets;
+using engine::AssetCatalog;
+using engine::LogCapture;
+using engine::LogLevel;
+using engine::MainThreadQueue;
+using engine::Sprite;
+using engine::Texture;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Embedded NUL and a high byte: a text read must keep every byte.
+const std::string kMusicList("{\"songs\":[1,2]}\n\0\xff tail", 23);
+
+class AssetCatalogTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        files.Write("Config/MusicList.json", kMusicList);
+        fs::create_directories(files.outside() / "outside");
+        std::ofstream(files.outside() / "secret.txt") << "secret";
+        std::ofstream(files.outside() / "outside" / "secret.txt") << "secret";
+    }
+
+    TempAssets files;
+    MainThreadQueue queue;
+    LogCapture log;
+};
+
+// Which loader to run, and whether it produced anything.
+enum class Kind { Text, Texture, Sprite, Audio, Template };
+
+bool LoadsSomething(AssetCatalog& catalog, MainThreadQueue& queue, Kind kind,
+                    const std::string& address) {
+    int calls = 0;
+    bool loaded = false;
+    auto record = [&](bool got) {
+        ++calls;
+        loaded = got;
+    };
+    switch (kind) {
+        case Kind::Text:
+            catalog.LoadText(address, [&](auto v) { record(v.has_value()); });
+            break;
+        case Kind::Texture:
+            catalog.LoadTexture(address, [&](auto v) { record(v != nullptr); });
+            break;
+        case Kind::Sprite:
+            catalog.LoadSprite(address, [&](auto v) { record(v != nullptr); });
+            break;
+        case Kind::Audio:
+            catalog.LoadAudio(address, [&](auto v) { record(v != nullptr); });
+            break;
+        case Kind::Template:
+            catalog.LoadTemplate(address, [&](auto v) { record(v != nullptr); });
+            break;
+    }
+    catalog.WaitIdle();
+    queue.Drain();
+    EXPECT_EQ(calls, 1) << "every request completes exactly once";
+    return loaded;
+}
+
+}  // namespace
+
+TEST_F(AssetCatalogTest, TextArrivesOnTheMainThreadOnlyAtTheNextDrain) {
+    for (size_t workers : {size_t{0}, size_t{2}}) {
+        SCOPED_TRACE("workers: " + std::to_string(workers));
+        AssetCatalog catalog(files.root(), queue, workers);
+        int calls = 0;
+        std::optional<std::string> text;
+        std::thread::id ranOn;
+        catalog.LoadText("Assets/Config/MusicList.json", [&](std::optional<std::string> got) {
+            ++calls;
+            text = std::move(got);
+            ranOn = std::this_thread::get_id();
+        });
+        EXPECT_EQ(calls, 0) << "never inside the request";
+        catalog.WaitIdle();
+        EXPECT_EQ(catalog.loading(), 0u);
+        EXPECT_EQ(calls, 0) << "never before a drain";
+        EXPECT_EQ(queue.Drain(), 1u);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(text, kMusicList);
+        EXPECT_EQ(ranOn, std::this_thread::get_id());
+    }
+}
+
+TEST_F(AssetCatalogTest, AddressesMapIntoTheRootAfterNormalising) {
+    AssetCatalog catalog(files.root(), queue, 0);
+    const fs::path expected = files.root() / "Config/MusicList.json";
+    for (const char* address :
+         {"Assets/Config/MusicList.json", "Assets/./Config//MusicList.json"}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(fs::weakly_canonical(catalog.Resolve(address)), fs::weakly_canonical(expected));
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
+TEST_F(AssetCatalogTest, AddressesThatLeaveTheFolderAreRefusedWithoutReading) {
+    fs::create_directory_symlink(files.outside() / "outside", files.root() / "link");
+    struct Case {
+        std::string address;
+        std::string why;
+        std::string shown = address;  // as the log line prints it
+    };
+    const Case cases[] = {
+        {"Assets/../secret.txt", "\"..\""},
+        {"Assets/Config/../../secret.txt", "\"..\""},
+        {"/etc/passwd", "\"Assets/\""},
+        {"Assets//etc/passwd", "relative"},
+        {"Assets/a\\b", "backslash"},
+        {std::string("Assets/a\0b", 10), "NUL", "\"Assets/a\\0b\""},
+        {"Config/MusicList.json", "\"Assets/\""},
+        {"assets/Config/MusicList.json", "\"Assets/\""},
+        {"Assets/", "folder"},
+        {"Assets/Config/", "folder"},
+        {"Assets/link/secret.txt", "symbolic link"},
+    };
+    AssetCatalog catalog(files.root(), queue);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        log.Clear();
+        EXPECT_TRUE(catalog.Resolve(c.address).empty());
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.why)) << "the line says what is wrong";
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.shown));
+        EXPECT_FALSE(LoadsSomething(catalog, queue, Kind::Text, c.address));
+        EXPECT_EQ(catalog.TextureNow(c.address), nullptr);
+    }
+}
+
+TEST_F(AssetCatalogTest, MissingOrUndecodableFilesGiveEmptyResultsAndAnErrorNamingTheAddress) {
+    files.Write("Img/not_an_image.png", "hello, not a PNG");
+    files.Write("Audio/noise.mp3", std::string(512, '\x5a'));
+    files.Write("Views/broken.json", "{\"name\": ");
+    files.Write("Views/not_a_template.json", "[1, 2]");
+    struct Case {
+        Kind kind;
+        std::string address;
+    };
+    const Case cases[] = {
+        {Kind::Text, "Assets/Config/Absent.json"},
+        {Kind::Text, "Assets/Config"},  // a folder, not a file
+        {Kind::Texture, "Assets/Img/absent.png"},
+        {Kind::Texture, "Assets/Img/not_an_image.png"},
+        {Kind::Sprite, "Assets/Img/not_an_image.png"},
+        {Kind::Audio, "Assets/Audio/absent.mp3"},
+        {Kind::Audio, "Assets/Audio/noise.mp3"},
+        {Kind::Template, "Assets/Views/absent.json"},
+        {Kind::Template, "Assets/Views/broken.json"},
+        {Kind::Template, "Assets/Views/not_a_template.json"},
+    };
+    AssetCatalog catalog(files.root(), queue);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        log.Clear();
+        EXPECT_FALSE(LoadsSomething(catalog, queue, c.kind, c.address));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.address));
+    }
+}
+
+TEST_F(AssetCatalogTest, PngDecodesToRgbaRowsTopToBottom) {
+    // 3 x 2 RGBA: pixel (x, y) = (10x, 100y, 7, 200 + x + y).
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            rgba.insert(rgba.end(), {uint8_t(10 * x), uint8_t(100 * y), 7, uint8_t(200 + x + y)});
+    files.WritePng("Img/rgba.png", 3, 2, 4, rgba);
+    // An RGB file still arrives as RGBA, opaque.
+    files.WritePng("Img/rgb.png", 2, 1, 3, {1, 2, 3, 4, 5, 6});
+
+    AssetCatalog catalog(files.root(), queue);
+    std::vector<std::shared_ptr<Texture>> textures;
+    std::shared_ptr<Texture> rgb;
+    std::shared_ptr<Sprite> sprite;
+    for (int i = 0; i < 2; ++i)
+        catalog.LoadTexture("Assets/Img/rgba.png", [&](auto t) { textures.push_back(t); });
+    catalog.LoadTexture("Assets/Img/rgb.png", [&](auto t) { rgb = t; });
+    catalog.LoadSprite("Assets/Img/rgba.png", [&](auto s) { sprite = s; });
+    catalog.WaitIdle();
+    queue.Drain();
+
+    ASSERT_EQ(textures.size(), 2u);
+    ASSERT_TRUE(textures[0] && textures[1]);
+    EXPECT_NE(textures[0], textures[1]) << "two requests in flight are two loads";
+    const Texture& t = *textures[0];
+    EXPECT_EQ(t.name, "Assets/Img/rgba.png");
+    EXPECT_EQ(t.width, 3);
+    EXPECT_EQ(t.height, 2);
+    EXPECT_EQ(t.pixels, rgba);
+    const uint8_t* last = &t.pixels[(1 * 3 + 2) * 4];
+    EXPECT_EQ(std::vector<uint8_t>(last, last + 4), (std::vector<uint8_t>{20, 100, 7, 203}));
+
+    ASSERT_TRUE(rgb);
+    EXPECT_EQ(rgb->pixels, (std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
+
+    ASSERT_TRUE(sprite && sprite->texture);
+    EXPECT_EQ(sprite->texture->pixels, rgba);
+    EXPECT_EQ(std::vector<float>({sprite->x, sprite->y, sprite->width, sprite->height}),
+              (std::vector<float>{0, 0, 3, 2}));
+}
+
+TEST_F(AssetCatalogTest, TextureNowLoadsOnceAndRemembersFailures) {
+    files.WritePng("Img/dot.png", 1, 1, 4, {9, 8, 7, 6});
+    AssetCatalog catalog(files.root(), queue);
+    std::shared_ptr<Texture> first = catalog.TextureNow("Assets/Img/dot.png");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pixels, (std::vector<uint8_t>{9, 8, 7, 6}));
+    fs::remove(files.root() / "Img/dot.png");
+    EXPECT_EQ(catalog.TextureNow("Assets/Img/dot.png"), first) << "served from the cache";
+
+    EXPECT_EQ(catalog.TextureNow("Assets/Img/absent.png"), nullptr);
+    EXPECT_EQ(catalog.TextureNow("Assets/Img/absent.png"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "a broken reference logs once";
+    EXPECT_EQ(queue.pending(), 0u) << "synchronous: nothing goes through the queue";
+}
+
+TEST_F(AssetCatalogTest, ResultsOfADestroyedCatalogAreNeverDelivered) {
+    int calls = 0;
+    {
+        AssetCatalog catalog(files.root(), queue);
+        catalog.LoadText("Assets/Config/MusicList.json", [&](auto) { ++calls; });
+        catalog.WaitIdle();  // this one is already posted
+        for (int i = 0; i < 50; ++i)
+            catalog.LoadText("Assets/Config/MusicList.json", [&](auto) { ++calls; });
+        catalog.LoadText("Assets/../secret.txt", [&](auto) { ++calls; });
+    }
+    queue.Drain();
+    EXPECT_EQ(calls, 0);
+}
