@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/null_audio_backend.h"
+#include "engine/physics/collider.h"
 #include "engine/render/null_render_backend.h"
 #include "engine/render/render_components.h"
 
@@ -19,6 +20,7 @@ Engine::Engine(EngineConfig config) : previous_(g_current), random_(config.seed)
     g_current = this;
     time_.SetFixedStep(config.fixedStep);
     RegisterAudioComponents(components_);
+    RegisterPhysicsComponents(components_);
     RegisterRenderComponents(components_);
     renderBackend_ = config.renderBackend ? std::move(config.renderBackend)
                                           : std::make_unique<NullRenderBackend>();

@@ -55,6 +55,19 @@ Quat Slerp(const Quat& a, const Quat& b, float t) {
 
 Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
 
+Quat LookRotation(const Vec3& forward, const Vec3& up) {
+    float length = glm::length(forward);
+    if (!(length > 1e-12f)) return IdentityQuat();
+    Vec3 f = forward / length;
+    Vec3 right = glm::cross(up, f);
+    if (!(glm::length(right) > 1e-6f)) {
+        // Looking along `up`: a pure pitch, keeping the world x axis as the right.
+        right = std::abs(f.x) < 0.9f ? kRight - f * f.x : kForward - f * f.z;
+    }
+    right = glm::normalize(right);
+    return glm::normalize(glm::quat_cast(glm::mat3(right, glm::cross(f, right), f)));
+}
+
 Color Lerp(const Color& a, const Color& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
             a.a + (b.a - a.a) * t};

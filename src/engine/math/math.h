@@ -30,6 +30,9 @@ Quat AngleAxis(float degrees, const Vec3& axis);
 // Spherical interpolation along the shorter arc, t clamped to [0, 1].
 Quat Slerp(const Quat& a, const Quat& b, float t);
 Vec3 Lerp(const Vec3& a, const Vec3& b, float t);
+// The rotation that turns +z to `forward` with its y axis as close to `up` as it
+// allows (a tangent along +x is a yaw of 90). Identity for a zero forward.
+Quat LookRotation(const Vec3& forward, const Vec3& up = kUp);
 
 struct Color {
     float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;

@@ -16,6 +16,10 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroying_ && owner_ && owner_->activeInHierarchy();
 }
 
+bool Component::isPendingDestroy() const {
+    return pendingDestroy_ || destroying_ || (owner_ && owner_->isPendingDestroy());
+}
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

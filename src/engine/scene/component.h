@@ -37,6 +37,8 @@ public:
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
     bool isDestroying() const { return destroying_; }
+    // True from the Destroy call (of it or its object) until the end of the frame.
+    bool isPendingDestroy() const;
 
     template <class T>
     T* GetComponent() const;
@@ -74,6 +76,7 @@ private:
     bool started_ = false;
     bool enableFired_ = false;
     bool destroying_ = false;
+    bool pendingDestroy_ = false;
 };
 
 // Base for concrete components: supplies Clone through the copy constructor.

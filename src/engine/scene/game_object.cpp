@@ -25,6 +25,12 @@ bool GameObject::activeInHierarchy() const {
     return parent_ && parent_->activeInHierarchy();
 }
 
+bool GameObject::isPendingDestroy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (o->pendingDestroy_ || o->destroying_) return true;
+    return false;
+}
+
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;

@@ -33,6 +33,9 @@ public:
     bool activeInHierarchy() const;
     void SetActive(bool active);
     bool isDestroying() const { return destroying_; }
+    // True from the Destroy call on (for it or a parent) until the end of the
+    // frame, so contacts and events can already leave it alone.
+    bool isPendingDestroy() const;
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -120,6 +123,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool destroying_ = false;
+    bool pendingDestroy_ = false;
     bool isSceneRoot_ = false;
     GameObject* parent_ = nullptr;
     Transform transform_;

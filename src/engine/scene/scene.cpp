@@ -73,11 +73,13 @@ GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent,
 
 void Scene::Destroy(GameObject* object) {
     if (!object || object == root_.get() || object->destroying_) return;
+    object->pendingDestroy_ = true;
     pendingObjects_.emplace_back(object);
 }
 
 void Scene::Destroy(Component* component) {
     if (!component || component->isDestroying()) return;
+    component->pendingDestroy_ = true;
     pendingComponents_.emplace_back(component);
 }
 

@@ -1,0 +1,86 @@
+// Trigger physics on a road: 5,000 box colliders in 3 lanes along z from 0 to
+// 35,000, on a layer that does not collide with itself, and one car driving
+// forward at 70 units/s under a 1/60 s frame step.
+
+#include <benchmark/benchmark.h>
+
+#include "engine/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+
+namespace {
+
+constexpr int kPieces = 5000;
+constexpr float kRoadLength = 35000.0f;
+constexpr int kRoadLayer = 8;
+constexpr float kCarSpeed = 70.0f;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kPiecesPerSegment = 50;
+
+// With `segments`, pieces sit under road segment objects as a level lays them
+// out (their world pose then goes through a parent); without, at the top level.
+engine::GameObject* BuildRoad(engine::Engine& engine, bool segments) {
+    engine::Scene& scene = engine.scene();
+    engine.physics().SetLayerCollision(kRoadLayer, kRoadLayer, false);
+    engine::GameObject* segment = nullptr;
+    float segmentZ = 0.0f;
+    for (int i = 0; i < kPieces; ++i) {
+        float z = kRoadLength * static_cast<float>(i) / kPieces;
+        if (segments && i % kPiecesPerSegment == 0) {
+            segment = scene.CreateObject("Segment");
+            segment->transform().SetLocalPosition({0, 0, z});
+            segmentZ = z;
+        }
+        engine::GameObject* piece = scene.CreateObject("Piece", segments ? segment : nullptr);
+        piece->SetLayer(kRoadLayer);
+        piece->transform().SetLocalPosition(
+            {static_cast<float>(i % 3 - 1) * 2.0f, 0.0f, segments ? z - segmentZ : z});
+        piece->AddComponent<engine::BoxCollider>()->size = {1.5f, 1.0f, 1.0f};
+    }
+    engine::GameObject* car = scene.CreateObject("Car");
+    car->transform().SetLocalPosition({0, 0, -5});
+    car->AddComponent<engine::BoxCollider>()->size = {1.0f, 1.0f, 2.0f};
+    return car;
+}
+
+void BM_PhysicsStepDrivingRoad(benchmark::State& state) {
+    engine::Engine engine;
+    engine::GameObject* car = BuildRoad(engine, state.range(0) != 0);
+    engine.physics().Step();
+    float z = -5.0f;
+    size_t contacts = 0;
+    for (auto _ : state) {
+        z += kCarSpeed * kFrame;
+        if (z > kRoadLength) z = -5.0f;
+        car->transform().SetLocalPosition({0, 0, z});
+        engine.physics().Step();
+        contacts += engine.physics().lastStep().newContacts;
+    }
+    state.counters["comparisons"] =
+        static_cast<double>(engine.physics().lastStep().broadPhaseComparisons);
+    state.counters["contacts/frame"] =
+        benchmark::Counter(static_cast<double>(contacts), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PhysicsStepDrivingRoad)
+    ->ArgName("parented")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+
+// Building the world from scratch: every collider registers, then the first
+// step sorts them all.
+void BM_PhysicsBuildRoad(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = std::make_unique<engine::Engine>();
+        state.ResumeTiming();
+        BuildRoad(*engine, true);
+        engine->physics().Step();
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PhysicsBuildRoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace

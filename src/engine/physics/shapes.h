@@ -1,0 +1,42 @@
+#pragma once
+// World-space shapes of trigger volumes (oriented boxes and spheres), their
+// axis-aligned bounds, and the exact overlap test between any two of them.
+// Touching counts as overlapping, so a contact at an exact edge is not lost.
+
+#include <variant>
+
+#include "engine/math/math.h"
+
+namespace engine {
+
+struct Bounds {
+    Vec3 min{0.0f};
+    Vec3 max{0.0f};
+
+    Vec3 center() const { return (min + max) * 0.5f; }
+    Vec3 size() const { return max - min; }
+    bool Overlaps(const Bounds& other) const {
+        return min.x <= other.max.x && other.min.x <= max.x && min.y <= other.max.y &&
+               other.min.y <= max.y && min.z <= other.max.z && other.min.z <= max.z;
+    }
+};
+
+struct OrientedBox {
+    Vec3 center{0.0f};
+    Vec3 axes[3] = {kRight, kUp, kForward};  // unit and orthogonal
+    Vec3 halfSize{0.5f};
+};
+
+struct Sphere {
+    Vec3 center{0.0f};
+    float radius = 0.5f;
+};
+
+using Shape = std::variant<OrientedBox, Sphere>;
+
+Bounds BoundsOf(const Shape& shape);
+bool Overlaps(const Shape& a, const Shape& b);
+// False when any coordinate is NaN or infinite (such a shape takes no part in contacts).
+bool IsFinite(const Shape& shape);
+
+}  // namespace engine

@@ -1,0 +1,472 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/assets/component_registry.h"
+#include "engine/log/log.h"
+#include "engine/physics/physics_world.h"
+#include "physics/trigger_probe.h"
+
+using engine::BoxCollider;
+using engine::Collider;
+using engine::GameObject;
+using engine::Vec3;
+using enginetest::ContactLog;
+using enginetest::TriggerProbe;
+using enginetest::TriggerScene;
+
+namespace {
+
+constexpr int kRoadLayer = 8;
+
+void MoveTo(GameObject* object, Vec3 position) {
+    object->transform().SetPosition(position);
+}
+
+}  // namespace
+
+TEST(Triggers, EnterReachesBothSidesOnceUntilTheyPartAndMeetAgain) {
+    TriggerScene s;
+    GameObject* car = s.Ball("Player", {0, 0, 0}, 0.5f);
+    s.Box("Note", {0, 0, 10});
+    EXPECT_EQ(s.Step(), ContactLog{});
+
+    MoveTo(car, {0, 0, 9.5f});
+    EXPECT_EQ(s.Step(), (ContactLog{"Player<Note", "Note<Player"}));
+    MoveTo(car, {0, 0, 10.0f});
+    EXPECT_EQ(s.Step(), ContactLog{}) << "no second report while they still overlap";
+
+    MoveTo(car, {0, 0, 12.0f});
+    EXPECT_EQ(s.Step(), ContactLog{});
+    MoveTo(car, {0, 0, 10.2f});
+    EXPECT_EQ(s.Step(), (ContactLog{"Player<Note", "Note<Player"}));
+}
+
+TEST(Triggers, CollidersOfOneObjectNeverTouchEachOther) {
+    TriggerScene s;
+    GameObject* car = s.Box("Player", {0, 0, 0});
+    car->AddComponent<engine::SphereCollider>()->radius = 1.0f;
+    EXPECT_EQ(s.Step(), ContactLog{});
+    // Another object meets each of them, and hears of each.
+    s.Box("Note", {0, 0, 0.9f});
+    EXPECT_EQ(s.Step(), (ContactLog{"Player<Note", "Note<Player", "Player<Note", "Note<Player"}));
+}
+
+TEST(Triggers, DispatchFollowsTheOrderTheCollidersWereEnabled) {
+    TriggerScene s;
+    s.Box("Player", {0, 0, 0}, {1, 1, 12});
+    // Placed against their creation order along z, so a sorted sweep alone would invert them.
+    s.Box("A", {0, 0, 4});
+    s.Box("B", {0, 0, 0});
+    s.Box("C", {0, 0, -4});
+    EXPECT_EQ(s.Step(),
+              (ContactLog{"Player<A", "A<Player", "Player<B", "B<Player", "Player<C", "C<Player"}));
+}
+
+TEST(Triggers, LayerMatrixIsSymmetricAndRefusesLayersOutOfRange) {
+    engine::PhysicsWorld world;
+    EXPECT_TRUE(world.CanCollide(0, 31));
+    world.SetLayerCollision(kRoadLayer, kRoadLayer, false);
+    world.SetLayerCollision(3, 5, false);
+    EXPECT_FALSE(world.CanCollide(kRoadLayer, kRoadLayer));
+    EXPECT_TRUE(world.CanCollide(kRoadLayer, 0));
+    EXPECT_FALSE(world.CanCollide(5, 3));
+    world.SetLayerCollision(5, 3, true);
+    EXPECT_TRUE(world.CanCollide(3, 5));
+
+    engine::LogCapture capture;
+    world.SetLayerCollision(32, 0, false);
+    world.SetLayerCollision(0, -1, false);
+    EXPECT_EQ(capture.Count(engine::LogLevel::Warning), 2u);
+    EXPECT_TRUE(world.CanCollide(0, 0)) << "a refused call changes nothing";
+    EXPECT_FALSE(world.CanCollide(32, 0));
+}
+
+TEST(Triggers, RoadPiecesOnASelfIgnoringLayerMeetOnlyTheCar) {
+    TriggerScene s;
+    s.engine.physics().SetLayerCollision(kRoadLayer, kRoadLayer, false);
+    GameObject* car = s.Box("Player", {0, 0, -50});
+    // Overlapping one another, as neighbouring road pieces do.
+    for (int i = 0; i < 4; ++i)
+        s.Box("Road" + std::to_string(i), {0, 0, i * 0.5f}, {2, 1, 2}, kRoadLayer);
+    EXPECT_EQ(s.Step(), ContactLog{});
+
+    MoveTo(car, {0, 0, 0.75f});
+    ContactLog contacts = s.Step();
+    EXPECT_EQ(contacts.size(), 8u);
+    for (const std::string& c : contacts) EXPECT_NE(c.find("Player"), std::string::npos) << c;
+
+    s.engine.physics().SetLayerCollision(0, kRoadLayer, false);
+    MoveTo(car, {0, 0, -50});
+    s.Step();
+    MoveTo(car, {0, 0, 0.75f});
+    EXPECT_EQ(s.Step(), ContactLog{});
+}
+
+TEST(Triggers, SwitchedOffCollidersTouchNothingAndReportAgainWhenBack) {
+    struct Case {
+        std::string label;
+        std::function<void(GameObject* note, bool on)> set;
+    };
+    const std::vector<Case> cases = {
+        {"collider disabled",
+         [](GameObject* n, bool on) { n->GetComponent<BoxCollider>()->SetEnabled(on); }},
+        {"object inactive", [](GameObject* n, bool on) { n->SetActive(on); }},
+        {"parent inactive", [](GameObject* n, bool on) { n->parent()->SetActive(on); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TriggerScene s;
+        GameObject* lane = s.engine.scene().CreateObject("Lane");
+        s.Box("Player", {0, 0, 0});
+        GameObject* note = s.Box("Note", {0, 0, 0.5f}, Vec3(1.0f), 0, lane);
+        c.set(note, false);
+        EXPECT_EQ(s.Step(), ContactLog{});
+        EXPECT_EQ(s.engine.physics().colliderCount(), 1u);
+
+        c.set(note, true);
+        EXPECT_EQ(s.Step(), (ContactLog{"Player<Note", "Note<Player"}));
+        // Off and on again while overlapping: the collider meets the car anew.
+        c.set(note, false);
+        c.set(note, true);
+        EXPECT_EQ(s.Step(), (ContactLog{"Player<Note", "Note<Player"}));
+    }
+}
+
+TEST(Triggers, CallbacksThatSwitchOffOrDestroyCollidersDropTheirPendingContacts) {
+    // The car meets A and B in one step; its first callback acts on one of the three.
+    enum class Action { DestroyNow, DestroyAtFrameEnd, Deactivate, OffAndOn };
+    struct Case {
+        std::string label;
+        std::string target;
+        Action action;
+        ContactLog expected;
+        ContactLog next;  // what the step after reports
+    };
+    const std::vector<Case> cases = {
+        {"A destroyed", "A", Action::DestroyNow, {"Player<A", "Player<B", "B<Player"}, {}},
+        {"B destroyed", "B", Action::DestroyNow, {"Player<A", "A<Player"}, {}},
+        {"car destroys itself", "Player", Action::DestroyNow, {"Player<A"}, {}},
+        // Handed to the deferred Destroy: the contact under way reaches both
+        // sides, but the object takes part in no new one (it is not taken twice).
+        {"A handed to Destroy", "A", Action::DestroyAtFrameEnd,
+         {"Player<A", "A<Player", "Player<B", "B<Player"}, {}},
+        {"B handed to Destroy", "B", Action::DestroyAtFrameEnd, {"Player<A", "A<Player"}, {}},
+        {"B deactivated", "B", Action::Deactivate, {"Player<A", "A<Player"}, {}},
+        {"car deactivates itself", "Player", Action::Deactivate, {"Player<A"}, {}},
+        // Back on, B is a new participant: its contact comes once, from the next step.
+        {"B off and on again",
+         "B",
+         Action::OffAndOn,
+         {"Player<A", "A<Player"},
+         {"Player<B", "B<Player"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TriggerScene s;
+        GameObject* car = s.Box("Player", {0, 0, 0}, {1, 1, 4});
+        s.Box("A", {0, 0, 1});
+        s.Box("B", {0, 0, -1});
+        auto* probe = car->GetComponent<TriggerProbe>();
+        probe->onEnter = [&s, &c, probe](Collider&) {
+            probe->onEnter = nullptr;  // act on the first contact only
+            GameObject* target = s.engine.scene().Find(c.target);
+            switch (c.action) {
+                case Action::DestroyNow:
+                    engine::Destroy(target);
+                    s.engine.scene().FlushDestroyed();
+                    break;
+                case Action::DestroyAtFrameEnd:
+                    engine::Destroy(target);
+                    break;
+                case Action::Deactivate:
+                    target->SetActive(false);
+                    break;
+                case Action::OffAndOn:
+                    target->SetActive(false);
+                    target->SetActive(true);
+                    break;
+            }
+        };
+        EXPECT_EQ(s.Step(), c.expected);
+        EXPECT_EQ(s.Step(), c.next);
+    }
+}
+
+TEST(Triggers, StepCalledFromACallbackIsRefused) {
+    TriggerScene s;
+    GameObject* car = s.Box("Player", {0, 0, 0});
+    s.Box("Note", {0, 0, 0.5f});
+    car->GetComponent<TriggerProbe>()->onEnter = [&s](Collider&) { s.engine.physics().Step(); };
+    engine::LogCapture capture;
+    EXPECT_EQ(s.Step(), (ContactLog{"Player<Note", "Note<Player"}));
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Warning, "nested"));
+}
+
+TEST(Triggers, TurnedAndScaledVolumesMeetWhereTheyReach) {
+    struct Case {
+        std::string label;
+        Vec3 parentScale;
+        Vec3 euler;
+        Vec3 scale;
+        Vec3 size;  // of the box; a zero size makes a sphere of radius 0.5 instead
+        Vec3 center;
+        Vec3 probe;  // where a tiny ball is put
+        bool meets;
+    };
+    const Vec3 one(1.0f);
+    const Vec3 sphere(0.0f);
+    const std::vector<Case> cases = {
+        {"a yaw of 90 lays the length along x",
+         one,
+         {0, 90, 0},
+         one,
+         {1, 1, 10},
+         {},
+         {4.5f, 0, 0},
+         true},
+        {"... and not along z", one, {0, 90, 0}, one, {1, 1, 10}, {}, {0, 0, 4.5f}, false},
+        {"parent scale grows the box", Vec3(3.0f), {}, one, one, {}, {1.45f, 0, 0}, true},
+        {"... up to its scaled face", Vec3(3.0f), {}, one, one, {}, {1.6f, 0, 0}, false},
+        {"own scale, then turn", one, {0, 90, 0}, {1, 1, 4}, one, {}, {1.9f, 0, 0}, true},
+        {"... leaves z thin", one, {0, 90, 0}, {1, 1, 4}, one, {}, {0, 0, 1.9f}, false},
+        {"the centre offset turns with the object",
+         one,
+         {0, 90, 0},
+         one,
+         one,
+         {0, 0, 5},
+         {5, 0, 0},
+         true},
+        {"a turned corner inside the bounds is not the box",
+         one,
+         {0, 45, 0},
+         one,
+         one,
+         {},
+         {0.6f, 0, 0.6f},
+         false},
+        {"a sphere grows with its largest scale",
+         one,
+         {},
+         {1, 3, 1},
+         sphere,
+         {},
+         {1.45f, 0, 0},
+         true},
+        {"... and no further", one, {}, {1, 3, 1}, sphere, {}, {1.6f, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TriggerScene s;
+        GameObject* parent = s.engine.scene().CreateObject("Parent");
+        parent->transform().SetLocalScale(c.parentScale);
+        GameObject* target = s.engine.scene().CreateObject("Target", parent);
+        target->SetTag("Target");
+        target->transform().SetLocalEulerAngles(c.euler);
+        target->transform().SetLocalScale(c.scale);
+        Collider* collider = nullptr;
+        if (c.size == sphere) {
+            collider = target->AddComponent<engine::SphereCollider>();
+        } else {
+            auto* box = target->AddComponent<BoxCollider>();
+            box->size = c.size;
+            collider = box;
+        }
+        collider->center = c.center;
+        s.Ball("Probe", c.probe, 0.01f);
+        EXPECT_EQ(s.Step(), c.meets ? ContactLog{"Probe<Target"} : ContactLog{});
+    }
+}
+
+TEST(Triggers, VolumesFollowEveryChangeThatMovesOrResizesThem) {
+    // A note under Lane under Road, 10 units to the side of a still probe, until the change.
+    struct Case {
+        std::string label;
+        std::function<void(TriggerScene&, GameObject* note)> change;
+        Vec3 probe{0.0f};
+        Vec3 road{0.0f};
+    };
+    const std::vector<Case> cases = {
+        {"note moved",
+         [](TriggerScene&, GameObject* n) {
+             n->transform().SetLocalPosition({0, 0, 0});
+         }},
+        {"parent moved",
+         [](TriggerScene&, GameObject* n) {
+             n->parent()->transform().SetLocalPosition({-10, 0, 0});
+         }},
+        {"grandparent moved",
+         [](TriggerScene&, GameObject* n) {
+             n->parent()->parent()->transform().SetLocalPosition({-10, 0, 0});
+         }},
+        {"parent turned",
+         [](TriggerScene&, GameObject* n) {
+             n->parent()->transform().SetLocalEulerAngles({0, 90, 0});
+         },
+         {0, 0, -10}},
+        {"parent scaled",
+         [](TriggerScene&, GameObject* n) { n->parent()->transform().SetLocalScale(Vec3(0.0f)); }},
+        {"moved under another parent",
+         [](TriggerScene& s, GameObject* n) {
+             GameObject* other = s.engine.scene().CreateObject("Other");
+             other->transform().SetLocalPosition({-10, 0, 0});
+             n->SetParent(other, false);
+         }},
+        // Every local pose along the old chain stays; only a new level above moves it ...
+        {"road put under a parent elsewhere",
+         [](TriggerScene& s, GameObject* n) {
+             GameObject* world = s.engine.scene().CreateObject("World");
+             world->transform().SetLocalPosition({-10, 0, 0});
+             n->parent()->parent()->SetParent(world, false);
+         }},
+        // ... or only a level above it leaves.
+        {"lane lifted out of the road",
+         [](TriggerScene&, GameObject* n) { n->parent()->SetParent(nullptr, false); },
+         {10, 0, 0},
+         {0, 0, 10}},
+        {"box grown",
+         [](TriggerScene&, GameObject* n) {
+             n->GetComponent<BoxCollider>()->size = {21, 1, 1};
+         }},
+        {"centre shifted",
+         [](TriggerScene&, GameObject* n) {
+             n->GetComponent<BoxCollider>()->center = {-10, 0, 0};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TriggerScene s;
+        GameObject* road = s.engine.scene().CreateObject("Road");
+        road->transform().SetLocalPosition(c.road);
+        GameObject* lane = s.engine.scene().CreateObject("Lane", road);
+        s.Ball("Probe", c.probe, 0.1f);
+        GameObject* note = s.Box("Note", {10, 0, 0}, Vec3(1.0f), 0, lane);
+        EXPECT_EQ(s.Step(), ContactLog{});
+        EXPECT_EQ(s.Step(), ContactLog{});
+        c.change(s, note);
+        EXPECT_EQ(s.Step(), (ContactLog{"Probe<Note", "Note<Probe"}));
+    }
+    TriggerScene s;
+    GameObject* ball = s.Ball("Ball", {0, 0, 10}, 1.0f);
+    s.Ball("Probe", {0, 0, 0}, 0.1f);
+    EXPECT_EQ(s.Step(), ContactLog{});
+    ball->GetComponent<engine::SphereCollider>()->radius = 10.0f;
+    EXPECT_EQ(s.Step(), (ContactLog{"Ball<Probe", "Probe<Ball"})) << "sphere grown";
+}
+
+TEST(Triggers, InstantiatedCollidersJoinOnTheirOwn) {
+    TriggerScene s;
+    s.Box("Player", {0, 0, 0}, {1, 1, 10});
+    GameObject* original = s.Box("Note", {0, 0, 100});
+    GameObject* first = s.engine.scene().Instantiate(*original);
+    GameObject* second = s.engine.scene().Instantiate(*original);
+    MoveTo(first, {0, 0, 2});
+    MoveTo(second, {0, 0, -2});
+    EXPECT_EQ(s.Step(), (ContactLog{"Player<Note", "Note<Player", "Player<Note", "Note<Player"}));
+
+    engine::Destroy(original);
+    s.Step();
+    EXPECT_EQ(s.engine.physics().colliderCount(), 3u);
+    EXPECT_TRUE(first->GetComponent<BoxCollider>()->isRegistered());
+    MoveTo(first, {0, 0, 50});
+    s.Step();
+    MoveTo(first, {0, 0, 2});
+    EXPECT_EQ(s.Step(), (ContactLog{"Player<Note", "Note<Player"}));
+}
+
+TEST(Triggers, BadLayersAndBadNumbersAreLeftOutWithOneWarning) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        std::string label;
+        std::function<void(GameObject*)> spoil;
+        std::function<void(GameObject*)> mend;
+    };
+    const std::vector<Case> cases = {
+        {"layer out of range", [](GameObject* n) { n->SetLayer(40); },
+         [](GameObject* n) { n->SetLayer(0); }},
+        {"position not a number",
+         [=](GameObject* n) {
+             MoveTo(n, {kNaN, 0, 0});
+         },
+         [](GameObject* n) {
+             MoveTo(n, {0, 0, 0.5f});
+         }},
+        {"scale not a number",
+         [=](GameObject* n) {
+             n->transform().SetLocalScale({1, kNaN, 1});
+         },
+         [](GameObject* n) { n->transform().SetLocalScale(Vec3(1.0f)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TriggerScene s;
+        // Enough company that a broken sort order would lose real contacts.
+        for (int i = 0; i < 20; ++i)
+            s.Box("Row" + std::to_string(i), {5, 0, i * 0.7f}, Vec3(1.0f), kRoadLayer);
+        s.engine.physics().SetLayerCollision(kRoadLayer, kRoadLayer, false);
+        s.Box("Player", {0, 0, 0});
+        GameObject* note = s.Box("Note", {0, 0, 0.5f});
+        c.spoil(note);
+        engine::LogCapture capture;
+        EXPECT_EQ(s.Step(), ContactLog{});
+        EXPECT_EQ(s.Step(), ContactLog{});
+        EXPECT_EQ(capture.Count(engine::LogLevel::Warning), 1u);
+        EXPECT_TRUE(capture.Contains("Note"));
+
+        c.mend(note);
+        EXPECT_EQ(s.Step(), (ContactLog{"Player<Note", "Note<Player"}));
+    }
+}
+
+TEST(Triggers, CarDrivingARoadMeetsEachPieceOfItsLaneOnceAPass) {
+    // Along z as the game lays it, and along x, so the sweep must pick its axis.
+    for (Vec3 along : {engine::kForward, engine::kRight}) {
+        SCOPED_TRACE(along.x > 0 ? "road along x" : "road along z");
+        TriggerScene s;
+        s.engine.physics().SetLayerCollision(kRoadLayer, kRoadLayer, false);
+        const Vec3 across = glm::cross(engine::kUp, along);
+        constexpr int kRows = 100;
+        constexpr float kSpacing = 7.0f;
+        for (int row = 0; row < kRows; ++row)
+            for (int lane = -1; lane <= 1; ++lane)
+                s.Box(lane == 0 ? "Mine" : "Other",
+                      along * (row * kSpacing) + across * (lane * 2.0f), Vec3(1.0f), kRoadLayer);
+        const float end = kRows * kSpacing;
+        // It starts past the far end, last in the sweep's order, and drives back
+        // and then forth: the order must follow it.
+        GameObject* car = s.Box("Player", along * (end + 5.0f), Vec3(1.0f) + along * 5.0f);
+
+        size_t mine = 0;
+        size_t others = 0;
+        size_t mostComparisons = 0;
+        for (float direction : {-1.0f, 1.0f}) {
+            // Less than the 7 units over which car and piece overlap, so none is skipped.
+            for (float d = 0.0f; d < end + 10.0f; d += 6.0f) {
+                MoveTo(car, along * (direction < 0 ? end + 5.0f - d : d - 5.0f));
+                s.engine.physics().Step();
+                for (const std::string& c : s.Take()) {
+                    if (c == "Player<Mine") ++mine;
+                    if (c == "Player<Other") ++others;
+                }
+                mostComparisons =
+                    std::max(mostComparisons, s.engine.physics().lastStep().broadPhaseComparisons);
+            }
+        }
+        EXPECT_EQ(mine, 2u * kRows);
+        EXPECT_EQ(others, 0u);
+        // Every pair would be about 45,000; the sweep sees only neighbours along the road.
+        EXPECT_LT(mostComparisons, 4u * s.engine.physics().colliderCount());
+    }
+}
+
+TEST(Triggers, RegistryCreatesCollidersByName) {
+    engine::ComponentRegistry registry;
+    engine::RegisterPhysicsComponents(registry);
+    EXPECT_NE(dynamic_cast<BoxCollider*>(registry.Create("BoxCollider").get()), nullptr);
+    EXPECT_NE(dynamic_cast<engine::SphereCollider*>(registry.Create("SphereCollider").get()),
+              nullptr);
+}
