@@ -1,0 +1,119 @@
+#include "platform/analytics_message.h"
+
+#include <charconv>
+#include <cstdint>
+#include <type_traits>
+
+#include "engine/log/log.h"
+
+namespace tempolane {
+namespace {
+
+std::string ShortestText(float value) {
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+// The double that a float's shortest text reads back as.
+engine::Json FloatAsShortestDouble(float value) {
+    std::string text = ShortestText(value);
+    double wide = 0.0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), wide);
+    if (error != std::errc() || end != text.data() + text.size()) return static_cast<double>(value);
+    return wide;
+}
+
+engine::Json ToJson(const SdkValue& value, bool widenFloats) {
+    return std::visit(
+        [widenFloats](const auto& v) -> engine::Json {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, float>)
+                return widenFloats ? engine::Json(static_cast<double>(v))
+                                   : FloatAsShortestDouble(v);
+            else if constexpr (std::is_same_v<T, int32_t>)
+                return static_cast<int64_t>(v);
+            else
+                return v;
+        },
+        value);
+}
+
+engine::Json Pairs(const std::vector<SdkValue>& values, bool widenFloats) {
+    engine::Json data = engine::Json::object();
+    for (size_t i = 0; i + 1 < values.size(); i += 2)
+        data[SdkValueText(values[i])] = ToJson(values[i + 1], widenFloats);
+    return data;
+}
+
+}  // namespace
+
+engine::Json AnalyticsMessage(std::string_view eventName, engine::Json data, EventLevel level) {
+    engine::Json message = engine::Json::object();
+    message["eventName"] = eventName;
+    message["data"] = std::move(data);
+    message["level"] = static_cast<int>(level);
+    return message;
+}
+
+engine::Json EventData(const std::vector<SdkValue>& values) {
+    return Pairs(values, false);
+}
+
+engine::Json UserPropertyData(const std::vector<SdkValue>& values) {
+    return Pairs(values, true);
+}
+
+std::string SdkValueText(const SdkValue& value) {
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::string>)
+                return v;
+            else if constexpr (std::is_same_v<T, bool>)
+                return v ? "true" : "false";
+            else if constexpr (std::is_same_v<T, float>)
+                return ShortestText(v);
+            else if constexpr (std::is_same_v<T, double>)
+                return engine::Json(v).dump();
+            else
+                return std::to_string(v);
+        },
+        value);
+}
+
+std::string MessageText(const engine::Json& message) {
+    return message.dump(-1, ' ', true, engine::Json::error_handler_t::replace);
+}
+
+bool AnalyticsLog::Open(const std::filesystem::path& file) {
+    Close();
+    if (file.empty()) return false;
+    out_.open(file, std::ios::app | std::ios::binary);
+    if (!out_.is_open()) {
+        engine::Log::Warning("analytics log: cannot open " + file.string() +
+                             "; analytics events are dropped");
+        return false;
+    }
+    file_ = file;
+    return true;
+}
+
+void AnalyticsLog::Close() {
+    if (out_.is_open()) out_.close();
+    out_.clear();
+    file_.clear();
+}
+
+void AnalyticsLog::Write(const engine::Json& message) {
+    if (!out_.is_open()) return;
+    out_ << MessageText(message) << '\n';
+    out_.flush();
+    if (!out_) {
+        engine::Log::Warning("analytics log: cannot write to " + file_.string() +
+                             "; analytics events are dropped from now on");
+        Close();
+    }
+}
+
+}  // namespace tempolane
