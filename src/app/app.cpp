@@ -1,10 +1,12 @@
 #include "app/app.h"
 
 #include <cstdlib>
-#include <iostream>
 
-#include "engine/engine.h"
+#include "core/asset_manager.h"
+#include "core/coroutine_manager.h"
+#include "core/game_context.h"
 #include "engine/log/log.h"
+#include "platform/brisol_sdk.h"
 
 namespace tempolane {
 
@@ -22,18 +24,35 @@ std::filesystem::path DefaultAssetsDir(const std::filesystem::path& executable) 
     return (ec ? executable : resolved).parent_path() / "assets";
 }
 
-int RunApp(const Options& options, const std::filesystem::path& executable) {
-    if (!options.headless) {
-        engine::Log::Warning("no window backend in this build yet; running headless");
-    }
+namespace {
+
+engine::EngineConfig MakeEngineConfig(const Options& options, const std::filesystem::path& executable) {
     engine::EngineConfig config;
     config.assetsDir = options.assetsDir.empty() ? DefaultAssetsDir(executable) : options.assetsDir;
     config.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     config.seed = options.seed;
     config.fixedStep = 1.0f / 60.0f;
-    engine::Engine engine(std::move(config));
-    uint64_t frames = options.frames.value_or(600);
-    uint64_t ran = engine.Run(frames);
+    return config;
+}
+
+// The services that the game's scene holds from the start.
+void BuildServices(GameContext& context) {
+    engine::GameObject* services = context.engine().scene().CreateObject("Services");
+    services->AddComponent<AssetManager>();
+    services->AddComponent<CoroutineManager>();
+}
+
+}  // namespace
+
+int RunApp(const Options& options, const std::filesystem::path& executable) {
+    if (!options.headless) engine::Log::Warning("no window backend in this build yet; running headless");
+    GameContext context(MakeEngineConfig(options, executable));
+    engine::Log::Info("assets: " + context.engine().assets().root().string());
+    engine::Log::Info("player data: " + context.engine().prefs().file().string());
+    if (!options.analyticsLog.empty()) BrisolSdk::SetAnalyticsLog(options.analyticsLog);
+    BuildServices(context);
+    BrisolSdk::Instance();
+    uint64_t ran = context.engine().Run(options.frames.value_or(600));
     engine::Log::Info("ran " + std::to_string(ran) + " frames");
     return 0;
 }

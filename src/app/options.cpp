@@ -41,6 +41,12 @@ const std::vector<OptionRow>& Rows() {
              o.assetsDir = v;
              return !v.empty();
          }},
+        {"--analytics-log", "FILE",
+         "Append every analytics event and user-property set to FILE, one JSON line each.",
+         [](Options& o, const std::string& v) {
+             o.analyticsLog = v;
+             return !v.empty();
+         }},
         {"--data-dir", "DIR", "Keep the player's data in DIR instead of the user's data folder.",
          [](Options& o, const std::string& v) {
              o.dataDir = v;

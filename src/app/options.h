@@ -18,6 +18,7 @@ struct Options {
     std::filesystem::path assetsDir;  // empty: the catalog next to the executable
     std::filesystem::path dataDir;    // empty: the user's data folder
     uint64_t seed = 1;
+    std::filesystem::path analyticsLog;  // empty: analytics events are dropped without a bridge
 };
 
 struct ParseResult {

@@ -89,6 +89,8 @@ std::string MessageText(const engine::Json& message) {
 bool AnalyticsLog::Open(const std::filesystem::path& file) {
     Close();
     if (file.empty()) return false;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     out_.open(file, std::ios::app | std::ios::binary);
     if (!out_.is_open()) {
         engine::Log::Warning("analytics log: cannot open " + file.string() +

@@ -28,6 +28,7 @@ TEST(OptionsTest, KnownOptionsParseAndBadOnesAreNamed) {
 
 TEST(OptionsTest, HelpListsEveryOption) {
     std::string help = tempolane::HelpText();
-    for (const char* name : {"--help", "--version", "--headless", "--frames", "--assets", "--data-dir", "--seed"})
+    for (const char* name : {"--help", "--version", "--headless", "--frames", "--assets", "--data-dir",
+                             "--seed", "--analytics-log"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
