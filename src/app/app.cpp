@@ -26,7 +26,8 @@ std::filesystem::path DefaultAssetsDir(const std::filesystem::path& executable) 
 
 namespace {
 
-engine::EngineConfig MakeEngineConfig(const Options& options, const std::filesystem::path& executable) {
+engine::EngineConfig MakeEngineConfig(const Options& options,
+                                      const std::filesystem::path& executable) {
     engine::EngineConfig config;
     config.assetsDir = options.assetsDir.empty() ? DefaultAssetsDir(executable) : options.assetsDir;
     config.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
@@ -45,7 +46,8 @@ void BuildServices(GameContext& context) {
 }  // namespace
 
 int RunApp(const Options& options, const std::filesystem::path& executable) {
-    if (!options.headless) engine::Log::Warning("no window backend in this build yet; running headless");
+    if (!options.headless)
+        engine::Log::Warning("no window backend in this build yet; running headless");
     GameContext context(MakeEngineConfig(options, executable));
     engine::Log::Info("assets: " + context.engine().assets().root().string());
     engine::Log::Info("player data: " + context.engine().prefs().file().string());

@@ -58,13 +58,16 @@ const std::vector<OptionRow>& Rows() {
 
 }  // namespace
 
-std::string UsageLine() { return "usage: tempolane [options]   (tempolane --help lists them)"; }
+std::string UsageLine() {
+    return "usage: tempolane [options]   (tempolane --help lists them)";
+}
 
 std::string HelpText() {
     std::ostringstream out;
     out << "Tempo Lane, a music rhythm racing game.\n\n" << UsageLine() << "\n\noptions:\n";
     for (const auto& row : Rows()) {
-        std::string left = std::string(row.name) + (row.valueName ? std::string(" ") + row.valueName : "");
+        std::string left =
+            std::string(row.name) + (row.valueName ? std::string(" ") + row.valueName : "");
         out << "  " << left << std::string(left.size() < 18 ? 18 - left.size() : 1, ' ') << row.help
             << "\n";
     }

@@ -14,7 +14,7 @@ struct Options {
     bool showHelp = false;
     bool showVersion = false;
     bool headless = false;
-    std::optional<uint64_t> frames;  // stop after this many frames
+    std::optional<uint64_t> frames;   // stop after this many frames
     std::filesystem::path assetsDir;  // empty: the catalog next to the executable
     std::filesystem::path dataDir;    // empty: the user's data folder
     uint64_t seed = 1;

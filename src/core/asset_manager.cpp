@@ -17,15 +17,27 @@ std::string MusicAudio(const std::string& area, const std::string& musicUrl) {
 std::string Cover(const std::string& area, const std::string& coverUrl) {
     return "Assets/Music/" + area + "/Cover/" + coverUrl + ".jpg";
 }
-std::string Language(const std::string& language) { return "Assets/Config/Language/" + language + ".json"; }
-std::string CarIcon(const std::string& carIcon) { return "Assets/Sprite/Cars/" + carIcon + ".png"; }
-std::string CarPrefab(int carId) { return "Assets/Prefabs/Cars/car" + std::to_string(carId) + ".prefab"; }
-std::string ViewPrefab(const std::string& viewClass) { return "Assets/UI/" + viewClass + ".prefab"; }
+std::string Language(const std::string& language) {
+    return "Assets/Config/Language/" + language + ".json";
+}
+std::string CarIcon(const std::string& carIcon) {
+    return "Assets/Sprite/Cars/" + carIcon + ".png";
+}
+std::string CarPrefab(int carId) {
+    return "Assets/Prefabs/Cars/car" + std::to_string(carId) + ".prefab";
+}
+std::string ViewPrefab(const std::string& viewClass) {
+    return "Assets/UI/" + viewClass + ".prefab";
+}
 }  // namespace address
 
-AssetManager* AssetManager::Instance() { return GameContext::Current().Registered<AssetManager>(); }
+AssetManager* AssetManager::Instance() {
+    return GameContext::Current().Registered<AssetManager>();
+}
 
-void AssetManager::Awake() { GameContext::Current().Register(this); }
+void AssetManager::Awake() {
+    GameContext::Current().Register(this);
+}
 
 void AssetManager::LoadPrefabAsync(const std::string& resKey, engine::GameObject* parent,
                                    std::function<void(engine::GameObject*)> callback) {
@@ -33,11 +45,13 @@ void AssetManager::LoadPrefabAsync(const std::string& resKey, engine::GameObject
     bool hadParent = parent != nullptr;
     engine::Ref<AssetManager> self(this);
     LoadAssetAsync<engine::Template>(
-        resKey + ".prefab", [self, parentRef, hadParent, resKey, callback](std::shared_ptr<engine::Template> t) {
+        resKey + ".prefab",
+        [self, parentRef, hadParent, resKey, callback](std::shared_ptr<engine::Template> t) {
             AssetManager* manager = self.get();
             if (!manager || !t) return;  // the catalog has logged the failure
             if (hadParent && !parentRef) {
-                engine::Log::Warning("AssetManager: the parent of " + resKey + " was destroyed before it loaded");
+                engine::Log::Warning("AssetManager: the parent of " + resKey +
+                                     " was destroyed before it loaded");
                 return;
             }
             engine::GameObject* object = t->Instantiate(manager->engine(), parentRef.get());
@@ -50,12 +64,13 @@ void AssetManager::LoadPrefabAsync(const std::string& resKey, engine::GameObject
 void AssetManager::LoadAudioAsync(const std::string& resKey, engine::AudioSource* audioSource,
                                   std::function<void(engine::AudioSource*)> callback) {
     engine::Ref<engine::AudioSource> source(audioSource);
-    LoadAssetAsync<engine::AudioClip>(resKey + ".mp3", [source, callback](std::shared_ptr<engine::AudioClip> clip) {
-        engine::AudioSource* player = source.get();
-        if (!player) return;
-        player->SetClip(clip);
-        if (callback) callback(player);
-    });
+    LoadAssetAsync<engine::AudioClip>(resKey + ".mp3",
+                                      [source, callback](std::shared_ptr<engine::AudioClip> clip) {
+                                          engine::AudioSource* player = source.get();
+                                          if (!player) return;
+                                          player->SetClip(clip);
+                                          if (callback) callback(player);
+                                      });
 }
 
 void AssetManager::ReleaseInstance(engine::GameObject* object, float delayTime) {
@@ -76,12 +91,14 @@ void AssetManager::Release(engine::Ref<engine::GameObject> ref) {
     engine::Destroy(object);
 }
 
-void AssetManager::DownloadWebMusic(const std::string& url,
-                                    std::function<void(std::shared_ptr<engine::AudioClip>)> callback) {
+void AssetManager::DownloadWebMusic(
+    const std::string& url, std::function<void(std::shared_ptr<engine::AudioClip>)> callback) {
     engine::HttpRequest request;
     request.url = url;
     request.timeoutSeconds = 60;
-    request.progress = [](float progress) { engine::Log::Info("DownloadWebMusic " + std::to_string(progress)); };
+    request.progress = [](float progress) {
+        engine::Log::Info("DownloadWebMusic " + std::to_string(progress));
+    };
     engine().http().Send(std::move(request), [url, callback](engine::HttpResponse response) {
         std::shared_ptr<engine::AudioClip> clip;
         if (response.outcome == engine::HttpOutcome::Success) {

@@ -47,17 +47,19 @@ std::string ViewPrefab(const std::string& viewClass);
 }  // namespace address
 
 class AssetManager : public engine::ComponentOf<AssetManager> {
-public:
+  public:
     static AssetManager* Instance();
 
     // T is TextAsset, engine::Texture, engine::Sprite, engine::AudioClip or engine::Template.
     template <class T>
-    void LoadAssetAsync(const std::string& resKey, std::function<void(std::shared_ptr<T>)> callback);
+    void LoadAssetAsync(const std::string& resKey,
+                        std::function<void(std::shared_ptr<T>)> callback);
 
     // Sprite (resKey + ".png") into a sprite holder: a renderer, or any UI image
     // with SetSprite, SetColor and SetEnabled.
     template <class Holder>
-    void LoadSpriteAsync(const std::string& resKey, Holder* target, std::function<void(Holder*)> callback);
+    void LoadSpriteAsync(const std::string& resKey, Holder* target,
+                         std::function<void(Holder*)> callback);
     // Template (resKey + ".prefab") instantiated under `parent`.
     void LoadPrefabAsync(const std::string& resKey, engine::GameObject* parent,
                          std::function<void(engine::GameObject*)> callback);
@@ -76,10 +78,10 @@ public:
 
     size_t cacheSize() const { return cache_.size(); }
 
-protected:
+  protected:
     void Awake() override;
 
-private:
+  private:
     struct Entry {
         std::type_index type;
         std::shared_ptr<void> asset;
@@ -113,7 +115,8 @@ void AssetManager::LoadAssetAsync(const std::string& resKey,
 }
 
 template <class T>
-void AssetManager::StartLoad(const std::string& resKey, std::function<void(std::shared_ptr<T>)> done) {
+void AssetManager::StartLoad(const std::string& resKey,
+                             std::function<void(std::shared_ptr<T>)> done) {
     auto& catalog = engine().assets();
     if constexpr (std::is_same_v<T, TextAsset>) {
         catalog.LoadText(resKey, [done = std::move(done)](std::optional<std::string> text) {
@@ -126,9 +129,10 @@ void AssetManager::StartLoad(const std::string& resKey, std::function<void(std::
     } else if constexpr (std::is_same_v<T, engine::AudioClip>) {
         catalog.LoadAudio(resKey, std::move(done));
     } else if constexpr (std::is_same_v<T, engine::Template>) {
-        catalog.LoadTemplate(resKey, [done = std::move(done)](std::shared_ptr<const engine::Template> t) {
-            done(std::const_pointer_cast<engine::Template>(t));
-        });
+        catalog.LoadTemplate(resKey,
+                             [done = std::move(done)](std::shared_ptr<const engine::Template> t) {
+                                 done(std::const_pointer_cast<engine::Template>(t));
+                             });
     } else {
         static_assert(sizeof(T) == 0, "no catalog load for this asset type");
     }
@@ -138,7 +142,8 @@ template <class Holder>
 void AssetManager::LoadSpriteAsync(const std::string& resKey, Holder* target,
                                    std::function<void(Holder*)> callback) {
     engine::Ref<Holder> holder(target);
-    LoadAssetAsync<engine::Sprite>(resKey + ".png", [holder, callback](std::shared_ptr<engine::Sprite> sprite) {
+    LoadAssetAsync<engine::Sprite>(resKey + ".png", [holder, callback](
+                                                        std::shared_ptr<engine::Sprite> sprite) {
         Holder* control = holder.get();
         if (!control) {
             engine::Log::Warning("Images are destroyed before the resource has finished loading:" +

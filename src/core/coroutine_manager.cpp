@@ -10,7 +10,9 @@ CoroutineManager* CoroutineManager::Instance() {
     return GameContext::Current().Registered<CoroutineManager>();
 }
 
-void CoroutineManager::Awake() { GameContext::Current().Register(this); }
+void CoroutineManager::Awake() {
+    GameContext::Current().Register(this);
+}
 
 engine::TaskId CoroutineManager::StartCoroutine(Routine routine) {
     auto& tasks = engine().tasks();
@@ -19,8 +21,12 @@ engine::TaskId CoroutineManager::StartCoroutine(Routine routine) {
     return tasks.After(this, routine.delay, std::move(routine.work));
 }
 
-void CoroutineManager::StopCoroutine(engine::TaskId handle) { engine().tasks().Stop(handle); }
+void CoroutineManager::StopCoroutine(engine::TaskId handle) {
+    engine().tasks().Stop(handle);
+}
 
-void CoroutineManager::StopAllCoroutines() { engine().tasks().StopAll(this); }
+void CoroutineManager::StopAllCoroutines() {
+    engine().tasks().StopAll(this);
+}
 
 }  // namespace tempolane

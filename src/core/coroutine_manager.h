@@ -19,14 +19,14 @@ struct Routine {
 };
 
 class CoroutineManager : public engine::ComponentOf<CoroutineManager> {
-public:
+  public:
     static CoroutineManager* Instance();
 
     engine::TaskId StartCoroutine(Routine routine);
     void StopCoroutine(engine::TaskId handle);
     void StopAllCoroutines();
 
-protected:
+  protected:
     void Awake() override;
 };
 

@@ -6,11 +6,15 @@
 
 namespace tempolane {
 
-DataManager& DataManager::Instance() { return GameContext::Current().Get<DataManager>(); }
+DataManager& DataManager::Instance() {
+    return GameContext::Current().Get<DataManager>();
+}
 
 DataManager::DataManager() : DataManager(GameContext::Current().engine().prefs()) {}
 
-DataManager::DataManager(engine::Preferences& prefs) : prefs_(prefs) { LoadData(); }
+DataManager::DataManager(engine::Preferences& prefs) : prefs_(prefs) {
+    LoadData();
+}
 
 void DataManager::Put(std::string_view key, engine::Json value) {
     data_[std::string(key)] = std::move(value);
@@ -52,6 +56,8 @@ void DataManager::KeepDamagedText(const std::string& text) {
                          aside + "\" and the game starts with an empty store");
 }
 
-void DataManager::DeleteData() { prefs_.Delete(keys::kPrefsEntry); }
+void DataManager::DeleteData() {
+    prefs_.Delete(keys::kPrefsEntry);
+}
 
 }  // namespace tempolane

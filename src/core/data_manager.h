@@ -19,7 +19,7 @@ class Preferences;
 namespace tempolane {
 
 class DataManager {
-public:
+  public:
     static DataManager& Instance();
 
     // Reads the saved map from the context's preferences.
@@ -56,7 +56,7 @@ public:
     // The compact JSON text of the whole map, as SaveData writes it.
     std::string ToText() const { return engine::ToCompact(data_); }
 
-private:
+  private:
     template <class T>
     static engine::Json ToJson(const T& value) {
         if constexpr (IsIntMap<T>::value)

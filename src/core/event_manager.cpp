@@ -9,16 +9,18 @@ namespace tempolane {
 
 ListenerId EventBus::AddListener(std::string_view eventType, CallBack callBack,
                                  const engine::Object* owner) {
-    return Add(eventType, typeid(void), [cb = std::move(callBack)](const void*) { cb(); }, owner);
+    return Add(
+        eventType, typeid(void), [cb = std::move(callBack)](const void*) { cb(); }, owner);
 }
 
 ListenerId EventBus::Add(std::string_view eventType, std::type_index kind,
                          std::function<void(const void*)> call, const engine::Object* owner) {
     ListenerId id = nextId_++;
     auto it = eventDic_.find(eventType);
-    if (it == eventDic_.end()) it = eventDic_.emplace(std::string(eventType), std::vector<Listener>{}).first;
-    it->second.push_back({id, kind, std::move(call), owner ? owner->id() : engine::ObjectId{},
-                          owner != nullptr});
+    if (it == eventDic_.end())
+        it = eventDic_.emplace(std::string(eventType), std::vector<Listener>{}).first;
+    it->second.push_back(
+        {id, kind, std::move(call), owner ? owner->id() : engine::ObjectId{}, owner != nullptr});
     return id;
 }
 
@@ -29,12 +31,15 @@ void EventBus::RemoveListener(std::string_view eventType, ListenerId id) {
         return;
     }
     auto& list = it->second;
-    auto found = std::find_if(list.begin(), list.end(), [id](const Listener& l) { return l.id == id; });
+    auto found =
+        std::find_if(list.begin(), list.end(), [id](const Listener& l) { return l.id == id; });
     if (found != list.end()) list.erase(found);
     if (list.empty()) eventDic_.erase(it);
 }
 
-void EventBus::Dispatch(std::string_view eventType) { Walk(eventType, typeid(void), nullptr); }
+void EventBus::Dispatch(std::string_view eventType) {
+    Walk(eventType, typeid(void), nullptr);
+}
 
 void EventBus::Walk(std::string_view eventType, std::type_index kind, const void* arg) {
     auto it = eventDic_.find(eventType);
@@ -51,7 +56,8 @@ void EventBus::Walk(std::string_view eventType, std::type_index kind, const void
         auto current = eventDic_.find(name);
         if (current == eventDic_.end()) break;
         auto& list = current->second;
-        auto l = std::find_if(list.begin(), list.end(), [id](const Listener& x) { return x.id == id; });
+        auto l =
+            std::find_if(list.begin(), list.end(), [id](const Listener& x) { return x.id == id; });
         if (l == list.end()) continue;
         if (l->hasOwner && !engine::Object::Resolve(l->owner)) continue;
         auto call = l->call;  // the listener may remove itself
@@ -69,13 +75,17 @@ void EventBus::DropDeadOwners(const std::string& eventType) {
     if (it->second.empty()) eventDic_.erase(it);
 }
 
-bool EventBus::HasEvent(std::string_view eventType) const { return eventDic_.count(eventType) > 0; }
+bool EventBus::HasEvent(std::string_view eventType) const {
+    return eventDic_.count(eventType) > 0;
+}
 
 size_t EventBus::ListenerCount(std::string_view eventType) const {
     auto it = eventDic_.find(eventType);
     return it == eventDic_.end() ? 0 : it->second.size();
 }
 
-EventBus& EventManager::Bus() { return GameContext::Current().Get<EventBus>(); }
+EventBus& EventManager::Bus() {
+    return GameContext::Current().Get<EventBus>();
+}
 
 }  // namespace tempolane

@@ -22,7 +22,7 @@ using CallBackOf = std::function<void(const T&)>;
 using ListenerId = uint64_t;
 
 class EventBus {
-public:
+  public:
     // An owner, when given, ends the listener's life with its own: a listener
     // whose owner was destroyed is skipped and dropped.
     ListenerId AddListener(std::string_view eventType, CallBack callBack,
@@ -30,9 +30,10 @@ public:
     template <class T>
     ListenerId AddListener(std::string_view eventType, CallBackOf<T> callBack,
                            const engine::Object* owner = nullptr) {
-        return Add(eventType, typeid(T),
-                   [cb = std::move(callBack)](const void* arg) { cb(*static_cast<const T*>(arg)); },
-                   owner);
+        return Add(
+            eventType, typeid(T),
+            [cb = std::move(callBack)](const void* arg) { cb(*static_cast<const T*>(arg)); },
+            owner);
     }
     void RemoveListener(std::string_view eventType, ListenerId id);
 
@@ -45,7 +46,7 @@ public:
     bool HasEvent(std::string_view eventType) const;
     size_t ListenerCount(std::string_view eventType) const;
 
-private:
+  private:
     struct Listener {
         ListenerId id;
         std::type_index kind;
@@ -64,7 +65,7 @@ private:
 
 // The game's bus, reached statically as its code expects.
 class EventManager {
-public:
+  public:
     static EventBus& Bus();
     static ListenerId AddListener(std::string_view eventType, CallBack callBack,
                                   const engine::Object* owner = nullptr) {

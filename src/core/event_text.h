@@ -18,7 +18,8 @@ inline constexpr const char* kBuyFinished = "buyFinished";
 
 inline const char* ToString(EventText e) {
     switch (e) {
-        case EventText::GameEvent: return events::kGameEvent;
+        case EventText::GameEvent:
+            return events::kGameEvent;
     }
     return "";
 }

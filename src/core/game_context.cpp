@@ -26,6 +26,8 @@ GameContext& GameContext::Current() {
     return *g_current;
 }
 
-bool GameContext::Exists() { return g_current != nullptr; }
+bool GameContext::Exists() {
+    return g_current != nullptr;
+}
 
 }  // namespace tempolane

@@ -15,7 +15,7 @@
 namespace tempolane {
 
 class GameContext {
-public:
+  public:
     explicit GameContext(engine::EngineConfig config = {});
     ~GameContext();
     GameContext(const GameContext&) = delete;
@@ -56,7 +56,7 @@ public:
         return it == components_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
-private:
+  private:
     GameContext* previous_;
     std::unique_ptr<engine::Engine> engine_;
     std::unordered_map<std::type_index, void*> plain_;

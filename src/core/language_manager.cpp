@@ -7,7 +7,9 @@
 
 namespace tempolane {
 
-LanguageManager& LanguageManager::Instance() { return GameContext::Current().Get<LanguageManager>(); }
+LanguageManager& LanguageManager::Instance() {
+    return GameContext::Current().Get<LanguageManager>();
+}
 
 void LanguageManager::LoadLanguage(std::function<void()> finished) {
     languageDic_.clear();
@@ -19,7 +21,8 @@ void LanguageManager::LoadLanguage(std::function<void()> finished) {
         if (finished) finished();
         return;
     }
-    assets->LoadAssetAsync<TextAsset>(path, [this, generation, path, finished](std::shared_ptr<TextAsset> file) {
+    assets->LoadAssetAsync<TextAsset>(path, [this, generation, path,
+                                             finished](std::shared_ptr<TextAsset> file) {
         if (generation != generation_) return;  // a later reload has taken over
         // A missing or broken file leaves the table empty (keys show as
         // themselves) but never holds up the start of the game.
@@ -41,7 +44,8 @@ void LanguageManager::Fill(const std::string& text) {
     for (const auto& entry : *list) {
         if (!entry.is_object() || !entry.contains("key") || !entry["key"].is_string() ||
             !entry.contains("text") || !entry["text"].is_string()) {
-            engine::Log::Warning("language file " + language_ + ": skipped an entry without key and text");
+            engine::Log::Warning("language file " + language_ +
+                                 ": skipped an entry without key and text");
             continue;
         }
         LanguageData data{entry["key"].get<std::string>(), entry["text"].get<std::string>()};

@@ -24,7 +24,7 @@ struct LanguageData {
 };
 
 class LanguageManager {
-public:
+  public:
     static LanguageManager& Instance();
 
     // Loads the current language's file; `finished` runs once the table is filled.
@@ -37,7 +37,7 @@ public:
     const std::string& language() const { return language_; }
     size_t size() const { return languageDic_.size(); }
 
-private:
+  private:
     void Fill(const std::string& text);
 
     std::map<std::string, std::string> languageDic_;

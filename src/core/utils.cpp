@@ -10,13 +10,18 @@ int32_t Utils::GetNowTime() {
 
 engine::TaskId Utils::WaitForSeconds(engine::Component* owner, float duration,
                                      std::function<void()> action) {
-    return GameContext::Current().engine().tasks().After(owner, duration, [action = std::move(action)] {
-        if (action) action();
-    });
+    return GameContext::Current().engine().tasks().After(owner, duration,
+                                                         [action = std::move(action)] {
+                                                             if (action) action();
+                                                         });
 }
 
-void Utils::Vibrate(int64_t milliseconds) { GameContext::Current().engine().device().Vibrate(milliseconds); }
+void Utils::Vibrate(int64_t milliseconds) {
+    GameContext::Current().engine().device().Vibrate(milliseconds);
+}
 
-float Utils::DrawUpTo(float total) { return GameContext::Current().engine().random().Range(0.0f, total); }
+float Utils::DrawUpTo(float total) {
+    return GameContext::Current().engine().random().Range(0.0f, total);
+}
 
 }  // namespace tempolane

@@ -16,7 +16,7 @@ class Component;
 namespace tempolane {
 
 class Utils {
-public:
+  public:
     // Whole seconds since 1970-01-01 00:00:00 UTC (the engine's wall clock).
     static int32_t GetNowTime();
     // Calls `action` (when given) after `duration` seconds of game time, as a task of `owner`.
@@ -35,8 +35,8 @@ public:
     }
     // The same pick for a chosen draw `r`.
     template <class T>
-    static std::optional<T> PickByWeight(const std::vector<T>& list, const std::vector<float>& weight,
-                                         float r) {
+    static std::optional<T> PickByWeight(const std::vector<T>& list,
+                                         const std::vector<float>& weight, float r) {
         float running = 0.0f;
         size_t n = std::min(list.size(), weight.size());
         for (size_t i = 0; i < n; ++i) {
@@ -46,7 +46,7 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     static float DrawUpTo(float total);
 };
 

@@ -14,7 +14,9 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+    return g_current;
+}
 
 Engine::Engine(EngineConfig config) : previous_(g_current), random_(config.seed) {
     g_current = this;
@@ -24,12 +26,12 @@ Engine::Engine(EngineConfig config) : previous_(g_current), random_(config.seed)
     RegisterRenderComponents(components_);
     renderBackend_ = config.renderBackend ? std::move(config.renderBackend)
                                           : std::make_unique<NullRenderBackend>();
-    audioBackend_ = config.audioBackend ? std::move(config.audioBackend)
-                                        : std::make_unique<NullAudioBackend>();
+    audioBackend_ =
+        config.audioBackend ? std::move(config.audioBackend) : std::make_unique<NullAudioBackend>();
     http_ = std::make_unique<HttpClient>(mainThread_);
     assets_ = std::make_unique<AssetCatalog>(config.assetsDir, mainThread_, config.assetWorkers);
-    prefs_ = std::make_unique<Preferences>(
-        config.dataDir.empty() ? std::filesystem::path{} : config.dataDir / "prefs.json");
+    prefs_ = std::make_unique<Preferences>(config.dataDir.empty() ? std::filesystem::path{}
+                                                                  : config.dataDir / "prefs.json");
     device_ = std::make_unique<Device>(prefs_.get());
     input_ = std::make_unique<TouchInput>();
     physics_ = std::make_unique<PhysicsWorld>();

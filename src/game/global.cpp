@@ -4,6 +4,8 @@
 
 namespace tempolane {
 
-Global& Global::Instance() { return GameContext::Current().Get<Global>(); }
+Global& Global::Instance() {
+    return GameContext::Current().Get<Global>();
+}
 
 }  // namespace tempolane

@@ -11,7 +11,7 @@
 namespace tempolane {
 
 class Global {
-public:
+  public:
     static Global& Instance();
 
     // Colour texts "#RRGGBB", indexed by colour index 0..3.

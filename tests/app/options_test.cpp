@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/options.h"
+
+#include <gtest/gtest.h>
 
 using tempolane::ParseOptions;
 
@@ -28,7 +28,7 @@ TEST(OptionsTest, KnownOptionsParseAndBadOnesAreNamed) {
 
 TEST(OptionsTest, HelpListsEveryOption) {
     std::string help = tempolane::HelpText();
-    for (const char* name : {"--help", "--version", "--headless", "--frames", "--assets", "--data-dir",
-                             "--seed", "--analytics-log"})
+    for (const char* name : {"--help", "--version", "--headless", "--frames", "--assets",
+                             "--data-dir", "--seed", "--analytics-log"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }

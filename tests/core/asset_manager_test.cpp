@@ -10,7 +10,7 @@ using tempolane::TextAsset;
 namespace {
 
 class AssetManagerTest : public coretest::CoreTest {
-protected:
+  protected:
     AssetManager& assets() { return *AssetManager::Instance(); }
 };
 
@@ -33,16 +33,19 @@ TEST_F(AssetManagerTest, ASecondRequestIsAnsweredFromTheCacheBeforeItReturns) {
 
 TEST_F(AssetManagerTest, AFailedLoadIsCachedEmptyAndTwoLoadsInFlightBothRun) {
     int answered = 0;
-    assets().LoadAssetAsync<TextAsset>("Assets/Missing.json", [&](auto a) { answered += a ? 100 : 1; });
+    assets().LoadAssetAsync<TextAsset>("Assets/Missing.json",
+                                       [&](auto a) { answered += a ? 100 : 1; });
     Settle();
     assets_.Write("Missing.json", "now it exists");
-    assets().LoadAssetAsync<TextAsset>("Assets/Missing.json", [&](auto a) { answered += a ? 100 : 1; });
+    assets().LoadAssetAsync<TextAsset>("Assets/Missing.json",
+                                       [&](auto a) { answered += a ? 100 : 1; });
     EXPECT_EQ(answered, 2) << "the empty result was cached, the catalog is not asked again";
 
     assets_.Write("Config/ShopList.json", "[]");
     std::vector<std::shared_ptr<TextAsset>> results;
     for (int i = 0; i < 2; ++i)
-        assets().LoadAssetAsync<TextAsset>(tempolane::address::kShopList, [&](auto a) { results.push_back(a); });
+        assets().LoadAssetAsync<TextAsset>(tempolane::address::kShopList,
+                                           [&](auto a) { results.push_back(a); });
     Settle();
     ASSERT_EQ(results.size(), 2u);
     EXPECT_NE(results[0], results[1]) << "each request got its own load";
@@ -78,7 +81,8 @@ TEST_F(AssetManagerTest, InstancesAreReleasedOnTimeAndUnknownOnesWarned) {
     engine::Ref<engine::GameObject> stranger(engine().scene().CreateObject("Stranger"));
     assets().ReleaseInstance(stranger.get(), 0.0f);
     engine().Step();
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "AssetManager has no record of this object:Stranger"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                             "AssetManager has no record of this object:Stranger"));
     EXPECT_FALSE(stranger);
 }
 
@@ -92,6 +96,7 @@ TEST_F(AssetManagerTest, ASpriteForADestroyedHolderIsDroppedWithAWarning) {
     engine().scene().FlushDestroyed();  // gone before any answer can arrive
     engine::LogCapture log;
     Settle();
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Images are destroyed before the resource has finished loading:"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                             "Images are destroyed before the resource has finished loading:"));
     EXPECT_TRUE(kept);
 }

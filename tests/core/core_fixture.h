@@ -14,7 +14,7 @@
 namespace coretest {
 
 class CoreTest : public ::testing::Test {
-protected:
+  protected:
     CoreTest() { Restart(); }
 
     // A new context on the same folders, like the game started again.

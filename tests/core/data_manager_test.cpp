@@ -9,7 +9,7 @@ using tempolane::DataManager;
 namespace {
 
 class DataManagerTest : public coretest::CoreTest {
-protected:
+  protected:
     DataManager& store() { return DataManager::Instance(); }
     std::string SavedText() { return engine().prefs().GetString("data"); }
 };
@@ -43,7 +43,8 @@ TEST_F(DataManagerTest, ChangesWithoutASaveAreLostAndMapsComeBackAsCopies) {
     store().SetData("note", 99);
     auto map = store().GetData<std::map<int, int>>("starMusicDic", {{1, 3}});
     map[1] = 0;
-    EXPECT_EQ((store().GetData<std::map<int, int>>("starMusicDic", {})), (std::map<int, int>{{1, 3}}));
+    EXPECT_EQ((store().GetData<std::map<int, int>>("starMusicDic", {})),
+              (std::map<int, int>{{1, 3}}));
 
     Restart();
     EXPECT_EQ(store().GetData<int>("note", 0), 5);
@@ -64,7 +65,8 @@ TEST_F(DataManagerTest, AValueOfAnotherTypeGivesTheDefaultWithAWarning) {
     engine::LogCapture log;
     EXPECT_EQ(store().GetData<int>("boxProgress", 0), 0);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "boxProgress"));
-    EXPECT_FLOAT_EQ(store().GetData<float>("boxProgress", 0.0f), 0.75f) << "the stored value is kept";
+    EXPECT_FLOAT_EQ(store().GetData<float>("boxProgress", 0.0f), 0.75f)
+        << "the stored value is kept";
 }
 
 TEST_F(DataManagerTest, DamagedSaveIsKeptAsideAndNeverOverwritten) {

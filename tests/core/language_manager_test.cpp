@@ -8,7 +8,7 @@ using tempolane::LanguageManager;
 namespace {
 
 class LanguageTest : public coretest::CoreTest {
-protected:
+  protected:
     LanguageManager& texts() { return LanguageManager::Instance(); }
     bool LoadAndSettle() {
         bool finished = false;
@@ -21,8 +21,9 @@ protected:
 }  // namespace
 
 TEST_F(LanguageTest, TheShippedEnglishTableHasEveryKey) {
-    std::filesystem::copy(TEMPOLANE_ASSETS, assets_.path(), std::filesystem::copy_options::recursive |
-                                                                 std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(TEMPOLANE_ASSETS, assets_.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(LoadAndSettle());
     for (const char* key : {"01", "02", "03", "04", "05"}) {
         EXPECT_NE(texts().GetText(key), key) << key;

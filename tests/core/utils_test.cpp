@@ -16,7 +16,8 @@ TEST_F(UtilsTest, WeightedPickReturnsTheFirstElementWhoseRunningSumReachesTheDra
         std::optional<std::string> expected;
     };
     const Case cases[] = {{0.0f, "a"}, {1.0f, "a"}, {1.5f, "c"}, {4.0f, "c"}, {4.5f, std::nullopt}};
-    for (const auto& c : cases) EXPECT_EQ(Utils::PickByWeight(list, weights, c.draw), c.expected) << c.draw;
+    for (const auto& c : cases)
+        EXPECT_EQ(Utils::PickByWeight(list, weights, c.draw), c.expected) << c.draw;
     EXPECT_EQ(Utils::PickByWeight(std::vector<int>{}, {}, 0.0f), std::nullopt);
     EXPECT_EQ(Utils::RandomGetListByWeight(std::vector<int>{}, {}), std::nullopt);
 
@@ -29,7 +30,8 @@ TEST_F(UtilsTest, ClockDelayAndVibration) {
     engine().wallClock().Pin(86400);
     EXPECT_EQ(Utils::GetNowTime(), 86400) << "1970-01-02 00:00:00 UTC";
 
-    auto* owner = engine().scene().CreateObject("Owner")->AddComponent<tempolane::CoroutineManager>();
+    auto* owner =
+        engine().scene().CreateObject("Owner")->AddComponent<tempolane::CoroutineManager>();
     bool ran = false;
     Utils::WaitForSeconds(owner, 0.5f, [&] { ran = true; });
     Utils::WaitForSeconds(owner, 0.1f, nullptr);  // no action is fine

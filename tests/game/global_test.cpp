@@ -4,8 +4,8 @@
 
 #include "core/game_context.h"
 
-using tempolane::Global;
 using tempolane::GameContext;
+using tempolane::Global;
 
 TEST(GlobalTest, FirstAccessGivesTheInitialValuesAndEachContextStartsAfresh) {
     for (int run = 0; run < 2; ++run) {

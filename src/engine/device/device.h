@@ -15,7 +15,7 @@ namespace engine {
 class Preferences;
 
 class Device {
-public:
+  public:
     struct Backend {
         std::function<void(int64_t milliseconds)> vibrate;
         std::function<bool(const std::string& url)> openUrl;
@@ -39,7 +39,7 @@ public:
     int64_t vibrationCount() const { return vibrations_; }
     const std::string& lastOpenedUrl() const { return lastUrl_; }
 
-private:
+  private:
     Preferences* prefs_;
     Backend backend_;
     std::string id_;

@@ -19,10 +19,12 @@ void TouchInput::BeginFrame(double time) {
     std::deque<PointerEvent> later;
     std::vector<int> waiting;
     for (const PointerEvent& event : pending_) {
-        bool fingerWaits = std::find(waiting.begin(), waiting.end(), event.fingerId) != waiting.end();
+        bool fingerWaits =
+            std::find(waiting.begin(), waiting.end(), event.fingerId) != waiting.end();
         const Touch* touch = Find(event.fingerId);
-        bool endsTooSoon = event.action != PointerAction::Down && event.action != PointerAction::Move &&
-                           touch && touch->phase == TouchPhase::Began;
+        bool endsTooSoon = event.action != PointerAction::Down &&
+                           event.action != PointerAction::Move && touch &&
+                           touch->phase == TouchPhase::Began;
         if (fingerWaits || endsTooSoon) {
             if (!fingerWaits) waiting.push_back(event.fingerId);
             later.push_back(event);
@@ -49,9 +51,14 @@ void TouchInput::Apply(const PointerEvent& event) {
         case PointerAction::Move:
             if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
             break;
-        case PointerAction::Up: it->phase = TouchPhase::Ended; break;
-        case PointerAction::Cancel: it->phase = TouchPhase::Canceled; break;
-        case PointerAction::Down: break;
+        case PointerAction::Up:
+            it->phase = TouchPhase::Ended;
+            break;
+        case PointerAction::Cancel:
+            it->phase = TouchPhase::Canceled;
+            break;
+        case PointerAction::Down:
+            break;
     }
 }
 

@@ -32,13 +32,13 @@ class TouchInput;
 
 // Something that produces pointer events over time (unscaled seconds).
 class TouchSource {
-public:
+  public:
     virtual ~TouchSource() = default;
     virtual void Pump(double time, TouchInput& input) = 0;
 };
 
 class TouchInput {
-public:
+  public:
     // Raw events, applied at the next BeginFrame in the order they came.
     void Feed(const PointerEvent& event) { pending_.push_back(event); }
     void Press(int finger, Vec2 position) { Feed({PointerAction::Down, finger, position}); }
@@ -55,7 +55,7 @@ public:
     // The touch of this finger in this frame, or null.
     const Touch* Find(int fingerId) const;
 
-private:
+  private:
     void Apply(const PointerEvent& event);
 
     std::deque<PointerEvent> pending_;
@@ -65,7 +65,7 @@ private:
 
 // A timeline of pointer events for tests and autoplay.
 class ScriptedTouchSource final : public TouchSource {
-public:
+  public:
     void At(double time, PointerEvent event);
     void Tap(double time, Vec2 position, int finger = 0);
     // Press at `from`, move in `steps` even steps to `to` over `duration`, release.
@@ -73,7 +73,7 @@ public:
     bool finished() const { return next_ >= events_.size(); }
     void Pump(double time, TouchInput& input) override;
 
-private:
+  private:
     struct Timed {
         double time;
         PointerEvent event;

@@ -15,7 +15,9 @@ namespace engine {
 using Json = nlohmann::ordered_json;
 
 // Compact text: no indentation, no spaces.
-inline std::string ToCompact(const Json& value) { return value.dump(); }
+inline std::string ToCompact(const Json& value) {
+    return value.dump();
+}
 
 // Parses text; on a syntax error logs a warning naming `what` and returns nothing.
 std::optional<Json> ParseJson(std::string_view text, std::string_view what);

@@ -13,9 +13,12 @@ std::atomic<LogLevel> g_echoLevel{LogLevel::Info};
 
 const char* Prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "[info] ";
-        case LogLevel::Warning: return "[warning] ";
-        case LogLevel::Error: return "[error] ";
+        case LogLevel::Info:
+            return "[info] ";
+        case LogLevel::Warning:
+            return "[warning] ";
+        case LogLevel::Error:
+            return "[error] ";
     }
     return "";
 }
@@ -30,7 +33,9 @@ void Log::Write(LogLevel level, std::string_view text) {
     for (auto* capture : g_captures) capture->Append(level, text);
 }
 
-void Log::SetEchoLevel(LogLevel level) { g_echoLevel = level; }
+void Log::SetEchoLevel(LogLevel level) {
+    g_echoLevel = level;
+}
 
 LogCapture::LogCapture() {
     std::lock_guard lock(g_mutex);
@@ -67,8 +72,8 @@ bool LogCapture::Contains(LogLevel level, std::string_view text) const {
 
 size_t LogCapture::Count(LogLevel level) const {
     std::lock_guard lock(mutex_);
-    return static_cast<size_t>(
-        std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.level == level; }));
+    return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(),
+                                             [&](const LogLine& l) { return l.level == level; }));
 }
 
 void LogCapture::Clear() {

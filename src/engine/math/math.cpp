@@ -28,7 +28,8 @@ Quat AngleAxis(float degrees, const Vec3& axis) {
 }
 
 Quat FromEuler(const Vec3& degrees) {
-    return AngleAxis(degrees.y, kUp) * AngleAxis(degrees.x, kRight) * AngleAxis(degrees.z, kForward);
+    return AngleAxis(degrees.y, kUp) * AngleAxis(degrees.x, kRight) *
+           AngleAxis(degrees.z, kForward);
 }
 
 Vec3 ToEuler(const Quat& q) {
@@ -46,14 +47,17 @@ Vec3 ToEuler(const Quat& q) {
         // Gimbal lock: fold the whole turn about the vertical into y.
         y = std::atan2(-at(2, 0), at(0, 0));
     }
-    return {WrapDegrees(glm::degrees(x)), WrapDegrees(glm::degrees(y)), WrapDegrees(glm::degrees(z))};
+    return {WrapDegrees(glm::degrees(x)), WrapDegrees(glm::degrees(y)),
+            WrapDegrees(glm::degrees(z))};
 }
 
 Quat Slerp(const Quat& a, const Quat& b, float t) {
     return glm::normalize(glm::slerp(a, b, std::clamp(t, 0.0f, 1.0f)));
 }
 
-Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * t;
+}
 
 Quat LookRotation(const Vec3& forward, const Vec3& up) {
     float length = glm::length(forward);

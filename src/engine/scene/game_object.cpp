@@ -17,7 +17,9 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
-Engine& GameObject::engine() const { return *scene_->engine(); }
+Engine& GameObject::engine() const {
+    return *scene_->engine();
+}
 
 bool GameObject::activeInHierarchy() const {
     if (!activeSelf_ || destroying_) return false;

@@ -14,7 +14,7 @@
 namespace engine {
 
 class GameObject final : public Object {
-public:
+  public:
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;
     GameObject(const GameObject&) = delete;
@@ -71,7 +71,8 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->isDestroying()) out.push_back(typed);
+            if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->isDestroying())
+                out.push_back(typed);
         return out;
     }
     // This object first, then the children depth-first, in child order.
@@ -102,7 +103,7 @@ public:
     Scene& scene() const { return *scene_; }
     Engine& engine() const;
 
-private:
+  private:
     friend class Scene;
     friend class Component;
 

@@ -57,14 +57,20 @@ ObjectTable& Table() {
 
 Object::Object() : id_(Table().Add(this)) {}
 Object::Object(const Object&) : id_(Table().Add(this)) {}
-Object::~Object() { ReleaseId(); }
+Object::~Object() {
+    ReleaseId();
+}
 
 void Object::ReleaseId() {
     Table().Remove(id_);
     id_ = {};
 }
 
-Object* Object::Resolve(ObjectId id) { return Table().Find(id); }
-size_t Object::LiveCount() { return Table().live; }
+Object* Object::Resolve(ObjectId id) {
+    return Table().Find(id);
+}
+size_t Object::LiveCount() {
+    return Table().live;
+}
 
 }  // namespace engine

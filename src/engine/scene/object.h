@@ -18,7 +18,7 @@ struct ObjectId {
 };
 
 class Object {
-public:
+  public:
     Object();
     // A copy is a new object with an id of its own.
     Object(const Object&);
@@ -32,24 +32,23 @@ public:
     // How many objects are alive now (for tests and diagnostics).
     static size_t LiveCount();
 
-protected:
+  protected:
     // Drops the id early, so that handles read null while the object is
     // being torn down (its derived parts are already gone in ~Object).
     void ReleaseId();
 
-private:
+  private:
     ObjectId id_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object) : id_(object ? object->id() : ObjectId{}) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     T* get() const {
         Object* object = Object::Resolve(id_);
@@ -66,7 +65,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.id_ == b.id_; }
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
 
-private:
+  private:
     ObjectId id_;
 };
 

@@ -9,7 +9,9 @@ Scene::Scene(Engine* engine) : engine_(engine) {
     root_->isSceneRoot_ = true;
 }
 
-Scene::~Scene() { Clear(); }
+Scene::~Scene() {
+    Clear();
+}
 
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     return Adopt(CreateDetached(std::move(name)), parent);

@@ -20,7 +20,7 @@ namespace engine {
 
 // Maps each object and component of an original tree to its copy.
 class CloneMap {
-public:
+  public:
     void Add(const Object& original, Object& copy) { map_[original.id()] = &copy; }
     // The copy of `original`, or `original` itself when it lies outside the copied tree.
     template <class T>
@@ -34,12 +34,12 @@ public:
         ref = Ref<T>(Map(ref.get()));
     }
 
-private:
+  private:
     std::unordered_map<ObjectId, Object*> map_;
 };
 
 class Scene {
-public:
+  public:
     explicit Scene(Engine* engine = nullptr);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -77,7 +77,7 @@ public:
     Engine* engine() const { return engine_; }
     GameObject& root() { return *root_; }
 
-private:
+  private:
     friend class GameObject;
     std::vector<Component*> ActiveComponents() const;
     std::unique_ptr<GameObject> CopyTree(const GameObject& original, CloneMap& map);

@@ -11,7 +11,7 @@ namespace engine {
 class GameObject;
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
     const Vec3& localPosition() const { return localPosition_; }
@@ -47,7 +47,7 @@ public:
     GameObject& gameObject() const { return *owner_; }
     Transform* parent() const;
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* owner_;

@@ -9,13 +9,13 @@
 namespace engine {
 
 class MainThreadQueue {
-public:
+  public:
     void Post(std::function<void()> work);
     // Runs everything posted so far; work posted while draining waits for the next drain.
     size_t Drain();
     size_t pending() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> queue_;
 };

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) : generator_(seed) {}
     void Seed(uint64_t seed) { generator_.seed(seed); }
 
@@ -20,7 +20,7 @@ public:
     // Uniform in [0, 1], both ends included.
     double Value();
 
-private:
+  private:
     std::mt19937_64 generator_;
 };
 

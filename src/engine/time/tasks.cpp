@@ -9,8 +9,8 @@ namespace engine {
 TaskId TaskScheduler::Add(Component* owner, double due, float interval,
                           std::function<void()> work) {
     TaskId id = nextId_++;
-    tasks_.push_back({id, owner ? owner->id() : ObjectId{}, owner != nullptr, due, interval,
-                      std::move(work)});
+    tasks_.push_back(
+        {id, owner ? owner->id() : ObjectId{}, owner != nullptr, due, interval, std::move(work)});
     return id;
 }
 

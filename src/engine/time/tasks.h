@@ -16,7 +16,7 @@ class Component;
 using TaskId = uint64_t;
 
 class TaskScheduler {
-public:
+  public:
     // Runs `work` once, `seconds` from now (0 means the next frame).
     TaskId After(Component* owner, float seconds, std::function<void()> work);
     // Runs `work` every `interval` seconds; the first run comes after
@@ -34,7 +34,7 @@ public:
     void Update(float dt);
     double now() const { return now_; }
 
-private:
+  private:
     struct Task {
         TaskId id;
         ObjectId owner;  // null id: owned by the engine

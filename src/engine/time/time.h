@@ -8,7 +8,7 @@
 namespace engine {
 
 class Time {
-public:
+  public:
     // Scaled frame time of the current frame, in seconds.
     float deltaTime() const { return deltaTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
@@ -30,7 +30,7 @@ public:
     // Starts a frame that lasted `wallSeconds` (ignored under a fixed step).
     void BeginFrame(float wallSeconds);
 
-private:
+  private:
     float deltaTime_ = 0.0f;
     float unscaledDeltaTime_ = 0.0f;
     double time_ = 0.0;

@@ -8,7 +8,7 @@
 namespace engine {
 
 class WallClock {
-public:
+  public:
     int64_t NowSeconds() const;
     void Pin(int64_t secondsSinceEpoch) { pinned_ = secondsSinceEpoch; }
     void Advance(int64_t seconds) {
@@ -17,7 +17,7 @@ public:
     void Unpin() { pinned_.reset(); }
     bool pinned() const { return pinned_.has_value(); }
 
-private:
+  private:
     std::optional<int64_t> pinned_;
 };
 

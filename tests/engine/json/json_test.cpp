@@ -1,6 +1,7 @@
+#include "engine/json/json.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/json/json.h"
 #include "engine/log/log.h"
 
 using namespace engine;
@@ -11,7 +12,8 @@ TEST(JsonTest, IntKeyedMapsAreObjectsWithDecimalNamesInInsertionOrder) {
     data["unlockMusicDic"] = IntMapToJson(unlocked);
     data["coin"] = 0;
     data["boxProgress"] = 0.5;
-    EXPECT_EQ(ToCompact(data), R"({"unlockMusicDic":{"1":true,"4":true},"coin":0,"boxProgress":0.5})");
+    EXPECT_EQ(ToCompact(data),
+              R"({"unlockMusicDic":{"1":true,"4":true},"coin":0,"boxProgress":0.5})");
 
     auto back = IntMapFromJson<bool>(ParseJson(ToCompact(data), "test")->at("unlockMusicDic"));
     EXPECT_EQ(back, unlocked);

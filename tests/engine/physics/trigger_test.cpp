@@ -152,8 +152,11 @@ TEST(Triggers, CallbacksThatSwitchOffOrDestroyCollidersDropTheirPendingContacts)
         {"car destroys itself", "Player", Action::DestroyNow, {"Player<A"}, {}},
         // Handed to the deferred Destroy: the contact under way reaches both
         // sides, but the object takes part in no new one (it is not taken twice).
-        {"A handed to Destroy", "A", Action::DestroyAtFrameEnd,
-         {"Player<A", "A<Player", "Player<B", "B<Player"}, {}},
+        {"A handed to Destroy",
+         "A",
+         Action::DestroyAtFrameEnd,
+         {"Player<A", "A<Player", "Player<B", "B<Player"},
+         {}},
         {"B handed to Destroy", "B", Action::DestroyAtFrameEnd, {"Player<A", "A<Player"}, {}},
         {"B deactivated", "B", Action::Deactivate, {"Player<A", "A<Player"}, {}},
         {"car deactivates itself", "Player", Action::Deactivate, {"Player<A"}, {}},

@@ -124,9 +124,9 @@ TEST(Lifecycle, ObjectsMadeAndDestroyedDuringUpdateAreSafe) {
     spawner->victim = second;
     spawner->log = log;
     engine.Step();
-    EXPECT_EQ(*log, (HookLog{"victim:Awake", "victim:OnEnable", "victim:Start", "new:Awake",
-                             "new:OnEnable", "victim:Update", "victim:OnDisable",
-                             "victim:OnDestroy"}));
+    EXPECT_EQ(*log,
+              (HookLog{"victim:Awake", "victim:OnEnable", "victim:Start", "new:Awake",
+                       "new:OnEnable", "victim:Update", "victim:OnDisable", "victim:OnDestroy"}));
     EXPECT_EQ(engine.scene().Find("Second"), nullptr);
 }
 

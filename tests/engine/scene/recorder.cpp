@@ -9,6 +9,8 @@ void Recorder::Awake() {
     if (deactivateInAwake) gameObject()->SetActive(false);
 }
 
-void Recorder::RemapReferences(const engine::CloneMap& map) { map.Remap(peer); }
+void Recorder::RemapReferences(const engine::CloneMap& map) {
+    map.Remap(peer);
+}
 
 }  // namespace enginetest

@@ -13,7 +13,7 @@ namespace enginetest {
 using HookLog = std::vector<std::string>;
 
 class Recorder : public engine::ComponentOf<Recorder> {
-public:
+  public:
     explicit Recorder(std::shared_ptr<HookLog> log = std::make_shared<HookLog>(),
                       std::string label = "")
         : log_(std::move(log)), label_(std::move(label)) {}
@@ -23,7 +23,7 @@ public:
 
     void RemapReferences(const engine::CloneMap& map) override;
 
-protected:
+  protected:
     void Awake() override;
     void OnEnable() override { Write("OnEnable"); }
     void Start() override { Write("Start"); }
@@ -31,8 +31,10 @@ protected:
     void OnDisable() override { Write("OnDisable"); }
     void OnDestroy() override { Write("OnDestroy"); }
 
-private:
-    void Write(const std::string& hook) { log_->push_back(label_.empty() ? hook : label_ + ":" + hook); }
+  private:
+    void Write(const std::string& hook) {
+        log_->push_back(label_.empty() ? hook : label_ + ":" + hook);
+    }
     std::shared_ptr<HookLog> log_;
     std::string label_;
 };

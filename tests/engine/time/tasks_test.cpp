@@ -9,8 +9,10 @@ namespace {
 struct Owner : ComponentOf<Owner> {};
 
 class Tasks : public ::testing::Test {
-protected:
-    Tasks() : engine_(Config()) { owner_ = engine_.scene().CreateObject("Host")->AddComponent<Owner>(); }
+  protected:
+    Tasks() : engine_(Config()) {
+        owner_ = engine_.scene().CreateObject("Host")->AddComponent<Owner>();
+    }
     static EngineConfig Config() {
         EngineConfig config;
         config.fixedStep = 0.1f;
@@ -38,7 +40,8 @@ TEST_F(Tasks, OneShotRunsOnceWhenItsGameTimeHasPassed) {
 
 TEST_F(Tasks, RepeatingTaskKeepsItsIntervalAndFollowsTheTimeScale) {
     std::vector<double> times;
-    engine_.tasks().Every(owner_, 0.2f, [&] { times.push_back(engine_.time().time()); }, 0.1f);
+    engine_.tasks().Every(
+        owner_, 0.2f, [&] { times.push_back(engine_.time().time()); }, 0.1f);
     StepFrames(5);
     ASSERT_EQ(times.size(), 3u);
     EXPECT_NEAR(times[0], 0.1, 1e-6);

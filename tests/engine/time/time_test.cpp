@@ -53,7 +53,8 @@ TEST(MainThreadQueueTest, WorkPostedByWorkersRunsOnTheDrainingThread) {
     std::thread::id ranOn;
     int count = 0;
     std::thread worker([&] {
-        for (int i = 0; i < 100; ++i) queue.Post([&] {
+        for (int i = 0; i < 100; ++i)
+            queue.Post([&] {
                 ++count;
                 ranOn = std::this_thread::get_id();
             });
