@@ -98,12 +98,14 @@ TEST_F(AnalyticsLogTest, AppendsAcrossRunsAndStopsWhenCleared) {
 
 TEST_F(AnalyticsLogTest, AFileThatCannotBeOpenedWarnsOnceAndDropsEvents) {
     engine::LogCapture log;
-    BrisolSdk::SetAnalyticsLog(data_.path() / "no-such-folder" / "analytics.jsonl");
+    // A plain file where the log's folder should be: no folder can be made there.
+    std::ofstream(data_.path() / "not-a-folder") << "x";
+    BrisolSdk::SetAnalyticsLog(data_.path() / "not-a-folder" / "analytics.jsonl");
     BrisolSdk& sdk = BrisolSdk::Instance();
     for (int i = 0; i < 3; ++i)
         sdk.DoEventMultiple("Game", KVItems().Add("i", i), EventLevel::Level_0);
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "no-such-folder"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "not-a-folder"));
 }
 
 TEST_F(AnalyticsLogTest, WithABridgeEventsGoToItAndNotToTheLog) {
