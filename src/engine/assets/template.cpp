@@ -60,7 +60,9 @@ class Reader {
                      ": " + why);
     }
     bool Mistyped(const std::string& path, std::string_view key, std::string_view expected) {
-        return Fail(path, "\"" + std::string(key) + "\" must be " + std::string(expected));
+        std::string why = "\"";
+        why.append(key).append("\" must be ").append(expected);
+        return Fail(path, why);
     }
 
     bool Text(const Json& json, const char* key, const std::string& path, std::string& out) {
