@@ -59,7 +59,10 @@ BrisolSdk& BrisolSdk::Instance() {
         std::lock_guard lock(instanceLock_);
         auto& context = GameContext::Current();
         if (auto* sdk = context.Registered<BrisolSdk>()) return *sdk;
-        made = context.engine().scene().CreateObject(kObjectName)->AddComponent<BrisolSdk>();
+        engine::Scene& scene = context.engine().scene();
+        engine::GameObject* object = scene.CreateObject(kObjectName);
+        scene.KeepAcrossLoads(object);
+        made = object->AddComponent<BrisolSdk>();
         context.Register(made);
     }
     // Outside the lock: a bridge being built may read Instance again, and
@@ -114,9 +117,9 @@ std::unique_ptr<engine::Component> BrisolSdk::Clone() const {
 void BrisolSdk::Init() {
     auto* server = LocalHostCloudArchiveServer::Instance();
     if (!server) {
-        server = scene()
-                     .CreateObject(LocalHostCloudArchiveServer::kObjectName)
-                     ->AddComponent<LocalHostCloudArchiveServer>();
+        engine::GameObject* object = scene().CreateObject(LocalHostCloudArchiveServer::kObjectName);
+        scene().KeepAcrossLoads(object);
+        server = object->AddComponent<LocalHostCloudArchiveServer>();
     }
     server->StartServer(kArchiveSyncInterval);
     localHostCloudArchiveServer_ = server;

@@ -1,7 +1,6 @@
 #include "engine/assets/asset_catalog.h"
 
-#include <stb/stb_image.h>
-
+#include <algorithm>
 #include <climits>
 #include <exception>
 #include <fstream>
@@ -103,38 +102,13 @@ std::optional<std::string> ReadText(const fs::path& file, std::string_view addre
 std::shared_ptr<Texture> ReadTexture(const fs::path& file, const std::string& address) {
     std::optional<std::string> bytes = ReadText(file, address);
     if (!bytes) return nullptr;
-    if (bytes->size() > static_cast<size_t>(INT_MAX)) {
-        Log::Error("AssetCatalog: image too large: " + address);
-        return nullptr;
-    }
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
-                              static_cast<int>(bytes->size()), &width, &height, &channels, 4);
-    if (!pixels) {
-        const char* reason = stbi_failure_reason();
-        Log::Error("AssetCatalog: cannot decode image " + address + ": " +
-                   (reason ? reason : "unknown format"));
-        return nullptr;
-    }
-    auto texture = std::make_shared<Texture>();
-    texture->name = address;
-    texture->width = width;
-    texture->height = height;
-    texture->pixels.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
-    stbi_image_free(pixels);
+    std::shared_ptr<Texture> texture = DecodeImage(*bytes, address);
+    if (!texture) Log::Error("AssetCatalog: cannot load image " + address);
     return texture;
 }
 
 std::shared_ptr<Sprite> ReadSprite(const fs::path& file, const std::string& address) {
-    std::shared_ptr<Texture> texture = ReadTexture(file, address);
-    if (!texture) return nullptr;
-    auto sprite = std::make_shared<Sprite>();
-    sprite->name = address;
-    sprite->width = static_cast<float>(texture->width);
-    sprite->height = static_cast<float>(texture->height);
-    sprite->texture = std::move(texture);
-    return sprite;
+    return WholeSprite(ReadTexture(file, address));
 }
 
 std::shared_ptr<AudioClip> ReadAudio(const fs::path& file, const std::string& address) {
@@ -184,6 +158,19 @@ fs::path AssetCatalog::Resolve(std::string_view address) const {
         return {};
     }
     return file;
+}
+
+std::vector<std::string> AssetCatalog::List(std::string_view folderAddress) const {
+    std::vector<std::string> addresses;
+    fs::path folder = Resolve(folderAddress);
+    std::error_code error;
+    if (folder.empty() || !fs::is_directory(folder, error)) return addresses;
+    std::string prefix(folderAddress);
+    if (!prefix.ends_with('/')) prefix += '/';
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.is_regular_file(error)) addresses.push_back(prefix + entry.path().filename().string());
+    std::sort(addresses.begin(), addresses.end());
+    return addresses;
 }
 
 template <class Result>

@@ -58,6 +58,10 @@ class AssetCatalog {
     void LoadTemplate(std::string_view address,
                       std::function<void(std::shared_ptr<const Template>)> done);
 
+    // The addresses of the files directly inside the folder at `folderAddress`
+    // ("Assets/Sprite/Cars"), sorted; empty for a refused or missing folder.
+    std::vector<std::string> List(std::string_view folderAddress) const;
+
     // Main thread only: loads the texture now, once per address (a failure is
     // remembered too, so a broken reference logs once).
     std::shared_ptr<Texture> TextureNow(std::string_view address);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/math.h"
@@ -27,6 +28,12 @@ struct Sprite {
     float x = 0, y = 0, width = 0, height = 0;  // in pixels of the texture
     float pixelsPerUnit = 100.0f;               // its size in the world: pixels / this
 };
+
+// Decodes PNG, JPEG and the other formats stb_image reads into RGBA8. Null,
+// with an error line naming `name`, for data it cannot decode.
+std::shared_ptr<Texture> DecodeImage(std::string_view bytes, const std::string& name);
+// A sprite covering the whole texture (null for a null texture).
+std::shared_ptr<Sprite> WholeSprite(std::shared_ptr<Texture> texture);
 
 // The mean colour of every pixel (0..1 a channel), or nothing (with a
 // warning) when the pixels do not match the size.

@@ -85,6 +85,24 @@ void Scene::Destroy(Component* component) {
     pendingComponents_.emplace_back(component);
 }
 
+void Scene::KeepAcrossLoads(GameObject* object) {
+    if (!object || IsKeptAcrossLoads(object)) return;
+    if (object->parent()) object->SetParent(nullptr);
+    kept_.emplace_back(object);
+}
+
+bool Scene::IsKeptAcrossLoads(const GameObject* object) const {
+    for (const auto& ref : kept_)
+        if (ref.get() == object) return true;
+    return false;
+}
+
+void Scene::DestroyUnkept() {
+    std::erase_if(kept_, [](const Ref<GameObject>& ref) { return !ref; });
+    for (GameObject* top : roots())
+        if (!IsKeptAcrossLoads(top)) Destroy(top);
+}
+
 GameObject* Scene::Find(std::string_view pathOrName) const {
     if (pathOrName.find('/') != std::string_view::npos) return root_->Find(pathOrName);
     std::vector<const GameObject*> stack{root_.get()};

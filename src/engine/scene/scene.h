@@ -61,6 +61,13 @@ class Scene {
     void Destroy(GameObject* object);
     void Destroy(Component* component);
 
+    // A top-level object that survives ReplaceContent (the engines' "don't
+    // destroy on load"); a child is moved to the top level first.
+    void KeepAcrossLoads(GameObject* object);
+    bool IsKeptAcrossLoads(const GameObject* object) const;
+    // Destroys every top-level object that is not kept (at the end of the frame).
+    void DestroyUnkept();
+
     std::vector<GameObject*> roots() const { return root_->children(); }
     // An object by '/'-separated path from the top level, or the first object
     // anywhere with this name when the text has no '/'.
@@ -87,6 +94,7 @@ class Scene {
     std::unique_ptr<GameObject> root_;
     std::vector<Ref<GameObject>> pendingObjects_;
     std::vector<Ref<Component>> pendingComponents_;
+    std::vector<Ref<GameObject>> kept_;
 };
 
 // Shorthands for game code.

@@ -122,3 +122,16 @@ TEST(Hierarchy, SiblingOrderCanBeChanged) {
     EXPECT_EQ(parent->children(), (std::vector<GameObject*>{a, b, c}));
     EXPECT_EQ(c->siblingIndex(), 2u);
 }
+
+TEST(Hierarchy, ObjectsKeptAcrossLoadsSurviveTheSceneBeingReplaced) {
+    Engine engine;
+    Scene& scene = engine.scene();
+    GameObject* level = scene.CreateObject("Level");
+    GameObject* sdk = scene.CreateObject("Sdk", level);
+    scene.KeepAcrossLoads(sdk);
+    EXPECT_EQ(sdk->parent(), nullptr) << "kept objects live at the top level";
+    scene.CreateObject("Other");
+    scene.DestroyUnkept();
+    scene.FlushDestroyed();
+    EXPECT_EQ(scene.roots(), (std::vector<GameObject*>{sdk}));
+}
