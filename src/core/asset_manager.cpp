@@ -113,3 +113,87 @@ void AssetManager::DownloadWebMusic(
 }
 
 }  // namespace tempolane
+
+namespace tempolane {
+
+std::vector<std::string> AssetManager::LabelAddresses(MergeMode mode, const std::vector<std::string>& labels,
+                                                      const std::vector<std::string>& endings) const {
+    auto holdsKind = [&](const std::string& address) {
+        for (const auto& ending : endings)
+            if (address.ends_with(ending)) return true;
+        return false;
+    };
+    auto fileName = [](const std::string& address) { return address.substr(address.rfind('/') + 1); };
+    std::vector<std::vector<std::string>> perLabel;
+    for (const std::string& label : labels) {
+        std::vector<std::string> found;
+        for (std::string& address : engine().assets().List(label))
+            if (holdsKind(address)) found.push_back(std::move(address));
+        perLabel.push_back(std::move(found));
+    }
+    if (perLabel.empty()) return {};
+    std::vector<std::string> out;
+    switch (mode) {
+        case MergeMode::None:
+        case MergeMode::UseFirst: return perLabel.front();
+        case MergeMode::Union:
+            for (const auto& list : perLabel)
+                for (const auto& a : list)
+                    if (std::find(out.begin(), out.end(), a) == out.end()) out.push_back(a);
+            return out;
+        case MergeMode::Intersection:
+            for (const auto& a : perLabel.front()) {
+                bool everywhere = std::all_of(perLabel.begin() + 1, perLabel.end(), [&](const auto& list) {
+                    return std::any_of(list.begin(), list.end(),
+                                       [&](const std::string& b) { return fileName(b) == fileName(a); });
+                });
+                if (everywhere) out.push_back(a);
+            }
+            return out;
+    }
+    return out;
+}
+
+void AssetManager::LoadSceneAsync(const std::string& sceneName, std::function<void(float)> loadCB,
+                                  std::function<void()> doneCB, bool activateOnLoad) {
+    struct Load {
+        std::shared_ptr<engine::Template> scene;
+        bool done = false;
+        float shown = 0.0f;
+        engine::TaskId task = 0;
+    };
+    auto load = std::make_shared<Load>();
+    engine::Engine* owner = &engine();
+    // The content swap and the callbacks belong to the engine, not to this
+    // service: the scene being replaced may hold the service itself.
+    auto activate = [owner, load, sceneName, doneCB] {
+        owner->scene().DestroyUnkept();
+        if (load->scene) {
+            load->scene->Instantiate(*owner);
+        } else {
+            engine::Log::Error("AssetManager: scene " + sceneName + " could not be loaded");
+        }
+        if (doneCB) doneCB();
+    };
+    LoadAssetAsync<engine::Template>("Assets/Scene/" + sceneName + ".scene",
+                                     [load, activate, activateOnLoad](std::shared_ptr<engine::Template> t) {
+                                         load->scene = std::move(t);
+                                         load->done = true;
+                                         if (activateOnLoad) activate();
+                                     });
+    if (activateOnLoad) return;
+    load->task = owner->tasks().Every(
+        nullptr, 1e-4f,
+        [owner, load, activate, loadCB] {
+            float percent = load->done ? 1.0f : 0.0f;
+            load->shown = std::min(percent, load->shown + owner->time().deltaTime());
+            if (loadCB) loadCB(load->shown);
+            if (load->done && load->shown == 1.0f) {
+                owner->tasks().Stop(load->task);
+                activate();
+            }
+        },
+        0.0f);
+}
+
+}  // namespace tempolane

@@ -27,6 +27,9 @@ class SpriteRenderer;
 
 namespace tempolane {
 
+// How the assets of several labels combine in LoadAssetByLable.
+enum class MergeMode { None = 0, UseFirst = 1, Union = 2, Intersection = 3 };
+
 // A loaded text file.
 struct TextAsset {
     std::string text;
@@ -76,6 +79,20 @@ class AssetManager : public engine::ComponentOf<AssetManager> {
     void DownloadWebMusic(const std::string& url,
                           std::function<void(std::shared_ptr<engine::AudioClip>)> callback);
 
+    // Replaces the scene's content with the template "Assets/Scene/<name>.scene"
+    // (objects kept across loads stay). Without `activateOnLoad` the progress
+    // climbs at most 1.0 a second through `loadCB` and the new content comes
+    // in once it shows exactly 1.
+    void LoadSceneAsync(const std::string& sceneName, std::function<void(float)> loadCB,
+                        std::function<void()> doneCB, bool activateOnLoad);
+    // A label names a folder of the catalog ("Assets/Sprite/Cars"); every file
+    // of the labels' folders that holds a T is loaded, combined by `mode`
+    // (Intersection keeps the file names found under every label).
+    // `loadCallback` gets each asset, `callback` runs once all have arrived.
+    template <class T>
+    void LoadAssetByLable(MergeMode mode, std::function<void(std::shared_ptr<T>)> loadCallback,
+                          std::function<void()> callback, const std::vector<std::string>& labels);
+
     size_t cacheSize() const { return cache_.size(); }
 
   protected:
@@ -89,6 +106,10 @@ class AssetManager : public engine::ComponentOf<AssetManager> {
     template <class T>
     void StartLoad(const std::string& resKey, std::function<void(std::shared_ptr<T>)> done);
     void Release(engine::Ref<engine::GameObject> object);
+    std::vector<std::string> LabelAddresses(MergeMode mode, const std::vector<std::string>& labels,
+                                            const std::vector<std::string>& endings) const;
+    template <class T>
+    static std::vector<std::string> EndingsFor();
 
     std::unordered_map<std::string, Entry> cache_;
     std::unordered_set<engine::ObjectId> instances_;
@@ -135,6 +156,33 @@ void AssetManager::StartLoad(const std::string& resKey,
                              });
     } else {
         static_assert(sizeof(T) == 0, "no catalog load for this asset type");
+    }
+}
+
+template <class T>
+std::vector<std::string> AssetManager::EndingsFor() {
+    if constexpr (std::is_same_v<T, TextAsset>) return {".json", ".txt"};
+    if constexpr (std::is_same_v<T, engine::Texture> || std::is_same_v<T, engine::Sprite>)
+        return {".png", ".jpg", ".jpeg"};
+    if constexpr (std::is_same_v<T, engine::AudioClip>) return {".mp3"};
+    if constexpr (std::is_same_v<T, engine::Template>) return {".prefab", ".scene"};
+    return {};
+}
+
+template <class T>
+void AssetManager::LoadAssetByLable(MergeMode mode, std::function<void(std::shared_ptr<T>)> loadCallback,
+                                    std::function<void()> callback, const std::vector<std::string>& labels) {
+    std::vector<std::string> addresses = LabelAddresses(mode, labels, EndingsFor<T>());
+    auto left = std::make_shared<size_t>(addresses.size());
+    if (addresses.empty()) {
+        if (callback) callback();
+        return;
+    }
+    for (const std::string& address : addresses) {
+        LoadAssetAsync<T>(address, [left, loadCallback, callback](std::shared_ptr<T> asset) {
+            if (loadCallback) loadCallback(asset);
+            if (--*left == 0 && callback) callback();
+        });
     }
 }
 

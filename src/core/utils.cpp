@@ -1,6 +1,7 @@
 #include "core/utils.h"
 
 #include "core/game_context.h"
+#include "engine/log/log.h"
 
 namespace tempolane {
 
@@ -18,6 +19,17 @@ engine::TaskId Utils::WaitForSeconds(engine::Component* owner, float duration,
 
 void Utils::Vibrate(int64_t milliseconds) {
     GameContext::Current().engine().device().Vibrate(milliseconds);
+}
+
+void Utils::GetImage(const std::string& url, std::function<void(std::shared_ptr<engine::Sprite>)> done) {
+    auto& http = GameContext::Current().engine().http();
+    http.Get(url, {}, 30.0f, [url, done = std::move(done)](engine::HttpResponse response) {
+        if (response.outcome != engine::HttpOutcome::Success) {
+            engine::Log::Warning("WebRequestGetImage " + url + ": " + response.error);
+            return;
+        }
+        done(engine::WholeSprite(engine::DecodeImage(response.body, url)));
+    });
 }
 
 float Utils::DrawUpTo(float total) {

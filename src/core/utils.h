@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/render/texture.h"
+#include "engine/scene/object.h"
 #include "engine/time/tasks.h"
 
 namespace engine {
@@ -23,6 +25,10 @@ class Utils {
     static engine::TaskId WaitForSeconds(engine::Component* owner, float duration,
                                          std::function<void()> action);
     static void Vibrate(int64_t milliseconds);
+    // Downloads an image into a sprite holder (an image or a sprite renderer).
+    // The sprite covers the whole downloaded picture, whatever its size.
+    template <class Holder>
+    static void WebRequestGetImage(Holder* imageComp, const std::string& url);
 
     // Picks list[i] for the first i whose running weight sum reaches a uniform
     // draw in [0, total]; none for empty lists.
@@ -48,6 +54,20 @@ class Utils {
 
   private:
     static float DrawUpTo(float total);
+    static void GetImage(const std::string& url, std::function<void(std::shared_ptr<engine::Sprite>)> done);
 };
+
+template <class Holder>
+void Utils::WebRequestGetImage(Holder* imageComp, const std::string& url) {
+    engine::Ref<Holder> target(imageComp);
+    GetImage(url, [target](std::shared_ptr<engine::Sprite> sprite) {
+        Holder* holder = target.get();
+        if (!holder || !sprite) return;
+        if constexpr (requires { holder->SetSprite(sprite); })
+            holder->SetSprite(sprite);
+        else
+            holder->sprite = sprite;
+    });
+}
 
 }  // namespace tempolane

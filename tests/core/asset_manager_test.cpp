@@ -100,3 +100,58 @@ TEST_F(AssetManagerTest, ASpriteForADestroyedHolderIsDroppedWithAWarning) {
                              "Images are destroyed before the resource has finished loading:"));
     EXPECT_TRUE(kept);
 }
+
+TEST_F(AssetManagerTest, ASceneLoadReplacesTheContentButKeepsWhatIsKept) {
+    assets_.Write("Scene/Level.scene", R"({"name":"LevelRoot","children":[{"name":"Road"}]})");
+    auto* kept = engine().scene().CreateObject("Platform");
+    engine().scene().KeepAcrossLoads(kept);
+    engine().scene().KeepAcrossLoads(assets().gameObject());
+    engine().scene().CreateObject("OldContent");
+
+    std::vector<float> progress;
+    bool done = false;
+    assets().LoadSceneAsync("Level", [&](float p) { progress.push_back(p); }, [&] { done = true; }, false);
+    for (int i = 0; i < 90 && !done; ++i) Settle(1);
+    ASSERT_TRUE(done);
+    engine().Step();
+    EXPECT_NE(engine().scene().Find("LevelRoot/Road"), nullptr);
+    EXPECT_EQ(engine().scene().Find("OldContent"), nullptr);
+    EXPECT_EQ(engine().scene().Find("Platform"), kept);
+    // The bar climbs no faster than 1.0 a second and ends exactly at 1.
+    ASSERT_GE(progress.size(), 60u);
+    for (size_t i = 1; i < progress.size(); ++i) EXPECT_LE(progress[i] - progress[i - 1], 1.0f / 60 + 1e-5f);
+    EXPECT_EQ(progress.back(), 1.0f);
+
+    bool again = false;
+    engine::LogCapture log;
+    assets().LoadSceneAsync("Missing", nullptr, [&] { again = true; }, true);
+    Settle();
+    EXPECT_TRUE(again) << "a scene that cannot load still reports, with an error";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "scene Missing could not be loaded"));
+}
+
+TEST_F(AssetManagerTest, LabelGroupsLoadTheFilesOfTheirFoldersByMergeMode) {
+    assets_.Write("Sprite/Cars/a.json", "1");
+    assets_.Write("Sprite/Cars/b.json", "2");
+    assets_.Write("Sprite/Cars/icon.png", "not text");
+    assets_.Write("Sprite/Hot/b.json", "3");
+    struct Case {
+        tempolane::MergeMode mode;
+        std::multiset<std::string> expected;
+    };
+    const Case cases[] = {
+        {tempolane::MergeMode::UseFirst, {"1", "2"}},
+        {tempolane::MergeMode::Union, {"1", "2", "3"}},
+        {tempolane::MergeMode::Intersection, {"2"}},
+    };
+    for (const auto& c : cases) {
+        std::multiset<std::string> texts;
+        bool finished = false;
+        assets().LoadAssetByLable<TextAsset>(
+            c.mode, [&](std::shared_ptr<TextAsset> a) { texts.insert(a ? a->text : "(none)"); },
+            [&] { finished = true; }, {"Assets/Sprite/Cars", "Assets/Sprite/Hot"});
+        Settle();
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(texts, c.expected) << static_cast<int>(c.mode);
+    }
+}
