@@ -1,0 +1,82 @@
+#pragma once
+// The garage: the car list, the player's progress on each car (unlocked,
+// cards, fuel) and the fuel that comes back one unit per 300 counted seconds,
+// while the game runs (a 1-second tick on the task host) and, counted once at
+// the next start, while it was closed.
+
+#include <functional>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "engine/time/tasks.h"
+#include "meta/car/car_data.h"
+
+namespace tempolane {
+
+struct TextAsset;
+
+class CarManager {
+  public:
+    static CarManager& Instance();
+
+    std::vector<CarData> carDataList;      // file order
+    std::map<int, bool> unlockCarDic;      // car id -> unlocked
+    std::map<int, int> ownCarDic;          // car id -> cards
+    std::map<int, int> oilCarDic;          // car id -> fuel units
+    std::map<int, int> oilLastTimeDic;     // car id -> last refill count, unix seconds
+    std::map<int, int> oilRestoreTimeDic;  // car id -> seconds counted to the next unit
+    std::map<int, bool> favouriteCarDic;   // car id -> favourite (kept, not used)
+    int oilRestoreTime = 300;              // seconds per fuel unit
+    std::vector<int> initCars{1};          // unlocked on a fresh save
+
+    // Loads the car list and the progress, then starts the refill tick.
+    // `finished` is called once, also when the list is missing or unreadable
+    // (the garage is then empty and the saved progress is left untouched).
+    void Init(std::function<void()> finished);
+    void LoadCarData(std::function<void()> finished);
+
+    // Null when no car has the id.
+    CarData* GetCarData(int id);
+    // Unlocked first, then enough cards first, then grade C, B, A, S, then file order.
+    std::vector<CarData*> GetSortedCarDataList();
+    std::vector<CarData*> GetOwnCarDataList();
+    std::vector<CarData*> GetCarDataByRank(std::string_view rank);
+    // The neighbours for the home screen's arrows, wrapping at both ends.
+    CarData* GetLeftCarData(int carId);
+    CarData* GetRightCarData(int carId);
+
+    // Takes `oil` units for a level; false (and nothing changed) when the car has too little.
+    bool UseCarOil(int id, int oil);
+    // Fills the tank (refuel advert); the refill clock is not touched.
+    void FullCarOil(int id);
+    // Seconds until the next unit; 0 when the car is locked or full.
+    int GetRestoreOilTime(int carId);
+
+    // Credits cards; they never unlock a car by themselves.
+    void AddCard(int cardId, int count);
+    // The first car in file order that is locked and has enough cards, or -1.
+    int GetCanUnlockCarData();
+    void SetUnlockCar(int id, bool isUnlock);
+
+    // The card roll: one grade picked by `rateList` (weights of C, B, A, S),
+    // then countMin..countMax cards for locked cars of that grade, merged per
+    // car. Cards that find no locked car have id -1; `carId` > 0 sends every
+    // card to that car.
+    std::vector<CarCardData> GetCardData(int countMin, int countMax,
+                                         const std::vector<float>& rateList, int carId);
+
+  private:
+    void OnCarListLoaded(const TextAsset* text, const std::function<void()>& finished);
+    void LoadProgress(int now);
+    void ApplyOfflineRefill(int now);
+    void CopyProgressToCars();
+    void StartRefill();
+    void RefillTick();
+    void SaveOil();
+    bool IsUnlocked(int id) const;
+
+    engine::TaskId refillTask_ = 0;
+};
+
+}  // namespace tempolane

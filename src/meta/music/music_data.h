@@ -1,0 +1,52 @@
+#pragma once
+// One song of the catalog as the song list describes it, with the player's
+// unlock, stars and favourite mark and the song's parsed chart filled in while
+// the catalog loads.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/chart/note_config.h"
+
+namespace tempolane {
+
+struct MusicData {
+    int id = 0;  // the song at 1-based list position i has id i
+    std::string name;
+    std::string singer;
+    std::string coverUrl;  // "Assets/Music/" + area + "/Cover/" + coverUrl + ".jpg"
+    std::string
+        musicUrl;  // "Assets/Music/" + area + "/Audio/" + musicUrl + ".mp3", or a web address
+    std::string noteConfigUrl;  // "Assets/Music/" + area + "/Config/" + noteConfigUrl + ".json"
+    std::string difficulty;     // "easy", "hard" or "crazy"
+    int unlockType = 0;         // 0 notes only, 1 advert only, 2 notes or advert
+    int unlockValue = 0;        // price in notes
+    bool isHot = false;
+    bool isNew = false;
+    std::string area;  // folder of the song's assets
+    // Progress and chart, filled while loading.
+    int star = 0;
+    bool isFavorite = false;
+    bool isUnlock = false;
+    std::optional<NoteConfig> noteConfig;  // absent when the chart could not be loaded
+
+    bool HasChart() const { return noteConfig.has_value(); }
+    bool IsWebAudio() const { return musicUrl.find("http") != std::string::npos; }
+};
+
+// One parsed song list: the songs in file order, and whether each element
+// was a song record at all (an element that is not an object keeps its
+// place, so positions still match ids, but it never gets a chart).
+struct MusicListParse {
+    std::vector<MusicData> songs;
+    std::vector<bool> isRecord;
+};
+
+// The songs of a song-list text, or nothing (logged) when the text is not a
+// JSON array. A member that is absent or of another kind reads as 0, empty or
+// false, with a warning naming the song.
+std::optional<MusicListParse> ParseMusicList(std::string_view text);
+
+}  // namespace tempolane

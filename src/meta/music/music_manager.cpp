@@ -1,0 +1,424 @@
+#include "meta/music/music_manager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/asset_manager.h"
+#include "core/data_manager.h"
+#include "core/game_context.h"
+#include "core/save_keys.h"
+#include "engine/audio/audio_source.h"
+#include "engine/json/json.h"
+#include "engine/log/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "game/global.h"
+
+namespace tempolane {
+namespace {
+
+// One saved value of a progress map, or nothing when it cannot stand for one.
+std::optional<bool> SavedValue(const engine::Json& value, bool*) {
+    if (value.is_boolean()) return value.get<bool>();
+    if (value.is_number_integer()) return value.get<long long>() != 0;
+    return std::nullopt;
+}
+std::optional<int> SavedValue(const engine::Json& value, int*) {
+    if (value.is_number_integer()) return static_cast<int>(value.get<long long>());
+    if (value.is_number_float() && std::isfinite(value.get<double>()))
+        return static_cast<int>(std::lround(value.get<double>()));
+    return std::nullopt;
+}
+
+// A saved progress map read entry by entry, so one damaged entry costs only
+// itself; a missing map is put into the store at once, empty.
+template <class V>
+std::map<int, V> ReadSavedMap(DataManager& store, const engine::Json& saved, const char* key) {
+    std::map<int, V> out;
+    auto it = saved.find(key);
+    if (it == saved.end()) {
+        store.SetData(key, out);
+        return out;
+    }
+    if (!it->is_object()) {
+        engine::Log::Warning(std::string("MusicManager: the saved \"") + key +
+                             "\" is not a map of song ids (" + it->type_name() +
+                             "); the catalog starts without it");
+        return out;
+    }
+    for (const auto& [name, value] : it->items()) {
+        int id = 0;
+        auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+        std::optional<V> read;
+        if (error == std::errc() && end == name.data() + name.size())
+            read = SavedValue(value, static_cast<V*>(nullptr));
+        if (!read) {
+            engine::Log::Warning(std::string("MusicManager: the saved \"") + key + "\" entry \"" +
+                                 name + "\" = " + value.dump() + " cannot be read; left out");
+            continue;
+        }
+        out[id] = *read;
+    }
+    return out;
+}
+
+template <class V>
+V Lookup(const std::map<int, V>& map, int id, V fallback) {
+    auto it = map.find(id);
+    return it == map.end() ? fallback : it->second;
+}
+
+}  // namespace
+
+MusicManager& MusicManager::Instance() {
+    return GameContext::Current().Get<MusicManager>();
+}
+
+MusicManager::MusicManager() = default;
+MusicManager::~MusicManager() = default;
+
+void MusicManager::Init(std::function<void()> finished) {
+    auto done = [finished = std::move(finished)] {
+        if (finished) finished();
+    };
+    if (initStarted_) {
+        engine::Log::Warning("MusicManager: Init was called again; the song list is loaded once");
+        done();
+        return;
+    }
+    initStarted_ = true;
+    ReadProgress();
+    AssetManager* assets = AssetManager::Instance();
+    if (!assets) {
+        engine::Log::Error(
+            "MusicManager: no asset service in the scene, so no song list; "
+            "the catalog is empty");
+        done();
+        return;
+    }
+    std::weak_ptr<bool> life = alive_;
+    assets->LoadAssetAsync<TextAsset>(address::kMusicList,
+                                      [this, life, done](std::shared_ptr<TextAsset> text) {
+                                          if (life.expired()) return;
+                                          OnMusicListLoaded(text.get(), done);
+                                      });
+}
+
+void MusicManager::ReadProgress() {
+    DataManager& store = DataManager::Instance();
+    // The whole store as JSON, so each map is read entry by entry.
+    engine::Json saved = engine::Json::parse(store.ToText(), nullptr, false);
+    if (!saved.is_object()) saved = engine::Json::object();
+    unlockMusicDic = ReadSavedMap<bool>(store, saved, keys::kUnlockMusicDic);
+    starMusicDic = ReadSavedMap<int>(store, saved, keys::kStarMusicDic);
+    favouriteMusicDic = ReadSavedMap<bool>(store, saved, keys::kFavouriteMusicDic);
+}
+
+void MusicManager::ApplyProgress(MusicData& song) const {
+    song.isUnlock = Lookup(unlockMusicDic, song.id, false);
+    song.star = Lookup(starMusicDic, song.id, 0);
+    song.isFavorite = Lookup(favouriteMusicDic, song.id, false);
+}
+
+void MusicManager::OnMusicListLoaded(const TextAsset* text, const std::function<void()>& finished) {
+    if (!text) {
+        engine::Log::Error(std::string("MusicManager: the song list ") + address::kMusicList +
+                           " could not be read; the catalog is empty");
+        finished();
+        return;
+    }
+    auto parsed = ParseMusicList(text->text);
+    if (!parsed) {
+        engine::Log::Error(std::string("MusicManager: the song list ") + address::kMusicList +
+                           " is not a list of songs; the catalog is empty");
+        finished();
+        return;
+    }
+    musicList = std::move(parsed->songs);
+    std::vector<size_t> requests;
+    for (size_t i = 0; i < musicList.size(); ++i) {
+        ApplyProgress(musicList[i]);
+        if (parsed->isRecord[i])
+            requests.push_back(i);
+        else
+            engine::Log::Warning(std::to_string(musicList[i].id) +
+                                 " is not have config: its song-list element is not a song");
+    }
+    if (requests.empty()) {
+        engine::Log::Warning("MusicManager: the song list holds no songs");
+        finished();
+        return;
+    }
+    AssetManager* assets = AssetManager::Instance();
+    if (!assets) {
+        finished();
+        return;
+    }
+    // Counted before the first request: a cached chart answers inside the call.
+    auto pending = std::make_shared<size_t>(requests.size());
+    std::weak_ptr<bool> life = alive_;
+    for (size_t index : requests) {
+        const MusicData& song = musicList[index];
+        std::string where = address::Chart(song.area, song.noteConfigUrl);
+        assets->LoadAssetAsync<TextAsset>(
+            where, [this, life, index, where, pending, finished](std::shared_ptr<TextAsset> chart) {
+                if (life.expired()) return;
+                // Parsed before the count drops, so the last chart is in when ready is reported.
+                OnChartLoaded(index, where, chart.get());
+                if (--*pending == 0) finished();
+            });
+    }
+}
+
+void MusicManager::OnChartLoaded(size_t index, const std::string& where, const TextAsset* text) {
+    MusicData& song = musicList[index];
+    std::string id = std::to_string(song.id);
+    if (!text) {
+        engine::Log::Warning(id + " is not have config: " + where + " could not be read");
+        return;
+    }
+    std::string error;
+    auto config = ParseNoteConfig(text->text, where, &error);
+    if (!config) {
+        engine::Log::Warning(id + " is not have config: " + where + " is not a chart (" + error +
+                             ")");
+        return;
+    }
+    MergeSameTimeGroups(*config);
+    if (config->infoList.empty()) {
+        engine::Log::Warning(id + " is not have config: " + where + " has no notes");
+        return;
+    }
+    song.noteConfig = std::move(*config);
+}
+
+bool MusicManager::AddSorted(std::vector<MusicData*>& list, MusicData* song) const {
+    if (std::find(list.begin(), list.end(), song) != list.end()) return false;
+    list.push_back(song);
+    return true;
+}
+
+void MusicManager::WarnSortValue(int value, const std::string& why) {
+    // Once per value: the home screen asks for the list on every refresh.
+    if (!warnedSortValues_.insert(value).second) return;
+    engine::Log::Warning("MusicManager: Global.songSort value " + std::to_string(value) + " " +
+                         why + "; skipped");
+}
+
+std::vector<MusicData*> MusicManager::GetSortMusicList() {
+    std::vector<MusicData*> list;
+    const int count = static_cast<int>(musicList.size());
+    for (int value : Global::Instance().songSort) {
+        if (value < 1 || value > count) {
+            WarnSortValue(
+                value, "is not a position of the song list (1 to " + std::to_string(count) + ")");
+            continue;
+        }
+        MusicData* song = &musicList[static_cast<size_t>(value - 1)];
+        if (!song->HasChart())
+            WarnSortValue(value, "names a song without a chart");
+        else if (!AddSorted(list, song))
+            WarnSortValue(value, "is given more than once");
+    }
+    for (auto& song : musicList)
+        if (song.HasChart() && song.isHot) AddSorted(list, &song);
+    for (auto& song : musicList)
+        if (song.HasChart() && song.isNew) AddSorted(list, &song);
+    for (auto& song : musicList)
+        if (song.HasChart()) AddSorted(list, &song);
+    return list;
+}
+
+std::vector<MusicData*> MusicManager::GetHotMusicList() {
+    std::vector<MusicData*> list;
+    for (auto& song : musicList)
+        if (song.HasChart() && song.isHot) list.push_back(&song);
+    return list;
+}
+
+std::vector<MusicData*> MusicManager::GetFavMusicList() {
+    std::vector<MusicData*> list;
+    for (auto& song : musicList)
+        if (song.HasChart() && song.isFavorite) list.push_back(&song);
+    return list;
+}
+
+MusicData* MusicManager::GetMusicData(int id) {
+    for (auto& song : musicList)
+        if (song.HasChart() && song.id == id) return &song;
+    return nullptr;
+}
+
+MusicData* MusicManager::GetRandomLockMusicData() {
+    std::vector<MusicData*> locked;
+    for (auto& song : musicList)
+        if (song.HasChart() && !song.isUnlock) locked.push_back(&song);
+    if (locked.empty()) return nullptr;
+    int last = static_cast<int>(locked.size()) - 1;
+    return locked[static_cast<size_t>(GameContext::Current().engine().random().Range(0, last))];
+}
+
+MusicData* MusicManager::GetNextMusicData(int id) {
+    std::vector<MusicData*> list = GetSortMusicList();
+    if (list.empty()) return nullptr;
+    for (size_t i = 0; i + 1 < list.size(); ++i)
+        if (list[i]->id == id) return list[i + 1];
+    return list.front();
+}
+
+void MusicManager::UnlockMusic(int id) {
+    // Also over a saved false: an unlock must survive the next start.
+    unlockMusicDic[id] = true;
+    for (auto& song : musicList)
+        if (song.id == id) song.isUnlock = true;
+    DataManager::Instance().SetData(keys::kUnlockMusicDic, unlockMusicDic);
+}
+
+void MusicManager::SetStar(int id, int star) {
+    starMusicDic[id] = star;
+    for (auto& song : musicList)
+        if (song.id == id) song.star = star;
+    DataManager::Instance().SetData(keys::kStarMusicDic, starMusicDic);
+}
+
+void MusicManager::SetFavourite(int id, bool v) {
+    if (MusicData* song = GetMusicData(id)) song->isFavorite = v;
+    favouriteMusicDic[id] = v;
+    DataManager::Instance().SetData(keys::kFavouriteMusicDic, favouriteMusicDic);
+}
+
+engine::AudioSource* MusicManager::FindPlayer(const char* operation) const {
+    engine::GameObject* object = GameContext::Current().engine().scene().Find(kMusicPlayerName);
+    engine::AudioSource* player = object ? object->GetComponent<engine::AudioSource>() : nullptr;
+    if (!player)
+        engine::Log::Warning(std::string(operation) +
+                             ": the scene has no music player (an "
+                             "AudioSource on the object \"" +
+                             kMusicPlayerName + "\")");
+    return player;
+}
+
+void MusicManager::LoadClip(const MusicData& song, ClipDone done) {
+    AssetManager* assets = AssetManager::Instance();
+    if (!assets) {
+        engine::Log::Error("MusicManager: no asset service in the scene to load song " +
+                           std::to_string(song.id));
+        done(nullptr);
+        return;
+    }
+    std::weak_ptr<bool> life = alive_;
+    if (!song.IsWebAudio()) {
+        assets->LoadAssetAsync<engine::AudioClip>(
+            address::MusicAudio(song.area, song.musicUrl),
+            [life, done](std::shared_ptr<engine::AudioClip> clip) {
+                if (!life.expired()) done(std::move(clip));
+            });
+        return;
+    }
+    // Web songs: downloaded once, then kept like the catalog keeps its clips.
+    const std::string url = song.musicUrl;
+    if (auto it = webClips_.find(url); it != webClips_.end()) {
+        done(it->second);
+        return;
+    }
+    assets->DownloadWebMusic(
+        url, [this, life, url, done, id = song.id](std::shared_ptr<engine::AudioClip> clip) {
+            if (life.expired()) return;
+            if (clip)
+                webClips_[url] = clip;
+            else
+                engine::Log::Warning("MusicManager: the web audio of song " + std::to_string(id) +
+                                     " could not be downloaded or decoded: " + url);
+            done(std::move(clip));
+        });
+}
+
+void MusicManager::PreloadMusic(int id, std::function<void(bool)> complete) {
+    auto report = [complete = std::move(complete)](bool ok) {
+        if (complete) complete(ok);
+    };
+    MusicData* song = GetMusicData(id);
+    if (!song) {
+        engine::Log::Warning("Music data is not find: " + std::to_string(id));
+        report(false);
+        return;
+    }
+    LoadClip(*song, [this, id, report](std::shared_ptr<engine::AudioClip> clip) {
+        if (!clip) {
+            engine::Log::Warning("Music clip is not loaded: " + std::to_string(id));
+            report(false);
+            return;
+        }
+        engine::AudioSource* player = FindPlayer("PreloadMusic");
+        if (!player) {
+            report(false);
+            return;
+        }
+        player->SetClip(std::move(clip));
+        report(true);
+    });
+}
+
+void MusicManager::PlayMusic(int id, std::function<void(bool)> complete, bool loop) {
+    auto report = [complete = std::move(complete)](bool ok) {
+        if (complete) complete(ok);
+    };
+    MusicData* song = GetMusicData(id);
+    if (!song) {
+        engine::Log::Warning("Music data is not find: " + std::to_string(id));
+        report(false);
+        return;
+    }
+    LoadClip(*song, [this, id, loop, report](std::shared_ptr<engine::AudioClip> clip) {
+        if (!clip) {
+            engine::Log::Warning("Music clip is not loaded: " + std::to_string(id));
+            report(false);
+            return;
+        }
+        engine::AudioSource* player = FindPlayer("PlayMusic");
+        if (!player) {
+            report(false);
+            return;
+        }
+        player->SetClip(std::move(clip));
+        player->SetLoop(loop);
+        player->Play();
+        if (!player->isPlaying()) {
+            // The source has said why (inactive or disabled).
+            engine::Log::Warning("Music is not playing: " + std::to_string(id));
+            report(false);
+            return;
+        }
+        nowPlayingId = id;
+        engine::Log::Info("Play music: " + std::to_string(id));
+        report(true);
+    });
+}
+
+void MusicManager::StopMusic() {
+    engine::Log::Info("Stop music");
+    if (engine::AudioSource* player = FindPlayer("StopMusic")) player->Stop();
+}
+
+void MusicManager::PauseMusic() {
+    engine::Log::Info("Pause music");
+    if (engine::AudioSource* player = FindPlayer("PauseMusic")) player->Pause();
+}
+
+void MusicManager::ResumeMusic() {
+    engine::Log::Info("Resume music");
+    if (engine::AudioSource* player = FindPlayer("ResumeMusic")) player->UnPause();
+}
+
+float MusicManager::GetMusicLength() {
+    engine::AudioSource* player = FindPlayer("GetMusicLength");
+    return player && player->clip() ? player->clip()->length() : 0.0f;
+}
+
+MusicState MusicManager::GetNowState() {
+    engine::AudioSource* player = FindPlayer("GetNowState");
+    return player && player->isPlaying() ? MusicState::Playing : MusicState::Pause;
+}
+
+}  // namespace tempolane

@@ -1,0 +1,99 @@
+#pragma once
+// The song catalog: the song list merged with the player's unlocks, stars and
+// favourites, each song's parsed chart, the lists the screens show, and the
+// scene's single music player for previews and levels. The player is the
+// AudioSource on the scene object named kMusicPlayerName, looked up on every
+// call and never kept.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "meta/music/music_data.h"
+#include "meta/music/music_state.h"
+
+namespace engine {
+class AudioSource;
+struct AudioClip;
+}  // namespace engine
+
+namespace tempolane {
+
+struct TextAsset;
+
+class MusicManager {
+  public:
+    static constexpr const char* kMusicPlayerName = "MusicPlayer";
+
+    static MusicManager& Instance();
+
+    MusicManager();
+    ~MusicManager();
+    MusicManager(const MusicManager&) = delete;
+    MusicManager& operator=(const MusicManager&) = delete;
+
+    std::vector<MusicData> musicList;  // file order, charts or not
+    std::map<int, bool> unlockMusicDic;
+    std::map<int, int> starMusicDic;
+    std::map<int, bool> favouriteMusicDic;
+    int nowPlayingId = -1;  // -1 until PlayMusic has played a song
+
+    // Loads the song list and every chart; `finished` is called once, after the
+    // last chart is in, also when the list is empty, missing or unreadable.
+    void Init(std::function<void()> finished);
+
+    const std::vector<MusicData>& GetMusicList() const { return musicList; }
+    // Songs from Global.songSort, then hot, then new, then the rest; charts only, no repeats.
+    std::vector<MusicData*> GetSortMusicList();
+    std::vector<MusicData*> GetHotMusicList();
+    std::vector<MusicData*> GetFavMusicList();
+    // The first song with a chart and this id, or null.
+    MusicData* GetMusicData(int id);
+    // A uniformly drawn song with a chart that is still locked; null when none is.
+    MusicData* GetRandomLockMusicData();
+    // The song after `id` in the promoted order; the first when `id` is last or
+    // not listed; null only when no song has a chart.
+    MusicData* GetNextMusicData(int id);
+
+    // These change the store in memory; the next save writes them to the device.
+    void UnlockMusic(int id);
+    void SetStar(int id, int star);
+    void SetFavourite(int id, bool v);
+
+    // Puts the song's audio into the music player without playing it.
+    void PreloadMusic(int id, std::function<void(bool)> complete);
+    // Loads and plays the song's audio; true once it plays.
+    void PlayMusic(int id, std::function<void(bool)> complete, bool loop);
+    void StopMusic();
+    void PauseMusic();
+    void ResumeMusic();
+    // Seconds of the clip in the music player; 0 without one.
+    float GetMusicLength();
+    int GetNowIndex() const { return nowPlayingId; }
+    MusicState GetNowState();
+
+  private:
+    using ClipDone = std::function<void(std::shared_ptr<engine::AudioClip>)>;
+
+    void ReadProgress();
+    void OnMusicListLoaded(const TextAsset* text, const std::function<void()>& finished);
+    void OnChartLoaded(size_t index, const std::string& where, const TextAsset* text);
+    void ApplyProgress(MusicData& song) const;
+    // The song's clip from the catalog, or for a web address from a download; null on failure.
+    void LoadClip(const MusicData& song, ClipDone done);
+    engine::AudioSource* FindPlayer(const char* operation) const;
+    bool AddSorted(std::vector<MusicData*>& list, MusicData* song) const;
+    void WarnSortValue(int value, const std::string& why);
+
+    bool initStarted_ = false;
+    std::set<int> warnedSortValues_;
+    std::unordered_map<std::string, std::shared_ptr<engine::AudioClip>> webClips_;
+    // Async completions check it, so none reaches a manager that is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tempolane
