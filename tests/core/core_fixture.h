@@ -1,47 +1,13 @@
 #pragma once
-// A game context on real files: a fresh data folder and asset folder, and a
-// scene holding the asset service and the task host, as the game's scene does.
+// The shell's tests run on the shared game fixture as it is.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
-#include "core/asset_manager.h"
-#include "core/coroutine_manager.h"
-#include "core/game_context.h"
-#include "support/temp_dir.h"
+#include "support/game_test.h"
 
 namespace coretest {
 
-class CoreTest : public ::testing::Test {
-  protected:
+class CoreTest : public testsupport::GameTest {
+protected:
     CoreTest() { Restart(); }
-
-    // A new context on the same folders, like the game started again.
-    void Restart() {
-        context_.reset();
-        engine::EngineConfig config;
-        config.assetsDir = assets_.path();
-        config.dataDir = data_.path();
-        config.fixedStep = 1.0f / 60.0f;
-        context_ = std::make_unique<tempolane::GameContext>(std::move(config));
-        auto* services = engine().scene().CreateObject("Services");
-        services->AddComponent<tempolane::AssetManager>();
-        services->AddComponent<tempolane::CoroutineManager>();
-    }
-
-    engine::Engine& engine() { return context_->engine(); }
-    // Steps until the catalog has nothing in flight and its answers have arrived.
-    void Settle(int frames = 3) {
-        for (int i = 0; i < frames; ++i) {
-            engine().assets().WaitIdle();
-            engine().Step();
-        }
-    }
-
-    testsupport::TempDir data_;
-    testsupport::TempDir assets_;
-    std::unique_ptr<tempolane::GameContext> context_;
 };
 
 }  // namespace coretest

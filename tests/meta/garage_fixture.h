@@ -23,7 +23,7 @@
 #include "platform/bridge_registry.h"
 #include "platform/brisol_sdk.h"
 #include "platform/sdk_interfaces.h"
-#include "support/temp_dir.h"
+#include "support/game_test.h"
 
 namespace garagetest {
 
@@ -96,7 +96,7 @@ class FakeBridge : public tempolane::IGoolgeSdk {
     tempolane::NetworkType GetNetworkType() override { return tempolane::NetworkType::WIFI; }
 };
 
-class GarageTest : public ::testing::Test {
+class GarageTest : public testsupport::GameTest {
   protected:
     GarageTest() { Restart(); }
     ~GarageTest() override {
@@ -110,20 +110,13 @@ class GarageTest : public ::testing::Test {
         }
     }
 
-    // A new context on the same folders and clock, like the game started again.
-    void Restart() {
-        context_.reset();
-        engine::EngineConfig config;
-        config.assetsDir = assetsDir_ ? *assetsDir_ : assets_.path();
-        config.dataDir = data_.path();
+    // The same folders and clock at every start, like the game started again.
+    void Configure(engine::EngineConfig& config) override {
+        if (assetsDir_) config.assetsDir = *assetsDir_;
         config.fixedStep = kStep;
         config.assetWorkers = 0;
-        context_ = std::make_unique<tempolane::GameContext>(std::move(config));
-        engine().wallClock().Pin(clock_);
-        auto* services = engine().scene().CreateObject("Services");
-        services->AddComponent<tempolane::AssetManager>();
-        services->AddComponent<tempolane::CoroutineManager>();
     }
+    void Started() override { engine().wallClock().Pin(clock_); }
     // Saves the store, lets `closedSeconds` of wall time pass and starts again.
     void SaveAndRestart(int64_t closedSeconds = 0) {
         store().SaveData();
@@ -136,17 +129,9 @@ class GarageTest : public ::testing::Test {
         Restart();
     }
 
-    engine::Engine& engine() { return context_->engine(); }
-    tempolane::DataManager& store() { return tempolane::DataManager::Instance(); }
     tempolane::CarManager& cars() { return tempolane::CarManager::Instance(); }
     tempolane::ShopManager& shop() { return tempolane::ShopManager::Instance(); }
 
-    void Settle(int frames = 3) {
-        for (int i = 0; i < frames; ++i) {
-            engine().assets().WaitIdle();
-            engine().Step();
-        }
-    }
     // Whole seconds of play: the frame loop runs and the wall clock keeps pace.
     void RunSeconds(int seconds) {
         for (int s = 0; s < seconds; ++s) {
@@ -190,11 +175,8 @@ class GarageTest : public ::testing::Test {
         return bridge_;
     }
 
-    testsupport::TempDir data_;
-    testsupport::TempDir assets_;
     std::optional<std::filesystem::path> assetsDir_;
     int64_t clock_ = kStartTime;
-    std::unique_ptr<tempolane::GameContext> context_;
 
   private:
     bool bridgeInstalled_ = false;

@@ -23,6 +23,7 @@
 #include "engine/json/json.h"
 #include "game/global.h"
 #include "meta/music/music_manager.h"
+#include "support/game_test.h"
 #include "support/temp_dir.h"
 
 namespace songtest {
@@ -95,25 +96,17 @@ struct SongSpec {
     SongSpec& Url(std::string url) { return musicUrl = std::move(url), *this; }
 };
 
-class SongTest : public ::testing::Test {
+class SongTest : public testsupport::GameTest {
   public:
     static constexpr const char* kArea = "Test";
 
     SongTest() { Restart(); }
 
-    // A new context on the same folders, like the game started again.
-    void Restart() {
-        context_.reset();
-        engine::EngineConfig config;
-        config.assetsDir = assets_.path();
-        config.dataDir = data_.path();
-        config.fixedStep = 1.0f / 60.0f;
+    void Configure(engine::EngineConfig& config) override {
         config.assetWorkers = 0;
         config.seed = 7;
-        context_ = std::make_unique<tempolane::GameContext>(std::move(config));
-        auto* services = engine().scene().CreateObject("Services");
-        services->AddComponent<tempolane::AssetManager>();
-        services->AddComponent<tempolane::CoroutineManager>();
+    }
+    void Started() override {
         auto* player = engine().scene().CreateObject(tempolane::MusicManager::kMusicPlayerName);
         player->AddComponent<engine::AudioSource>()->SetPlayOnAwake(false);
     }
@@ -122,8 +115,6 @@ class SongTest : public ::testing::Test {
         Restart();
     }
 
-    engine::Engine& engine() { return context_->engine(); }
-    tempolane::DataManager& store() { return tempolane::DataManager::Instance(); }
     tempolane::MusicManager& music() { return tempolane::MusicManager::Instance(); }
     tempolane::Global& global() { return tempolane::Global::Instance(); }
     engine::AudioSource* player() {
@@ -131,12 +122,6 @@ class SongTest : public ::testing::Test {
         return object ? object->GetComponent<engine::AudioSource>() : nullptr;
     }
 
-    void Settle(int frames = 3) {
-        for (int i = 0; i < frames; ++i) {
-            engine().assets().WaitIdle();
-            engine().Step();
-        }
-    }
 
     // Writes the song list and each song's chart under the area "Test".
     void WriteSongs(const std::vector<SongSpec>& songs) {
@@ -179,10 +164,6 @@ class SongTest : public ::testing::Test {
         for (const auto* song : songs) ids.push_back(song->id);
         return ids;
     }
-
-    testsupport::TempDir data_;
-    testsupport::TempDir assets_;
-    std::unique_ptr<tempolane::GameContext> context_;
 };
 
 }  // namespace songtest

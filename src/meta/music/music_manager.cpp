@@ -334,7 +334,9 @@ void MusicManager::LoadClip(const MusicData& song, ClipDone done) {
         });
 }
 
-void MusicManager::PreloadMusic(int id, std::function<void(bool)> complete) {
+void MusicManager::LoadIntoPlayer(int id, const char* operation,
+                                  std::function<bool(engine::AudioSource&)> use,
+                                  std::function<void(bool)> complete) {
     auto report = [complete = std::move(complete)](bool ok) {
         if (complete) complete(ok);
     };
@@ -344,56 +346,40 @@ void MusicManager::PreloadMusic(int id, std::function<void(bool)> complete) {
         report(false);
         return;
     }
-    LoadClip(*song, [this, id, report](std::shared_ptr<engine::AudioClip> clip) {
+    LoadClip(*song, [this, id, operation, use, report](std::shared_ptr<engine::AudioClip> clip) {
         if (!clip) {
             engine::Log::Warning("Music clip is not loaded: " + std::to_string(id));
             report(false);
             return;
         }
-        engine::AudioSource* player = FindPlayer("PreloadMusic");
+        engine::AudioSource* player = FindPlayer(operation);
         if (!player) {
             report(false);
             return;
         }
         player->SetClip(std::move(clip));
-        report(true);
+        report(use(*player));
     });
 }
 
+void MusicManager::PreloadMusic(int id, std::function<void(bool)> complete) {
+    LoadIntoPlayer(id, "PreloadMusic", [](engine::AudioSource&) { return true; }, std::move(complete));
+}
+
 void MusicManager::PlayMusic(int id, std::function<void(bool)> complete, bool loop) {
-    auto report = [complete = std::move(complete)](bool ok) {
-        if (complete) complete(ok);
-    };
-    MusicData* song = GetMusicData(id);
-    if (!song) {
-        engine::Log::Warning("Music data is not find: " + std::to_string(id));
-        report(false);
-        return;
-    }
-    LoadClip(*song, [this, id, loop, report](std::shared_ptr<engine::AudioClip> clip) {
-        if (!clip) {
-            engine::Log::Warning("Music clip is not loaded: " + std::to_string(id));
-            report(false);
-            return;
-        }
-        engine::AudioSource* player = FindPlayer("PlayMusic");
-        if (!player) {
-            report(false);
-            return;
-        }
-        player->SetClip(std::move(clip));
-        player->SetLoop(loop);
-        player->Play();
-        if (!player->isPlaying()) {
+    auto play = [this, id, loop](engine::AudioSource& player) {
+        player.SetLoop(loop);
+        player.Play();
+        if (!player.isPlaying()) {
             // The source has said why (inactive or disabled).
             engine::Log::Warning("Music is not playing: " + std::to_string(id));
-            report(false);
-            return;
+            return false;
         }
         nowPlayingId = id;
         engine::Log::Info("Play music: " + std::to_string(id));
-        report(true);
-    });
+        return true;
+    };
+    LoadIntoPlayer(id, "PlayMusic", std::move(play), std::move(complete));
 }
 
 void MusicManager::StopMusic() {
