@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/null_render_backend.h"
 #include "engine/render/render_components.h"
+#include "engine/ui/ui_components.h"
 
 namespace engine {
 namespace {
@@ -24,6 +25,7 @@ Engine::Engine(EngineConfig config) : previous_(g_current), random_(config.seed)
     RegisterAudioComponents(components_);
     RegisterPhysicsComponents(components_);
     RegisterRenderComponents(components_);
+    RegisterUiComponents(components_);
     renderBackend_ = config.renderBackend ? std::move(config.renderBackend)
                                           : std::make_unique<NullRenderBackend>();
     audioBackend_ =

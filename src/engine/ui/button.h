@@ -1,0 +1,23 @@
+#pragma once
+// A control that calls its onClick listeners when it is clicked (or
+// submitted) while interactable.
+
+#include "engine/ui/selectable.h"
+#include "engine/ui/signal.h"
+
+namespace engine {
+
+class Button : public ComponentOf<Button, Selectable>,
+               public IPointerClickHandler,
+               public ISubmitHandler {
+  public:
+    Signal<> onClick;
+
+    void OnPointerClick(PointerEventData& data) override;
+    void OnSubmit(BaseEventData& data) override;
+
+    // Reads "interactable".
+    void Load(const TemplateProps& props) override { LoadSelectable(props); }
+};
+
+}  // namespace engine

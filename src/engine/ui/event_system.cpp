@@ -1,0 +1,208 @@
+#include "engine/ui/event_system.h"
+
+#include <algorithm>
+
+#include "engine/assets/template_props.h"
+#include "engine/engine.h"
+#include "engine/log/log.h"
+#include "engine/ui/event_handlers.h"
+#include "engine/ui/raycast.h"
+#include "engine/ui/text_input.h"
+
+namespace engine {
+namespace {
+
+EventSystem* FindIn(Scene& scene) {
+    for (GameObject* root : scene.roots())
+        for (EventSystem* system : root->GetComponentsInChildren<EventSystem>())
+            if (system->isActiveAndEnabled()) return system;
+    return nullptr;
+}
+
+TextInput* SelectedInput(const EventSystem& system) {
+    GameObject* selected = system.selected();
+    return selected ? selected->GetComponent<TextInput>() : nullptr;
+}
+
+}  // namespace
+
+EventSystem* EventSystem::current() {
+    // Found once and kept by handle; a stale or foreign one is looked up again.
+    static Ref<EventSystem> cached;
+    Engine* engine = Engine::Current();
+    if (!engine) return nullptr;
+    if (EventSystem* c = cached.get();
+        c && c->isActiveAndEnabled() && &c->scene() == &engine->scene())
+        return c;
+    EventSystem* found = FindIn(engine->scene());
+    cached = Ref<EventSystem>(found);
+    return found;
+}
+
+std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screenPosition) const {
+    return engine::RaycastAll(scene(), screenPosition);
+}
+
+void EventSystem::SetSelected(GameObject* object) {
+    if (object == selected_->get()) return;
+    if (*selecting_) {
+        Log::Warning(
+            "EventSystem: SetSelected was called while the selection was changing; "
+            "the call is ignored");
+        return;
+    }
+    *selecting_ = true;
+    GameObject* old = selected_->get();
+    *selected_ = Ref<GameObject>(object);
+    BaseEventData data;
+    ExecuteEvents::Execute<IDeselectHandler>(old, data);
+    ExecuteEvents::Execute<ISelectHandler>(selected_->get(), data);
+    *selecting_ = false;
+}
+
+void EventSystem::InsertText(std::string_view utf8) {
+    if (TextInput* input = SelectedInput(*this)) input->InsertText(utf8);
+}
+
+void EventSystem::Backspace() {
+    if (TextInput* input = SelectedInput(*this)) input->Backspace();
+}
+
+void EventSystem::Submit() {
+    if (TextInput* input = SelectedInput(*this)) input->Submit();
+}
+
+bool EventSystem::wantsTextInput() const {
+    const TextInput* input = SelectedInput(*this);
+    return input && input->isFocused();
+}
+
+const PointerEventData* EventSystem::pointer(int pointerId) const {
+    auto it = pointers_->find(pointerId);
+    return it == pointers_->end() ? nullptr : it->second.get();
+}
+
+void EventSystem::Load(const TemplateProps& props) {
+    dragThreshold = props.Float("dragThreshold", dragThreshold);
+}
+
+void EventSystem::Update(float) {
+    if (current() != this) {
+        if (!warnedSecond_) {
+            warnedSecond_ = true;
+            Log::Warning("EventSystem on '" + gameObject()->name() +
+                         "': another event system is current; this one stays idle");
+        }
+        return;
+    }
+    // A copy: handlers may add objects, or move the touch list, while events go out.
+    const std::vector<Touch> touches = engine().input().touches();
+    for (const Touch& touch : touches) {
+        auto it = pointers_->find(touch.fingerId);
+        Pointer data = it == pointers_->end() ? nullptr : it->second;
+        switch (touch.phase) {
+            case TouchPhase::Began:
+                if (data) Release(data, true);
+                Press(touch);
+                break;
+            case TouchPhase::Moved:
+            case TouchPhase::Stationary:
+                if (data) Move(data, touch);
+                break;
+            case TouchPhase::Ended:
+            case TouchPhase::Canceled:
+                if (!data) break;
+                Move(data, touch);
+                Release(data, touch.phase == TouchPhase::Canceled);
+                break;
+        }
+        if (!isActiveAndEnabled()) return;
+    }
+    // Fingers that left the list without an end.
+    std::vector<Pointer> vanished;
+    for (const auto& [finger, data] : *pointers_) {
+        bool present = std::any_of(touches.begin(), touches.end(),
+                                   [&](const Touch& t) { return t.fingerId == finger; });
+        if (!present) vanished.push_back(data);
+    }
+    for (const Pointer& data : vanished) Release(data, true);
+}
+
+void EventSystem::OnDisable() {
+    CancelAll();
+}
+
+void EventSystem::CancelAll() {
+    std::vector<Pointer> all;
+    for (const auto& [finger, data] : *pointers_) all.push_back(data);
+    for (const Pointer& data : all) Release(data, true);
+}
+
+void EventSystem::Raycast(PointerEventData& data) const {
+    data.raycastResults = RaycastAll(data.position);
+    data.pointerCurrentRaycast =
+        data.raycastResults.empty() ? RaycastResult{} : data.raycastResults.front();
+    data.pointerEnter = data.pointerCurrentRaycast.gameObject;
+}
+
+void EventSystem::Press(const Touch& touch) {
+    auto data = std::make_shared<PointerEventData>();
+    data->pointerId = touch.fingerId;
+    data->position = touch.position;
+    data->pressPosition = touch.position;
+    data->eligibleForClick = true;
+    (*pointers_)[touch.fingerId] = data;
+    Raycast(*data);
+    data->pointerPressRaycast = data->pointerCurrentRaycast;
+    GameObject* hit = data->pointerCurrentRaycast.object();
+    data->rawPointerPress = Ref<GameObject>(hit);
+
+    SetSelected(ExecuteEvents::GetEventHandler<ISelectHandler>(hit));
+    data->pointerClick = Ref<GameObject>(ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit));
+    data->pointerDrag = Ref<GameObject>(ExecuteEvents::GetEventHandler<IDragHandler>(hit));
+    GameObject* pressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(hit, *data);
+    data->pointerPress = Ref<GameObject>(pressed ? pressed : data->pointerClick.get());
+    if (GameObject* drag = data->pointerDrag.get())
+        ExecuteEvents::Execute<IInitializePotentialDragHandler>(drag, *data);
+}
+
+void EventSystem::Move(const Pointer& data, const Touch& touch) {
+    data->delta = touch.position - data->position;
+    data->position = touch.position;
+    const bool pastThreshold = glm::length(data->position - data->pressPosition) >= dragThreshold;
+    if (pastThreshold) data->eligibleForClick = false;
+
+    GameObject* drag = data->pointerDrag.get();
+    const bool moving = data->delta != Vec2(0.0f);
+    if (drag && !data->dragging && moving && (pastThreshold || !data->useDragThreshold)) {
+        data->dragging = true;
+        data->eligibleForClick = false;
+        ExecuteEvents::Execute<IBeginDragHandler>(drag, *data);
+        if (GameObject* pressed = data->pointerPress.get(); pressed && pressed != drag) {
+            ExecuteEvents::Execute<IPointerUpHandler>(pressed, *data);
+            data->pointerPress.reset();
+        }
+    }
+    drag = data->pointerDrag.get();
+    if (data->dragging && !drag) data->dragging = false;  // the dragged object is gone
+    if (data->dragging && moving) ExecuteEvents::Execute<IDragHandler>(drag, *data);
+}
+
+void EventSystem::Release(const Pointer& data, bool cancelled) {
+    pointers_->erase(data->pointerId);
+    Raycast(*data);
+    if (GameObject* pressed = data->pointerPress.get())
+        ExecuteEvents::Execute<IPointerUpHandler>(pressed, *data);
+    GameObject* clickHandler =
+        ExecuteEvents::GetEventHandler<IPointerClickHandler>(data->pointerCurrentRaycast.object());
+    if (!cancelled && data->eligibleForClick && clickHandler &&
+        clickHandler == data->pointerClick.get())
+        ExecuteEvents::Execute<IPointerClickHandler>(clickHandler, *data);
+    if (GameObject* drag = data->pointerDrag.get(); drag && data->dragging)
+        ExecuteEvents::Execute<IEndDragHandler>(drag, *data);
+    data->dragging = false;
+    data->pointerPress.reset();
+    data->pointerDrag.reset();
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+// Turns the engine's touch list into UI events. Place one EventSystem in the
+// scene; game code reaches it through EventSystem::current(). Every frame it
+// reads engine().input().touches() and, for each finger:
+//   press   - raycast; pointer down to the first object up the chain of the
+//             nearest hit that handles it; potential drag to the drag handler;
+//             the selection moves to the select handler there (or none)
+//   move    - past dragThreshold pixels from the press, the click is off and
+//             the drag handler gets begin drag (the pressed object, if it is
+//             another one, gets pointer up), then drag on every move
+//   release - pointer up to the pressed object; click when the click handler
+//             under the finger is the one found at the press and the click
+//             is still on; end drag if it was dragging
+// A cancelled touch (or a finger that vanished) is released without a click.
+// It also routes keyboard text from the platform to the selected text input.
+
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/touch_input.h"
+#include "engine/scene/component.h"
+#include "engine/ui/event_data.h"
+#include "engine/ui/transient.h"
+
+namespace engine {
+
+class EventSystem : public ComponentOf<EventSystem> {
+  public:
+    // How far (pixels) a finger moves before a press becomes a drag.
+    float dragThreshold = 10.0f;
+
+    // The active and enabled event system of the running engine's scene, or null.
+    static EventSystem* current();
+
+    // Every raycast target under a screen position, nearest first (see raycast.h).
+    std::vector<RaycastResult> RaycastAll(Vec2 screenPosition) const;
+
+    // The selected object (a text input being edited, for instance), or null.
+    GameObject* selected() const { return selected_->get(); }
+    // Sends deselect to the old object and select to the new one.
+    void SetSelected(GameObject* object);
+
+    // Keyboard input from the platform, for the selected text input (if any).
+    void InsertText(std::string_view utf8);
+    void Backspace();
+    void Submit();
+    // True while a text input has the focus (the platform shows its keyboard then).
+    bool wantsTextInput() const;
+
+    // The state of a finger that is down, or null.
+    const PointerEventData* pointer(int pointerId) const;
+    size_t pointersDown() const { return pointers_->size(); }
+
+    // Reads "dragThreshold".
+    void Load(const TemplateProps& props) override;
+
+  protected:
+    void Update(float dt) override;
+    void OnDisable() override;
+
+  private:
+    using Pointer = std::shared_ptr<PointerEventData>;
+    void Press(const Touch& touch);
+    void Move(const Pointer& data, const Touch& touch);
+    void Release(const Pointer& data, bool cancelled);
+    void Raycast(PointerEventData& data) const;
+    void CancelAll();
+
+    Transient<std::map<int, Pointer>> pointers_;
+    Transient<Ref<GameObject>> selected_;
+    Transient<bool> selecting_;
+    bool warnedSecond_ = false;
+};
+
+}  // namespace engine

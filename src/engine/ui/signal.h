@@ -1,0 +1,108 @@
+#pragma once
+// A list of listeners that a widget calls when something happens (a click, a
+// new value). Connect returns an id for Disconnect. A listener may name an
+// owner object: once the owner is destroyed the listener is skipped and
+// dropped, so a callback never reaches a dead component. Listeners may
+// connect and disconnect while the signal runs; new ones wait for the next
+// Invoke. A listener that throws is logged and the others still run.
+//
+// Listeners are bindings made by code for one widget: a copy of a widget
+// (Instantiate) starts with none.
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/log/log.h"
+#include "engine/scene/object.h"
+
+namespace engine {
+
+using ConnectionId = uint64_t;
+
+template <class... Args>
+class Signal {
+  public:
+    using Listener = std::function<void(Args...)>;
+
+    Signal() = default;
+    Signal(const Signal&) {}
+    Signal& operator=(const Signal&) = delete;
+
+    ConnectionId Connect(Listener listener) { return Add(nullptr, std::move(listener)); }
+    // Skipped, and dropped, once `owner` is destroyed.
+    ConnectionId Connect(const Object* owner, Listener listener) {
+        return Add(owner, std::move(listener));
+    }
+    // False when the id is not connected (any more).
+    bool Disconnect(ConnectionId id) {
+        for (auto it = slots_.begin(); it != slots_.end(); ++it) {
+            if ((*it)->id != id) continue;
+            (*it)->connected = false;
+            slots_.erase(it);
+            return true;
+        }
+        return false;
+    }
+    void DisconnectAll() {
+        for (auto& slot : slots_) slot->connected = false;
+        slots_.clear();
+    }
+    // Listeners still connected whose owner (if any) lives.
+    size_t listenerCount() const {
+        size_t n = 0;
+        for (const auto& slot : slots_) n += slot->Alive() ? 1 : 0;
+        return n;
+    }
+
+    void Invoke(Args... args) {
+        DropDead();
+        // A snapshot, so listeners may change the list while it runs.
+        std::vector<std::shared_ptr<Slot>> snapshot = slots_;
+        for (const auto& slot : snapshot) {
+            if (!slot->connected || !slot->Alive()) continue;
+            try {
+                slot->listener(args...);
+            } catch (const std::exception& error) {
+                Log::Error(std::string("Signal: a listener threw (") + error.what() +
+                           "); the other listeners still run");
+            } catch (...) {
+                Log::Error("Signal: a listener threw; the other listeners still run");
+            }
+        }
+    }
+    void operator()(Args... args) { Invoke(args...); }
+
+  private:
+    struct Slot {
+        ConnectionId id;
+        bool hasOwner;
+        ObjectId owner;
+        Listener listener;
+        bool connected = true;
+        bool Alive() const { return !hasOwner || Object::Resolve(owner) != nullptr; }
+    };
+
+    ConnectionId Add(const Object* owner, Listener listener) {
+        if (!listener) return 0;
+        ConnectionId id = nextId_++;
+        slots_.push_back(std::make_shared<Slot>(
+            Slot{id, owner != nullptr, owner ? owner->id() : ObjectId{}, std::move(listener)}));
+        return id;
+    }
+    void DropDead() {
+        std::erase_if(slots_, [](const std::shared_ptr<Slot>& slot) {
+            if (slot->Alive()) return false;
+            slot->connected = false;
+            return true;
+        });
+    }
+
+    std::vector<std::shared_ptr<Slot>> slots_;
+    ConnectionId nextId_ = 1;
+};
+
+}  // namespace engine

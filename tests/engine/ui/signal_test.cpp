@@ -1,0 +1,61 @@
+#include "engine/ui/signal.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/log/log.h"
+#include "engine/scene/scene.h"
+
+using engine::Signal;
+
+namespace {
+
+TEST(SignalTest, ListenersOfADestroyedOwnerAreSkippedAndDropped) {
+    engine::Scene scene;
+    engine::GameObject* owner = scene.CreateObject("Owner");
+    Signal<int> signal;
+    std::vector<std::string> calls;
+    signal.Connect([&](int v) { calls.push_back("free " + std::to_string(v)); });
+    signal.Connect(owner, [&](int v) { calls.push_back("owned " + std::to_string(v)); });
+    signal(1);
+    scene.Destroy(owner);
+    scene.FlushDestroyed();
+    signal(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"free 1", "owned 1", "free 2"}));
+    EXPECT_EQ(signal.listenerCount(), 1u);
+
+    // A copy (a cloned widget) starts without listeners.
+    Signal<int> copy(signal);
+    EXPECT_EQ(copy.listenerCount(), 0u);
+}
+
+TEST(SignalTest, ListenersMayChangeTheListWhileItRuns) {
+    Signal<> signal;
+    std::vector<std::string> calls;
+    engine::ConnectionId second = 0;
+    signal.Connect([&] {
+        calls.push_back("first");
+        signal.Disconnect(second);
+        signal.Connect([&] { calls.push_back("late"); });
+    });
+    second = signal.Connect([&] { calls.push_back("second"); });
+    signal();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first"})) << "removed: skipped; added: next time";
+    calls.clear();
+    signal.DisconnectAll();
+    signal();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(signal.Disconnect(second));
+}
+
+TEST(SignalTest, AThrowingListenerIsLoggedAndTheRestStillRun) {
+    engine::LogCapture log;
+    Signal<> signal;
+    int after = 0;
+    signal.Connect([] { throw std::runtime_error("bad listener"); });
+    signal.Connect([&] { ++after; });
+    signal();
+    EXPECT_EQ(after, 1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "bad listener"));
+}
+
+}  // namespace
