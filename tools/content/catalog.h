@@ -1,0 +1,50 @@
+#pragma once
+// The game's own songs: what the song list says about each one, and the
+// musical and visual choices its composition and cover start from.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tempolane::content {
+
+// Folder of every generated song's audio, chart and cover.
+inline constexpr const char* kArea = "Original";
+
+enum class Scale { Major, Minor, Dorian };
+enum class Motif { Sun, Waves, Stars, Grid, Diamonds, Rings, Mountains, Comet };
+
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+};
+
+struct SongPlan {
+    int id = 0;
+    std::string name;
+    std::string singer;
+    std::string slug;  // coverUrl, musicUrl and noteConfigUrl
+    std::string difficulty;
+    int unlockType = 0;
+    int unlockValue = 0;
+    bool isHot = false;
+    bool isNew = false;
+    // Music.
+    double bpm = 120;
+    int root = 48;  // MIDI note of the tonic, bass octave
+    Scale scale = Scale::Major;
+    std::array<int, 4> progression{0, 4, 5, 3};  // scale degrees, one chord per bar
+    int energy = 1;                              // 0 calm, 1 driving, 2 fierce
+    uint64_t seed = 1;
+    // Cover.
+    Rgb top, bottom, accent;
+    Motif motif = Motif::Sun;
+};
+
+// Every song, ids 1..N in list order.
+const std::vector<SongPlan>& Catalog();
+
+// The song list file ("Config/MusicList.json") for the given songs.
+std::string MusicListJson(const std::vector<SongPlan>& songs);
+
+}  // namespace tempolane::content

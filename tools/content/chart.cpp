@@ -1,0 +1,82 @@
+#include "chart.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace tempolane::content {
+
+std::string ChartJson(const Chart& chart) {
+    nlohmann::ordered_json groups = nlohmann::ordered_json::array();
+    for (const ChartRow& row : chart.infoList) {
+        nlohmann::ordered_json group = nlohmann::ordered_json::array();
+        for (const ChartEntry& e : row)
+            group.push_back({{"time", std::llround(e.time)}, {"pressKey", e.pressKey}});
+        groups.push_back(std::move(group));
+    }
+    nlohmann::ordered_json file = {{"infoList", std::move(groups)}};
+    return file.dump() + "\n";
+}
+
+float CurveOffset(float timeMs, int functionId) {
+    float t = timeMs / 1000.0f;
+    switch (functionId) {
+        case 1:
+            return std::cos(t);
+        case 2:
+            return std::sin(1.5707964f + t * 3.1415927f);
+        case 3:
+            return std::sin(t * 6.2831855f / 3) + 0.5f * std::sin(t * (-12.566371f) / 3);
+        default:
+            return std::sin(t);
+    }
+}
+
+bool IsGateKey(std::string_view key) {
+    return key.find("Change") != std::string_view::npos;
+}
+
+RowLayout LayOutRow(const ChartRow& row, int functionId) {
+    RowLayout out;
+    if (row.empty()) return out;
+    const float n = static_cast<float>(row.size());
+    const float c = CurveOffset(static_cast<float>(row.front().time), functionId);
+    float x = -0.75f - 0.75f * n;
+    // Local x of every object placed in the first pass, in order.
+    std::vector<float> placed;
+    for (const ChartEntry& e : row) {
+        if (e.pressKey == "None") continue;
+        if (e.pressKey == "Trap") continue;
+        x += 1.5f;
+        if (e.pressKey == "Key" || e.pressKey == "Move") {
+            out.targets.push_back(c + x);
+            placed.push_back(c + x);
+        } else if (e.pressKey == "Coin") {
+            out.coins.push_back(c + x);
+            placed.push_back(c + x);
+        } else if (IsGateKey(e.pressKey)) {
+            out.gate = true;
+            placed.push_back(0);
+        }
+    }
+    bool lastIsTrap = false;
+    for (const ChartEntry& e : row) {
+        if (e.pressKey != "Trap") continue;
+        float f = CurveOffset(static_cast<float>(e.time), functionId);
+        float xt;
+        if (placed.empty()) {
+            xt = x + 1.5f * f;
+        } else {
+            float a = placed.front(), b = placed.back();
+            if (lastIsTrap)
+                xt = b < a ? b - 1.5f : b + 1.5f;
+            else
+                xt = (a + b) / 2 > 0 ? a - 3.5f : b + 3.5f;
+        }
+        placed.push_back(xt);
+        lastIsTrap = true;
+        out.traps.push_back(xt);
+    }
+    return out;
+}
+
+}  // namespace tempolane::content

@@ -1,0 +1,51 @@
+#pragma once
+// A composed song: its sections and every note the arrangement plays, with
+// times in seconds of song time (sample-exact at the render rate). The chart
+// is derived from these notes, so chart entries sit on real onsets.
+
+#include <vector>
+
+#include "catalog.h"
+
+namespace tempolane::content {
+
+inline constexpr int kSampleRate = 44100;
+// Silence before the first downbeat, so the first onset can be measured.
+inline constexpr double kLeadIn = 0.5;
+
+enum class Part { Kick, Snare, Hat, OpenHat, Crash, Bass, Pad, Lead, Arp };
+enum class SectionKind { Intro, Verse, Build, Drop, Break, Outro };
+
+struct Note {
+    double time = 0;    // onset, seconds
+    double length = 0;  // seconds the note is held
+    Part part = Part::Kick;
+    int pitch = 0;  // MIDI note (tuned parts)
+    float velocity = 1;
+};
+
+struct Section {
+    SectionKind kind = SectionKind::Intro;
+    int firstBar = 0;
+    int bars = 0;
+    double start = 0;  // seconds
+    double end = 0;
+};
+
+struct Composition {
+    double bpm = 120;
+    double beat = 0.5;  // seconds per beat
+    double length = 0;  // seconds of audio, tail included
+    std::vector<Section> sections;
+    std::vector<Note> notes;  // sorted by time
+
+    double BarStart(int bar) const { return kLeadIn + bar * 4 * beat; }
+    const Section& SectionAt(double time) const;
+};
+
+Composition Compose(const SongPlan& plan);
+
+// Rounds a time to the render's sample grid.
+double SnapToSample(double seconds);
+
+}  // namespace tempolane::content

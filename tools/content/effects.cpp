@@ -1,0 +1,112 @@
+#include "effects.h"
+
+#include <cmath>
+#include <functional>
+
+#include "composition.h"
+#include "dsp.h"
+#include "render.h"
+
+namespace tempolane::content {
+
+namespace {
+
+using namespace dsp;
+constexpr float kTwoPi = static_cast<float>(2 * kPi);
+
+// Mono float samples of `seconds`, each made by `voice(t)`.
+std::vector<float> Make(float seconds, const std::function<float(float)>& voice) {
+    size_t n = static_cast<size_t>(seconds * kSampleRate);
+    std::vector<float> out(2 * n);
+    for (size_t i = 0; i < n; ++i) {
+        float t = static_cast<float>(i) / kSampleRate;
+        // 1 ms fade at both ends: no clicks.
+        float edge = std::min({1.0f, t * 1000.0f, (seconds - t) * 1000.0f});
+        out[2 * i] = out[2 * i + 1] = voice(t) * edge;
+    }
+    return out;
+}
+
+float Tone(float hz, float t) {
+    return std::sin(kTwoPi * hz * t);
+}
+
+}  // namespace
+
+const std::vector<std::string>& EffectNames() {
+    static const std::vector<std::string> names = {"FX_Hit",      "FX_Coin", "FX_Hurt", "FX_Start",
+                                                   "FX_LevelTip", "FX_Btn",  "FX_Click"};
+    return names;
+}
+
+std::vector<int16_t> RenderEffect(const std::string& name) {
+    if (name == "FX_Hit") {  // a bright bell tick
+        return ToPcm16(
+            Make(0.16f,
+                 [](float t) {
+                     return (Tone(1568, t) + 0.5f * Tone(3136, t) + 0.25f * Tone(4704, t)) *
+                            std::exp(-t * 28);
+                 }),
+            0.95f);
+    }
+    if (name == "FX_Coin") {  // two quick rising notes
+        return ToPcm16(Make(0.3f,
+                            [](float t) {
+                                float hz = t < 0.07f ? 1319.0f : 1976.0f;
+                                float s = Tone(hz, t) + 0.3f * Tone(hz * 2, t);
+                                return s * std::exp(-(t < 0.07f ? t : t - 0.07f) * 9);
+                            }),
+                       0.9f);
+    }
+    if (name == "FX_Hurt") {  // a falling buzz with a thud of noise
+        Noise noise(99);
+        float phase = 0;
+        return ToPcm16(Make(0.4f,
+                            [&](float t) {
+                                phase += (260.0f * std::exp(-t * 4) + 60.0f) / kSampleRate;
+                                float saw = 2 * (phase - std::floor(phase)) - 1;
+                                return (saw * 0.7f + noise.Next() * std::exp(-t * 20)) *
+                                       std::exp(-t * 6);
+                            }),
+                       0.5f);
+    }
+    if (name == "FX_Start") {  // an upward major arpeggio
+        return ToPcm16(Make(0.7f,
+                            [](float t) {
+                                const float notes[4] = {523.25f, 659.25f, 783.99f, 1046.5f};
+                                int i = std::min(3, static_cast<int>(t / 0.09f));
+                                float local = t - i * 0.09f;
+                                float decay = i == 3 ? std::exp(-local * 4) : std::exp(-local * 14);
+                                return (Tone(notes[i], t) + 0.3f * Tone(notes[i] * 2, t)) * decay;
+                            }),
+                       0.5f);
+    }
+    if (name == "FX_LevelTip") {  // an alert: two high-low pairs
+        return ToPcm16(Make(0.64f,
+                            [](float t) {
+                                float slot = std::fmod(t, 0.16f);
+                                float hz = static_cast<int>(t / 0.16f) % 2 ? 660.0f : 880.0f;
+                                return (Tone(hz, t) + 0.2f * Tone(hz * 3, t)) *
+                                       std::exp(-slot * 12);
+                            }),
+                       0.45f);
+    }
+    if (name == "FX_Btn") {  // a soft pop
+        return ToPcm16(Make(0.08f,
+                            [](float t) {
+                                return Tone(900.0f * std::exp(-t * 12) + 300, t) *
+                                       std::exp(-t * 45);
+                            }),
+                       0.4f);
+    }
+    if (name == "FX_Click") {  // a short tick
+        return ToPcm16(Make(0.04f,
+                            [](float t) {
+                                return (Tone(2400, t) + 0.4f * Tone(5200, t)) * std::exp(-t * 120);
+                            }),
+                       0.35f);
+    }
+    return {};
+}
+
+}  // namespace tempolane::content

@@ -1,0 +1,116 @@
+// Build-time generator of the game's songs: composes every song of the
+// catalog, renders and encodes it, derives its chart, draws its cover, and
+// writes the song list and the sound effects into an asset folder.
+//
+//   tempolane_songgen <asset folder> [--expect slug,slug,...]
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "content/catalog.h"
+#include "content/chart_check.h"
+#include "content/chart_derive.h"
+#include "content/composition.h"
+#include "content/cover.h"
+#include "content/effects.h"
+#include "content/mp3.h"
+#include "content/render.h"
+
+namespace fs = std::filesystem;
+using namespace tempolane::content;
+
+namespace {
+
+std::mutex logMutex;
+
+void Log(const std::string& line) {
+    std::lock_guard lock(logMutex);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+bool WriteFile(const fs::path& path, const void* data, size_t size) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) Log("cannot write " + path.string());
+    return static_cast<bool>(out);
+}
+bool WriteText(const fs::path& path, const std::string& text) {
+    return WriteFile(path, text.data(), text.size());
+}
+
+bool MakeSong(const fs::path& root, const SongPlan& plan) {
+    fs::path area = root / "Music" / kArea;
+    Composition song = Compose(plan);
+    Chart chart = DeriveChart(song, plan.difficulty, plan.seed ^ 0xC4A27ull);
+    ChartReport report = CheckChart(chart);
+    for (const ChartIssue& issue : report.errors) Log(FormatIssue(plan.slug, issue));
+    if (!report.Ok()) return false;
+    std::vector<uint8_t> mp3 = EncodeMp3(RenderSong(song), kSampleRate, 160);
+    if (mp3.empty()) {
+        Log(plan.slug + ": the MP3 encoder failed");
+        return false;
+    }
+    bool ok = WriteFile(area / "Audio" / (plan.slug + ".mp3"), mp3.data(), mp3.size()) &&
+              WriteText(area / "Config" / (plan.slug + ".json"), ChartJson(chart));
+    fs::create_directories(area / "Cover");
+    ok = ok &&
+         WriteJpeg((area / "Cover" / (plan.slug + ".jpg")).string(), DrawCover(plan), kCoverSize);
+    Log(plan.slug + ": " + std::to_string(static_cast<int>(song.length)) + " s, " +
+        plan.difficulty + ", " + FormatSummary(report.summary));
+    return ok;
+}
+
+bool MakeEffects(const fs::path& root) {
+    bool ok = true;
+    for (const std::string& name : EffectNames()) {
+        std::vector<uint8_t> mp3 = EncodeMp3(RenderEffect(name), kSampleRate, 160);
+        ok = !mp3.empty() &&
+             WriteFile(root / "Audio" / "FX" / (name + ".mp3"), mp3.data(), mp3.size()) && ok;
+    }
+    return ok;
+}
+
+// The build lists the files it expects; a catalog that drifted from it fails loudly.
+bool MatchesExpected(const std::string& expected) {
+    std::string slugs;
+    for (const SongPlan& p : Catalog()) slugs += (slugs.empty() ? "" : ",") + p.slug;
+    if (expected.empty() || expected == slugs) return true;
+    Log("the build expects songs \"" + expected + "\" but the catalog has \"" + slugs + "\"");
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <asset folder> [--expect slug,slug,...]\n", argv[0]);
+        return 2;
+    }
+    fs::path root = argv[1];
+    std::string expected = argc >= 4 && std::string(argv[2]) == "--expect" ? argv[3] : "";
+    if (!MatchesExpected(expected)) return 1;
+
+    const std::vector<SongPlan>& songs = Catalog();
+    std::atomic<size_t> next{0};
+    std::atomic<bool> ok{WriteText(root / "Config" / "MusicList.json", MusicListJson(songs))};
+    unsigned workers =
+        std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(songs.size()));
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers; ++w) {
+        threads.emplace_back([&] {
+            for (size_t i; (i = next++) < songs.size();)
+                if (!MakeSong(root, songs[i])) ok = false;
+        });
+    }
+    if (!MakeEffects(root)) ok = false;
+    for (std::thread& t : threads) t.join();
+    return ok ? 0 : 1;
+}
