@@ -6,6 +6,7 @@
 #include "core/coroutine_manager.h"
 #include "core/game_context.h"
 #include "engine/log/log.h"
+#include "engine/ui/event_system.h"
 #include "platform/brisol_sdk.h"
 
 namespace tempolane {
@@ -41,6 +42,7 @@ void BuildServices(GameContext& context) {
     engine::GameObject* services = context.engine().scene().CreateObject("Services");
     services->AddComponent<AssetManager>();
     services->AddComponent<CoroutineManager>();
+    services->AddComponent<engine::EventSystem>();
 }
 
 }  // namespace
