@@ -8,6 +8,7 @@
 #include "engine/log/log.h"
 #include "engine/ui/event_system.h"
 #include "platform/brisol_sdk.h"
+#include "ui/framework/view_components.h"
 
 namespace tempolane {
 
@@ -54,6 +55,7 @@ int RunApp(const Options& options, const std::filesystem::path& executable) {
     engine::Log::Info("assets: " + context.engine().assets().root().string());
     engine::Log::Info("player data: " + context.engine().prefs().file().string());
     if (!options.analyticsLog.empty()) BrisolSdk::SetAnalyticsLog(options.analyticsLog);
+    RegisterViewComponents(context.engine().components());
     BuildServices(context);
     BrisolSdk::Instance();
     uint64_t ran = context.engine().Run(options.frames.value_or(600));

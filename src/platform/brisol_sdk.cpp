@@ -7,6 +7,7 @@
 #include "platform/analytics_message.h"
 #include "platform/bridge_registry.h"
 #include "platform/local_host_cloud_archive_server.h"
+#include "platform/toast/brisol_sdk_toast.h"
 
 namespace tempolane {
 namespace {
@@ -307,10 +308,12 @@ void BrisolSdk::RequestRemoteConfig(TextListener complete, float timeOut) {
     WaitTo(timeOut, [handler] { handler->Invoke("", true); });
 }
 
-int BrisolSdk::ShowToast(const std::string& text, bool, float) {
-    // The overlay comes with the UI toolkit; until then the toast goes to the log.
+int BrisolSdk::ShowToast(const std::string& text, bool blocksRaycasts, float duration) {
     Log("toast: " + text);
-    return ++toastInstanceId_;
+    BrisolSdkToast* toast = BrisolSdkToast::GetToast(engine());
+    // Without an overlay the toasts are still counted; their text is in the log.
+    if (!toast) return ++toastInstanceId_;
+    return toast->Show(text, blocksRaycasts, duration);
 }
 
 engine::TaskId BrisolSdk::WaitTo(float time, CallBack callback) {

@@ -121,8 +121,8 @@ class BrisolSdk : public engine::Component {
     // once without a bridge, or at the latest `timeOut` seconds after the call.
     void RequestRemoteConfig(TextListener complete, float timeOut);
 
-    // Shows a short message and returns its number. The overlay comes with the
-    // UI toolkit; until then the text goes to the log.
+    // Shows a short message on the toast overlay and returns its number. The
+    // text also goes to the log, which is all there is when no toast template exists.
     int ShowToast(const std::string& text, bool blocksRaycasts = false, float duration = 1.0f);
 
     // Calls `callback` after `time` seconds of game time, as a task of the facade.

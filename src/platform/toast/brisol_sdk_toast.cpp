@@ -1,0 +1,127 @@
+#include "platform/toast/brisol_sdk_toast.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "core/game_context.h"
+#include "engine/assets/template.h"
+#include "engine/engine.h"
+#include "engine/log/log.h"
+
+namespace tempolane {
+namespace {
+
+constexpr const char* kObjectName = "BrisolSdkToast";
+
+// Per game run: set once neither template could be made, so that every later
+// toast does not read the disk and warn again.
+struct ToastOverlayState {
+    bool unavailable = false;
+};
+
+// The built-in template at `relative` below the asset folder, read now: a
+// toast must show on the frame it is asked for.
+std::shared_ptr<const engine::Template> ReadBuiltIn(engine::Engine& engine,
+                                                    const std::string& relative) {
+    std::ifstream file(engine.assets().root() / relative, std::ios::binary);
+    if (!file) return nullptr;
+    std::stringstream text;
+    text << file.rdbuf();
+    return engine::Template::Parse(text.str(), relative);
+}
+
+BrisolSdkToast* MakeOverlay(engine::Engine& engine, const std::string& relative) {
+    auto prefab = ReadBuiltIn(engine, relative);
+    if (!prefab) return nullptr;
+    engine::GameObject* object = prefab->Instantiate(engine);
+    if (!object) return nullptr;
+    object->SetName(kObjectName);
+    engine.scene().KeepAcrossLoads(object);
+    auto* toast = object->AddComponent<BrisolSdkToast>();
+    toast->Init();
+    toast->Hide();
+    return toast;
+}
+
+}  // namespace
+
+BrisolSdkToast* BrisolSdkToast::GetToast(engine::Engine& engine) {
+    auto& context = GameContext::Current();
+    if (auto* toast = context.Registered<BrisolSdkToast>()) return toast;
+    auto& state = context.Get<ToastOverlayState>();
+    if (state.unavailable) return nullptr;
+    if (auto* toast = MakeOverlay(engine, kCustomTemplate)) {
+        context.Register(toast);
+        return toast;
+    }
+    engine::Log::Warning(std::string("##brisol sdk:toast template ") + kCustomTemplate +
+                         " is missing; using " + kFallbackTemplate);
+    auto* fallback = MakeOverlay(engine, kFallbackTemplate);
+    if (!fallback) {
+        engine::Log::Error(std::string("##brisol sdk:no toast template (") + kCustomTemplate +
+                           ", " + kFallbackTemplate + "); toasts go to the log only");
+        state.unavailable = true;
+        return nullptr;
+    }
+    context.Register(fallback);
+    fallback->Show(kMissingNotice, false, 1.0f);
+    return fallback;
+}
+
+void BrisolSdkToast::Init() {
+    engine::GameObject* root = gameObject();
+    group = root->GetComponent<engine::AlphaGroup>();
+    if (!group) group = root->AddComponent<engine::AlphaGroup>();
+    RectToast = root->Find("Toast");
+    engine::GameObject* text = root->Find("Toast/Img/TxtContent");
+    TxtContent = text ? text->GetComponent<engine::Text>() : nullptr;
+    if (!RectToast || !TxtContent)
+        engine::Log::Warning(
+            "##brisol sdk:the toast template lacks \"Toast\" or a Text at "
+            "\"Toast/Img/TxtContent\"; its toasts show no text");
+}
+
+int BrisolSdkToast::Show(const std::string& text, bool blocksRaycasts, float duration) {
+    ++ToastInstanceID;
+    if (auto* content = TxtContent.get()) content->SetText(text);
+    Duration = duration;
+    IsShow = true;
+    PlayingTime = 0.0f;
+    if (auto* g = group.get()) g->blocksRaycasts = blocksRaycasts;
+    return ToastInstanceID;
+}
+
+void BrisolSdkToast::Hide() {
+    if (auto* g = group.get()) {
+        g->SetAlpha(0.0f);
+        g->blocksRaycasts = false;
+    }
+    IsShow = false;
+}
+
+void BrisolSdkToast::Update(float dt) {
+    if (!IsShow) return;
+    const float t = PlayingTime + dt;
+    PlayingTime = t;
+    auto* g = group.get();
+    float alpha = 1.0f;
+    if (t < FADE_TIME) {
+        float k = std::clamp(t / FADE_TIME, 0.0f, 1.0f);
+        SetScale(k);
+        alpha = k;
+    } else if (t < Duration + FADE_TIME) {
+        // From the end of the scale-in on (its last instant included) the toast is whole.
+        SetScale(1.0f);
+    } else {
+        alpha = 1.0f - std::clamp((t - (Duration + FADE_TIME)) / FADE_HIDE_TIME, 0.0f, 1.0f);
+    }
+    if (g) g->SetAlpha(alpha);
+    if (t > Duration + FADE_TIME + FADE_HIDE_TIME) Hide();
+}
+
+void BrisolSdkToast::SetScale(float k) {
+    if (auto* node = RectToast.get()) node->transform().SetLocalScale(engine::Vec3(k));
+}
+
+}  // namespace tempolane

@@ -1,0 +1,66 @@
+#include "ui/framework/roll_display.h"
+
+#include <algorithm>
+
+#include "engine/assets/template_props.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/text.h"
+
+namespace tempolane {
+
+void RollDisplay::Load(const engine::TemplateProps& props) {
+    moveSpeed = props.Float("moveSpeed", moveSpeed);
+    isLoop = props.Bool("isLoop", isLoop);
+    isPingpong = props.Bool("isPingpong", isPingpong);
+    isHorizontal = props.Bool("isHorizontal", isHorizontal);
+    isVertical = props.Bool("isVertical", isVertical);
+    if (props.Has("content")) content = props.ComponentRef<engine::RectTransform>("content");
+}
+
+void RollDisplay::RemapReferences(const engine::CloneMap& map) {
+    map.Remap(content);
+}
+
+void RollDisplay::Awake() {
+    if (!content && gameObject()->childCount() > 0)
+        content = gameObject()->child(0)->GetComponent<engine::RectTransform>();
+}
+
+void RollDisplay::Reset() {
+    if (auto* moving = content.get()) moving->anchoredPosition = engine::Vec2(0.0f);
+}
+
+engine::Vec2 RollDisplay::ContentSize() const {
+    engine::RectTransform* moving = content.get();
+    engine::Vec2 size = moving->size();
+    if (auto* text = moving->GetComponent<engine::Text>()) {
+        size.x = std::max(size.x, text->preferredWidth());
+        size.y = std::max(size.y, text->preferredHeight());
+    }
+    return size;
+}
+
+void RollDisplay::Update(float dt) {
+    engine::RectTransform* moving = content.get();
+    if (!moving) return;
+    auto* box = GetComponent<engine::RectTransform>();
+    engine::Vec2 boxSize = box ? box->size() : engine::Vec2(0.0f);
+    engine::Vec2 size = ContentSize();
+    if (size.x < boxSize.x) {
+        moving->anchoredPosition.x = 0.0f;
+        return;
+    }
+    int axis = isHorizontal ? 0 : (isVertical ? 1 : -1);
+    if (axis < 0) return;
+    engine::Vec2& position = moving->anchoredPosition;
+    position[axis] -= moveSpeed * dt;
+    if (position[axis] <= -size[axis] || position[axis] >= 0.0f) {
+        if (isLoop)
+            position = engine::Vec2(0.0f);
+        else if (isPingpong)
+            moveSpeed = -moveSpeed;
+    }
+}
+
+}  // namespace tempolane

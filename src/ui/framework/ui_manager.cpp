@@ -1,0 +1,146 @@
+#include "ui/framework/ui_manager.h"
+
+#include "engine/assets/template_props.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/canvas.h"
+
+namespace tempolane {
+
+UIManager* UIManager::instance() {
+    return GameContext::Exists() ? GameContext::Current().Registered<UIManager>() : nullptr;
+}
+
+void UIManager::Awake() {
+    if (GameContext::Exists() && !instance()) GameContext::Current().Register<UIManager>(this);
+    myRect = GetComponent<engine::RectTransform>();
+    if (isSafeArea) ApplySafeArea();
+    FindLayers();
+}
+
+void UIManager::Load(const engine::TemplateProps& props) {
+    isSafeArea = props.Bool("isSafeArea", isSafeArea);
+}
+
+void UIManager::ApplySafeArea() {
+    engine::RectTransform* rect = myRect.get();
+    engine::Canvas* canvas = RootCanvasOf(*gameObject());
+    if (!rect || !canvas) {
+        engine::Log::Warning(
+            "UIManager: isSafeArea needs a RectTransform under a Canvas; the UI keeps the full "
+            "screen");
+        return;
+    }
+    engine::Vec2 screen = canvas->screenSize();
+    if (screen.x <= 0.0f) return;
+    // The layout is made for a width of 720 units.
+    float unitsPerPixel = 720.0f / screen.x;
+    const engine::SafeArea& safe = canvas->safeArea;
+    // Each edge moves in by its own inset, so neither a notch nor a bottom bar covers the UI.
+    rect->SetOffsetMax({rect->offsetMax().x, -safe.top * unitsPerPixel});
+    rect->SetOffsetMin({rect->offsetMin().x, safe.bottom * unitsPerPixel});
+}
+
+void UIManager::FindLayers() {
+    for (int i = 0; i < kLayerCount; ++i) {
+        const char* name = LayerName(static_cast<Layer>(i));
+        engine::GameObject* node = gameObject()->Find(name);
+        if (!node) {
+            // A scene without the node still gets a working layer, in its place in the order.
+            node = scene().CreateObject(name, gameObject());
+            auto* rect = node->AddComponent<engine::RectTransform>();
+            rect->anchorMin = engine::Vec2(0.0f);
+            rect->anchorMax = engine::Vec2(1.0f);
+            rect->sizeDelta = engine::Vec2(0.0f);
+            engine::Log::Info(std::string("UIManager: made the missing layer node ") + name);
+        }
+        node->SetAsLastSibling();
+        layerDictionary_[static_cast<size_t>(i)] = node;
+    }
+}
+
+engine::GameObject* UIManager::LayerNode(Layer layer) const {
+    auto index = static_cast<size_t>(layer);
+    if (index < layerDictionary_.size())
+        if (auto* node = layerDictionary_[index].get()) return node;
+    return gameObject();
+}
+
+ViewBase* UIManager::Find(std::type_index type) {
+    auto it = uiDictionary_.find(type);
+    if (it == uiDictionary_.end()) return nullptr;
+    if (ViewBase* view = it->second.view.get()) return view;
+    // A view that destroyed itself is loaded again on its next show.
+    uiDictionary_.erase(it);
+    return nullptr;
+}
+
+void UIManager::RequestTemplate(std::type_index type, const std::string& name, Arrival arrival) {
+    auto [it, first] = pending_.try_emplace(type);
+    it->second.push_back(std::move(arrival));
+    if (!first) return;
+    AssetManager* assets = AssetManager::Instance();
+    engine::Ref<UIManager> self(this);
+    auto deliver = [self, type](std::shared_ptr<engine::Template> prefab) {
+        UIManager* manager = self.get();
+        if (!manager) return;
+        auto node = manager->pending_.extract(type);
+        if (node.empty()) return;
+        for (auto& waiting : node.mapped()) waiting(prefab);
+    };
+    if (!assets) {
+        engine::Log::Error("UIManager: no asset service to load " + name);
+        deliver(nullptr);
+        return;
+    }
+    assets->LoadAssetAsync<engine::Template>(address::ViewPrefab(name), deliver);
+}
+
+bool UIManager::CreateView(std::type_index type, const std::string& name,
+                           const engine::Template& prefab,
+                           const std::function<ViewBase*(engine::GameObject*)>& pick) {
+    engine::GameObject* object = prefab.Instantiate(engine());
+    ViewBase* view = object ? pick(object) : nullptr;
+    if (!view) {
+        engine::Log::Warning("UIManager: the template of " + name + " has no " + name +
+                             " component on its root; the view is not made");
+        if (object) scene().Destroy(object);
+        return false;
+    }
+    object->SetActive(false);
+    object->SetParent(LayerNode(view->layer), false);
+    RegisterUI(view, type, name);
+    return true;
+}
+
+void UIManager::RegisterUI(ViewBase* uiObject, std::type_index type, const std::string& name) {
+    if (Find(type)) {
+        engine::Log::Warning("UIManager: UI " + name + " is already registered.");
+        return;
+    }
+    uiDictionary_[type] = Entry{name, uiObject};
+    engine::Log::Info("Register UI: " + name);
+}
+
+void UIManager::UnregisterUI(ViewBase* ui) {
+    if (ui) {
+        auto it = uiDictionary_.find(std::type_index(typeid(*ui)));
+        if (it != uiDictionary_.end() && it->second.view.get() == ui) {
+            uiDictionary_.erase(it);
+            return;
+        }
+    }
+    engine::Log::Warning("UIManager: UI " + (ui ? ui->viewName() : std::string("null")) +
+                         " is not registered.");
+}
+
+void UIManager::UnregisterAllUI() {
+    std::vector<engine::Ref<ViewBase>> snapshot;
+    for (auto& [type, entry] : uiDictionary_) snapshot.push_back(entry.view);
+    for (auto& view : snapshot) {
+        if (ViewBase* live = view.get()) UnregisterUI(live);
+    }
+    // Entries of views that no longer exist go too.
+    uiDictionary_.clear();
+}
+
+}  // namespace tempolane

@@ -1,0 +1,80 @@
+#pragma once
+// The base of every screen, dialog and overlay: its layer and how it comes
+// and goes (both set in its template), a one-time Init, and the animated
+// show and hide. A view animates its child "ViewNode" when it has one,
+// otherwise its own object. Requests to show or hide while it animates are
+// dropped.
+//
+// A view class derives from ViewOf<MyView> and names itself:
+//   class HomeView : public ViewOf<HomeView> {
+//     public:
+//       static constexpr const char* ViewName() { return "HomeView"; }
+//   };
+// A view that reads more template fields overrides Load and calls ViewBase::Load.
+
+#include <string>
+
+#include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
+#include "engine/ui/signal.h"
+#include "ui/framework/layer.h"
+
+namespace tempolane {
+
+// The operations every view offers to its callers.
+class IViewBase {
+  public:
+    virtual ~IViewBase() = default;
+    virtual void Destroy() = 0;
+    virtual void Init() = 0;
+    virtual void Show(bool isAnime) = 0;
+    virtual void Hide(bool isAnime) = 0;
+};
+
+class ViewBase : public engine::Component, public IViewBase {
+  public:
+    // Duration of the Scale and Fade motions, seconds.
+    static constexpr float kAnimationTime = 0.3f;
+    static constexpr float kScaleShowFrom = 0.5f;
+
+    Layer layer = Layer::Bottom;
+    AnimationType animationType = AnimationType::None;
+    bool isInit = false;
+    bool isAnimation = false;
+
+    void Destroy() override;
+    void Init() override;
+    void Show(bool isAnime) override;
+    void Hide(bool isAnime) override;
+    virtual void OnShow();
+    virtual void OnHide();
+
+    // The class name ("HomeView") for log lines.
+    virtual std::string viewName() const;
+    // The child "ViewNode", or the view's own object.
+    engine::GameObject* AnimatedNode() const;
+
+    // Reads "layer" and "animationType" (a name such as "Top" or "Scale", or the number).
+    void Load(const engine::TemplateProps& props) override;
+
+  private:
+    void ShowAnimated(engine::GameObject* node);
+    void HideAnimated(engine::GameObject* node);
+    // Puts an inactive view straight into its hidden state.
+    void HideAtOnce(engine::GameObject* node);
+    // Plays a clip of the view's Animation; false when it cannot.
+    bool PlayClip(const char* name);
+    void Deactivate();
+
+    engine::ConnectionId clipEnd_ = 0;
+    engine::ObjectId clipOwner_;
+};
+
+// Supplies the copy and the class name of a concrete view.
+template <class Derived, class Base = ViewBase>
+class ViewOf : public engine::ComponentOf<Derived, Base> {
+  public:
+    std::string viewName() const override { return Derived::ViewName(); }
+};
+
+}  // namespace tempolane

@@ -1,0 +1,19 @@
+#include "ui/framework/view_components.h"
+
+#include "ui/framework/roll_display.h"
+#include "ui/framework/ui_list.h"
+#include "ui/framework/ui_manager.h"
+#include "ui/views/loading_view.h"
+#include "ui/views/no_network_view.h"
+
+namespace tempolane {
+
+void RegisterViewComponents(engine::ComponentRegistry& registry) {
+    registry.Register<UIManager>("UIManager");
+    registry.Register<UIList>("UIList");
+    registry.Register<RollDisplay>("RollDisplay");
+    registry.Register<LoadingView>(LoadingView::ViewName());
+    registry.Register<NoNetworkView>(NoNetworkView::ViewName());
+}
+
+}  // namespace tempolane

@@ -1,0 +1,38 @@
+#include "ui/views/loading_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/template_props.h"
+#include "engine/engine.h"
+#include "engine/scene/scene.h"
+
+namespace tempolane {
+
+void LoadingView::Load(const engine::TemplateProps& props) {
+    ViewBase::Load(props);
+    if (props.Has("progressBar")) progressBar = props.ComponentRef<engine::Image>("progressBar");
+}
+
+void LoadingView::RemapReferences(const engine::CloneMap& map) {
+    map.Remap(progressBar);
+}
+
+void LoadingView::OnEnable() {
+    progress_ = 0.0f;
+    ApplyProgress();
+}
+
+void LoadingView::Update(float dt) {
+    float rate = engine().assets().loading() > 0 ? kRateLoading : kRateIdle;
+    // Eases towards the cap: quick at first, slower near the end, never there.
+    float step = 1.0f - std::exp(-rate * std::max(dt, 0.0f));
+    progress_ += (kMaxProgress - progress_) * step;
+    ApplyProgress();
+}
+
+void LoadingView::ApplyProgress() {
+    if (auto* bar = progressBar.get()) bar->SetFillAmount(progress_);
+}
+
+}  // namespace tempolane
