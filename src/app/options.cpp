@@ -68,7 +68,7 @@ std::string HelpText() {
     for (const auto& row : Rows()) {
         std::string left =
             std::string(row.name) + (row.valueName ? std::string(" ") + row.valueName : "");
-        out << "  " << left << std::string(left.size() < 18 ? 18 - left.size() : 1, ' ') << row.help
+        out << "  " << left << std::string(left.size() < 22 ? 22 - left.size() : 1, ' ') << row.help
             << "\n";
     }
     return out.str();
