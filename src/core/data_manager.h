@@ -96,15 +96,9 @@ std::optional<T> DataManager::FromJson(const engine::Json& json) {
         T out;
         for (const auto& [name, member] : json.items()) {
             auto value = FromJson<V>(member);
-            if (!value) return std::nullopt;
-            try {
-                size_t used = 0;
-                int id = std::stoi(name, &used);
-                if (used != name.size()) return std::nullopt;
-                out[id] = *value;
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
+            auto id = engine::ParseIntKey(name);
+            if (!value || !id) return std::nullopt;
+            out[*id] = *value;
         }
         return out;
     }

@@ -35,15 +35,20 @@ Json IntMapToJson(const std::map<int, V>& map) {
 // Reads an object with decimal member names; members whose name is not a
 // whole number are skipped. Throws nlohmann's type_error when a value has the
 // wrong type, like any other conversion.
+// The integer a member name stands for ("12"), or nothing for any other text.
+inline std::optional<int> ParseIntKey(std::string_view name) {
+    int key = 0;
+    auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), key);
+    if (error != std::errc() || end != name.data() + name.size()) return std::nullopt;
+    return key;
+}
+
 template <class V>
 std::map<int, V> IntMapFromJson(const Json& object) {
     std::map<int, V> out;
     if (!object.is_object()) return out;
     for (const auto& [name, value] : object.items()) {
-        int key = 0;
-        auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), key);
-        if (error != std::errc() || end != name.data() + name.size()) continue;
-        out[key] = value.template get<V>();
+        if (auto key = ParseIntKey(name)) out[*key] = value.template get<V>();
     }
     return out;
 }

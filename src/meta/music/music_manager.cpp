@@ -48,17 +48,15 @@ std::map<int, V> ReadSavedMap(DataManager& store, const engine::Json& saved, con
         return out;
     }
     for (const auto& [name, value] : it->items()) {
-        int id = 0;
-        auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+        std::optional<int> id = engine::ParseIntKey(name);
         std::optional<V> read;
-        if (error == std::errc() && end == name.data() + name.size())
-            read = SavedValue(value, static_cast<V*>(nullptr));
+        if (id) read = SavedValue(value, static_cast<V*>(nullptr));
         if (!read) {
             engine::Log::Warning(std::string("MusicManager: the saved \"") + key + "\" entry \"" +
                                  name + "\" = " + value.dump() + " cannot be read; left out");
             continue;
         }
-        out[id] = *read;
+        out[*id] = *read;
     }
     return out;
 }
@@ -363,7 +361,8 @@ void MusicManager::LoadIntoPlayer(int id, const char* operation,
 }
 
 void MusicManager::PreloadMusic(int id, std::function<void(bool)> complete) {
-    LoadIntoPlayer(id, "PreloadMusic", [](engine::AudioSource&) { return true; }, std::move(complete));
+    LoadIntoPlayer(
+        id, "PreloadMusic", [](engine::AudioSource&) { return true; }, std::move(complete));
 }
 
 void MusicManager::PlayMusic(int id, std::function<void(bool)> complete, bool loop) {
