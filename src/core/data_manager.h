@@ -49,6 +49,8 @@ class DataManager {
     }
 
     bool HasData(std::string_view key) const { return Find(key) != nullptr; }
+    // The stored JSON form of a value, for readers that check it entry by entry; null when absent.
+    const engine::Json* GetRawData(std::string_view key) const { return Find(key); }
     void SaveData();
     void LoadData();
     void DeleteData();

@@ -34,10 +34,10 @@ std::optional<int> SavedValue(const engine::Json& value, int*) {
 // A saved progress map read entry by entry, so one damaged entry costs only
 // itself; a missing map is put into the store at once, empty.
 template <class V>
-std::map<int, V> ReadSavedMap(DataManager& store, const engine::Json& saved, const char* key) {
+std::map<int, V> ReadSavedMap(DataManager& store, const char* key) {
     std::map<int, V> out;
-    auto it = saved.find(key);
-    if (it == saved.end()) {
+    const engine::Json* it = store.GetRawData(key);
+    if (!it) {
         store.SetData(key, out);
         return out;
     }
@@ -105,12 +105,9 @@ void MusicManager::Init(std::function<void()> finished) {
 
 void MusicManager::ReadProgress() {
     DataManager& store = DataManager::Instance();
-    // The whole store as JSON, so each map is read entry by entry.
-    engine::Json saved = engine::Json::parse(store.ToText(), nullptr, false);
-    if (!saved.is_object()) saved = engine::Json::object();
-    unlockMusicDic = ReadSavedMap<bool>(store, saved, keys::kUnlockMusicDic);
-    starMusicDic = ReadSavedMap<int>(store, saved, keys::kStarMusicDic);
-    favouriteMusicDic = ReadSavedMap<bool>(store, saved, keys::kFavouriteMusicDic);
+    unlockMusicDic = ReadSavedMap<bool>(store, keys::kUnlockMusicDic);
+    starMusicDic = ReadSavedMap<int>(store, keys::kStarMusicDic);
+    favouriteMusicDic = ReadSavedMap<bool>(store, keys::kFavouriteMusicDic);
 }
 
 void MusicManager::ApplyProgress(MusicData& song) const {
