@@ -110,13 +110,7 @@ Vec3 TemplateProps::Vector3(std::string_view key, Vec3 fallback) const {
 Color TemplateProps::ColorValue(std::string_view key, Color fallback) const {
     const Json* value = Find(key);
     if (!value) return fallback;
-    if (value->is_string()) {
-        if (auto color = Color::FromHex(value->get<std::string>())) return *color;
-    } else if (float rgba[4]; ReadNumbers(*value, rgba)) {
-        return {rgba[0], rgba[1], rgba[2], rgba[3]};
-    } else if (float rgb[3]; ReadNumbers(*value, rgb)) {
-        return {rgb[0], rgb[1], rgb[2], 1.0f};
-    }
+    if (auto color = ColorFromJson(*value)) return *color;
     Mistyped(key, "\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b(, a)]");
     return fallback;
 }

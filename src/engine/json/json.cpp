@@ -22,4 +22,15 @@ std::optional<Json> ParseJsonObject(std::string_view text, std::string_view what
     return value;
 }
 
+std::optional<Color> ColorFromJson(const Json& value) {
+    if (value.is_string()) return Color::FromHex(value.get<std::string>());
+    if (!value.is_array() || value.size() < 3 || value.size() > 4) return std::nullopt;
+    float channels[4] = {1, 1, 1, 1};
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (!value[i].is_number()) return std::nullopt;
+        channels[i] = value[i].get<float>();
+    }
+    return Color{channels[0], channels[1], channels[2], channels[3]};
+}
+
 }  // namespace engine

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/math/math.h"
+
 namespace engine {
 
 using Json = nlohmann::ordered_json;
@@ -35,6 +37,10 @@ Json IntMapToJson(const std::map<int, V>& map) {
 // Reads an object with decimal member names; members whose name is not a
 // whole number are skipped. Throws nlohmann's type_error when a value has the
 // wrong type, like any other conversion.
+// A colour written as "#RRGGBB[AA]" text or an [r, g, b(, a)] array of 0..1
+// numbers (alpha 1 when left out); nothing for any other value.
+std::optional<Color> ColorFromJson(const Json& value);
+
 // The integer a member name stands for ("12"), or nothing for any other text.
 inline std::optional<int> ParseIntKey(std::string_view name) {
     int key = 0;

@@ -47,7 +47,7 @@ std::vector<GradientColorKey> ColorKeys(const Json& value, std::string_view what
     }
     for (const Json& item : *list) {
         const Json* color = renderjson::Member(item, "color");
-        auto parsed = color ? renderjson::ParseColor(*color) : std::nullopt;
+        auto parsed = color ? ColorFromJson(*color) : std::nullopt;
         if (!parsed) {
             renderjson::WarnShape(what, "colorKeys", "a list of {\"color\", \"time\"}");
             continue;

@@ -74,7 +74,7 @@ std::shared_ptr<Material> Material::FromJson(const Json& value, const TextureLoa
         }
     });
     EachMember(value, "colors", label, [&](const std::string& name, const Json& v) {
-        if (auto color = renderjson::ParseColor(v)) {
+        if (auto color = ColorFromJson(v)) {
             material->SetColor(name, *color);
         } else {
             renderjson::WarnShape(label, name, "a colour (\"#RRGGBB[AA]\" or [r, g, b, a])");

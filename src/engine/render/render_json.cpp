@@ -57,21 +57,10 @@ std::string String(const Json& props, std::string_view key, std::string_view fal
     return std::string(fallback);
 }
 
-std::optional<Color> ParseColor(const Json& value) {
-    if (value.is_string()) return Color::FromHex(value.get<std::string>());
-    if (!value.is_array() || value.size() < 3 || value.size() > 4) return std::nullopt;
-    float channels[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (!value[i].is_number()) return std::nullopt;
-        channels[i] = value[i].get<float>();
-    }
-    return Color{channels[0], channels[1], channels[2], channels[3]};
-}
-
 Color ColorValue(const Json& props, std::string_view key, Color fallback, std::string_view what) {
     const Json* value = Member(props, key);
     if (!value) return fallback;
-    if (auto color = ParseColor(*value)) return *color;
+    if (auto color = ColorFromJson(*value)) return *color;
     WarnShape(what, key, "a colour (\"#RRGGBB[AA]\" or [r, g, b, a])");
     return fallback;
 }

@@ -22,9 +22,6 @@ std::string String(const Json& props, std::string_view key, std::string_view fal
                    std::string_view what);
 Color ColorValue(const Json& props, std::string_view key, Color fallback, std::string_view what);
 
-// "#RRGGBB[AA]" text or an [r, g, b(, a)] array of 0..1 numbers.
-std::optional<Color> ParseColor(const Json& value);
-
 // Logs that `key` of `what` has the wrong shape, saying what it should be.
 void WarnShape(std::string_view what, std::string_view key, std::string_view expected);
 

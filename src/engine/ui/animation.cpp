@@ -66,15 +66,14 @@ std::optional<Vec4> ReadValue(const Json& value, const PropertyInfo& info) {
         if (value.is_number()) return Vec4(value.get<float>(), 0.0f, 0.0f, 0.0f);
         return std::nullopt;
     }
-    if (info.components == 4 && value.is_string()) {
-        auto color = Color::FromHex(value.get<std::string>());
+    if (info.components == 4) {
+        auto color = ColorFromJson(value);
         if (!color) return std::nullopt;
         return Vec4(color->r, color->g, color->b, color->a);
     }
     if (!value.is_array()) return std::nullopt;
     const size_t n = value.size();
-    const bool fits = info.components == 4 ? (n == 3 || n == 4) : n == size_t(info.components);
-    if (!fits) return std::nullopt;
+    if (n != size_t(info.components)) return std::nullopt;
     Vec4 out(0.0f, 0.0f, 0.0f, 1.0f);
     for (size_t i = 0; i < n; ++i) {
         if (!value[i].is_number()) return std::nullopt;
