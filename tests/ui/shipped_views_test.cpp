@@ -44,6 +44,28 @@ TEST_F(ShippedViewsTest, LoadingViewShowsAMovingBarThatNeverFillsUp) {
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
 }
 
+// A level whose song is cached shows and hides the loading screen in one go;
+// it must not stay up (it would block every touch).
+TEST_F(ShippedViewsTest, LoadingViewHiddenWhileItFadesInGoesAway) {
+    engine::LogCapture log;
+    // The first time, the hide comes before the template has even arrived.
+    ui().ShowUI<tempolane::LoadingView>();
+    ui().HideUI<tempolane::LoadingView>();
+    Run(1.0f);
+    auto* view = ui().GetUI<tempolane::LoadingView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->gameObject()->activeInHierarchy());
+    for (float after : {0.0f, 0.1f, 0.25f}) {
+        ui().ShowUI<tempolane::LoadingView>();
+        Run(after);
+        ui().HideUI<tempolane::LoadingView>();
+        Run(1.0f);
+        EXPECT_FALSE(view->gameObject()->activeInHierarchy()) << "hidden " << after << " s in";
+        EXPECT_FALSE(view->isAnimation) << after;
+    }
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
+}
+
 TEST_F(ShippedViewsTest, NoNetworkViewShowsAndHides) {
     engine::LogCapture log;
     ui().ShowUI<tempolane::NoNetworkView>();

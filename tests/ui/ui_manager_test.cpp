@@ -114,6 +114,58 @@ TEST_F(UIManagerTest, AShowDuringTheHideMotionIsDroppedAndTheViewEndsHidden) {
     EXPECT_FLOAT_EQ(ScaleOf(view), 0.0f);
 }
 
+TEST_F(UIManagerTest, AHideDuringTheShowMotionRunsWhenTheShowEnds) {
+    WriteView("ScaleView", "Middle", "Scale");
+    ui().PreloadUI<ScaleView>();
+    Run(0.1f);
+    auto* view = ui().GetUI<ScaleView>();
+    ui().ShowUI<ScaleView>();
+    Run(0.1f);
+    ui().HideUI<ScaleView>();
+    Run(0.1f);
+    EXPECT_TRUE(view->gameObject()->activeSelf()) << "the show runs to its end first";
+    Run(0.6f);
+    EXPECT_FALSE(view->gameObject()->activeSelf());
+    EXPECT_FALSE(view->isAnimation);
+    EXPECT_FLOAT_EQ(ScaleOf(view), 0.0f);
+    // Shown, hidden and shown again during one show: the last request wins.
+    ui().ShowUI<ScaleView>();
+    ui().HideUI<ScaleView>(nullptr, false);
+    ui().ShowUI<ScaleView>();
+    Run(0.7f);
+    EXPECT_TRUE(view->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(ScaleOf(view), 1.0f);
+}
+
+TEST_F(UIManagerTest, AHideBeforeTheTemplateArrivesRunsAfterTheFirstShow) {
+    WriteView("FadeView", "Middle", "Fade");
+    engine::LogCapture log;
+    ui().ShowUI<FadeView>();
+    ui().HideUI<FadeView>();
+    Run(1.0f);
+    auto* view = ui().GetUI<FadeView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->gameObject()->activeSelf());
+    EXPECT_FALSE(view->isAnimation);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
+}
+
+TEST_F(UIManagerTest, ShowUIOnlyDuringAnotherViewsShowHidesItWhenItsShowEnds) {
+    WriteView("ScaleView", "Middle", "Scale");
+    WriteView("FadeView", "Middle", "Fade");
+    ui().PreloadUI<ScaleView>();
+    ui().PreloadUI<FadeView>();
+    Run(0.1f);
+    ui().ShowUI<FadeView>();
+    Run(0.1f);
+    ui().ShowUIOnly<ScaleView>();
+    Run(0.7f);
+    auto* fade = ui().GetUI<FadeView>();
+    EXPECT_FALSE(fade->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(fade->AnimatedNode()->GetComponent<engine::AlphaGroup>()->alpha(), 0.0f);
+    EXPECT_TRUE(ui().GetUI<ScaleView>()->gameObject()->activeSelf());
+}
+
 TEST_F(UIManagerTest, AStillShowAfterAnAnimatedHideStaysAtScaleZero) {
     WriteView("ScaleView", "Middle", "Scale");
     ui().ShowUI<ScaleView>();

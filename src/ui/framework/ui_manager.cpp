@@ -95,6 +95,18 @@ void UIManager::RequestTemplate(std::type_index type, const std::string& name, A
     assets->LoadAssetAsync<engine::Template>(address::ViewPrefab(name), deliver);
 }
 
+bool UIManager::HideOnArrival(std::type_index type, const std::string& name, bool isAnime) {
+    auto it = pending_.find(type);
+    if (it == pending_.end()) return false;
+    engine::Log::Info("UIManager: UI " + name + " is still loading; it hides once loaded");
+    engine::Ref<UIManager> self(this);
+    it->second.push_back([self, type, isAnime](const std::shared_ptr<engine::Template>&) {
+        if (UIManager* manager = self.get())
+            if (ViewBase* view = manager->Find(type)) view->Hide(isAnime);
+    });
+    return true;
+}
+
 bool UIManager::CreateView(std::type_index type, const std::string& name,
                            const engine::Template& prefab,
                            const std::function<ViewBase*(engine::GameObject*)>& pick) {

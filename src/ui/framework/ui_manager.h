@@ -73,6 +73,9 @@ class UIManager : public engine::ComponentOf<UIManager> {
     // Loads the template of a view once; requests made while it is on its way
     // wait for the same load, so a view is never made twice.
     void RequestTemplate(std::type_index type, const std::string& name, Arrival arrival);
+    // A hide of a view whose template is on its way runs once the view is made,
+    // after the shows asked before it; false when no load is pending.
+    bool HideOnArrival(std::type_index type, const std::string& name, bool isAnime);
     // Makes the view from its template and registers it; false (with a warning)
     // when the template does not carry that view.
     bool CreateView(std::type_index type, const std::string& name, const engine::Template& prefab,
@@ -152,7 +155,7 @@ void UIManager::HideUI(std::function<void(T*)>, bool isAnime) {
     engine::Log::Info("HideUI:" + name);
     if (ViewBase* view = Find(typeid(T)))
         view->Hide(isAnime);
-    else
+    else if (!HideOnArrival(typeid(T), name, isAnime))
         engine::Log::Warning("UIManager: UI " + name + " is not registered.");
 }
 

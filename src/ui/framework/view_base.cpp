@@ -1,5 +1,7 @@
 #include "ui/framework/view_base.h"
 
+#include <utility>
+
 #include "engine/assets/template_props.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
@@ -31,7 +33,11 @@ void ViewBase::Init() {
 }
 
 void ViewBase::Show(bool isAnime) {
-    if (isAnimation) return;
+    if (isAnimation) {
+        // The newest request wins: the view stays up after the show.
+        if (showing_) pendingHide_.reset();
+        return;
+    }
     engine::GameObject* node = AnimatedNode();
     gameObject()->SetActive(true);
     node->SetActive(true);
@@ -39,13 +45,14 @@ void ViewBase::Show(bool isAnime) {
                       (node->activeInHierarchy() ? "True" : "False"));
     if (!isAnime) return;
     isAnimation = true;
+    showing_ = true;
     ShowAnimated(node);
 }
 
 void ViewBase::ShowAnimated(engine::GameObject* node) {
     engine::Ref<ViewBase> self(this);
     auto done = [self] {
-        if (auto* view = self.get()) view->isAnimation = false;
+        if (auto* view = self.get()) view->FinishShow();
     };
     switch (animationType) {
         case AnimationType::Scale:
@@ -65,13 +72,18 @@ void ViewBase::ShowAnimated(engine::GameObject* node) {
             if (!PlayClip("Show")) OnShow();
             break;
         case AnimationType::None:
-            isAnimation = false;
+            FinishShow();
             break;
     }
 }
 
 void ViewBase::Hide(bool isAnime) {
-    if (isAnimation) return;
+    if (isAnimation) {
+        // Dropping it would leave the view up for good (a loading screen hidden
+        // the moment it was shown would block every touch).
+        if (showing_) pendingHide_ = isAnime;
+        return;
+    }
     if (!isAnime) {
         Deactivate();
         return;
@@ -137,7 +149,14 @@ bool ViewBase::PlayClip(const char* name) {
 }
 
 void ViewBase::OnShow() {
+    FinishShow();
+}
+
+void ViewBase::FinishShow() {
     isAnimation = false;
+    showing_ = false;
+    std::optional<bool> hide = std::exchange(pendingHide_, std::nullopt);
+    if (hide) Hide(*hide);
 }
 
 void ViewBase::OnHide() {

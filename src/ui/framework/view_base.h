@@ -2,8 +2,9 @@
 // The base of every screen, dialog and overlay: its layer and how it comes
 // and goes (both set in its template), a one-time Init, and the animated
 // show and hide. A view animates its child "ViewNode" when it has one,
-// otherwise its own object. Requests to show or hide while it animates are
-// dropped.
+// otherwise its own object. A show that arrives while it animates is dropped;
+// a hide that arrives while it shows waits and runs when the show ends (a
+// later show cancels it), so a screen shown and hidden at once never stays up.
 //
 // A view class derives from ViewOf<MyView> and names itself:
 //   class HomeView : public ViewOf<HomeView> {
@@ -12,6 +13,7 @@
 //   };
 // A view that reads more template fields overrides Load and calls ViewBase::Load.
 
+#include <optional>
 #include <string>
 
 #include "engine/scene/component.h"
@@ -65,7 +67,13 @@ class ViewBase : public engine::Component, public IViewBase {
     // Plays a clip of the view's Animation; false when it cannot.
     bool PlayClip(const char* name);
     void Deactivate();
+    // Ends a show motion and runs a hide that arrived during it.
+    void FinishShow();
 
+    // Set while a show motion runs.
+    bool showing_ = false;
+    // A hide waiting for that show to end; holds whether it animates.
+    std::optional<bool> pendingHide_;
     engine::ConnectionId clipEnd_ = 0;
     engine::ObjectId clipOwner_;
 };
