@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "engine/log/log.h"
 #include "engine/ui/text.h"
 #include "ui/framework/roll_display.h"
 #include "ui/framework/ui_list.h"
@@ -48,6 +53,11 @@ class UIListTest : public UiTest {
     float Y(engine::GameObject* node) const {
         return node->GetComponent<engine::RectTransform>()->anchoredPosition.y;
     }
+    // Where a row's top edge is on screen, measured down from the viewport's top edge.
+    float BelowViewTop(engine::GameObject* node) const {
+        float viewTop = list_->GetComponent<engine::RectTransform>()->WorldCorners()[1].y;
+        return viewTop - node->GetComponent<engine::RectTransform>()->WorldCorners()[1].y;
+    }
     engine::RectTransform* content() { return list_->ScrollRect->content.get(); }
 
     UIList* list_ = nullptr;
@@ -61,7 +71,10 @@ TEST_F(UIListTest, APoolOfNineServesThreeRowsWithThreeActive) {
     auto active = Active();
     ASSERT_EQ(active.size(), 3u);
     const float rows[] = {-20.0f, -240.0f, -460.0f};
-    for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(Y(active[i]), rows[i]);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(Y(active[i]), rows[i]);
+        EXPECT_FLOAT_EQ(BelowViewTop(active[i]), -rows[i]) << "row " << i << " in sight";
+    }
     ASSERT_EQ(placed_.size(), 3u);
     EXPECT_EQ(placed_[2].second, 2);
     EXPECT_FLOAT_EQ(content()->size().y, 20.0f + 20.0f + 220.0f * 3);
@@ -82,11 +95,20 @@ TEST_F(UIListTest, ThePoolFollowsTheScrollPosition) {
         EXPECT_EQ(placed_.front().second, c.firstRow) << c.scroll;
         EXPECT_FLOAT_EQ(Y(placed_.front().first), -(20.0f + 220.0f * c.firstRow)) << c.scroll;
         EXPECT_EQ(placed_.size(), 9u) << c.scroll;
+        // On screen the rows move up with the scroll, and the pool reaches
+        // past the viewport's bottom edge.
+        EXPECT_FLOAT_EQ(BelowViewTop(placed_.front().first), 20.0f + 220.0f * c.firstRow - c.scroll)
+            << c.scroll;
+        EXPECT_GE(BelowViewTop(placed_.back().first) + 200.0f, 1000.0f) << c.scroll;
     }
     // Near the end only the rows that exist get a node.
     content()->anchoredPosition.y = 20.0f + 220.0f * 27;
     list_->ResetItemInfo();
     EXPECT_EQ(Active().size(), 3u);
+    // Far past the end nothing is in sight (and the row index stays in range).
+    content()->anchoredPosition.y = 1e12f;
+    list_->ResetItemInfo();
+    EXPECT_TRUE(Active().empty());
 }
 
 TEST_F(UIListTest, ScrollToMovesOverTheHiddenPartAndAboveTheTopForMinusOne) {
@@ -100,6 +122,22 @@ TEST_F(UIListTest, ScrollToMovesOverTheHiddenPartAndAboveTheTopForMinusOne) {
     list_->Refresh(0);
     list_->ScrollToByItemId(3);  // an empty list stays where it is
     EXPECT_TRUE(Active().empty());
+}
+
+TEST_F(UIListTest, ScrollToRefusesValuesThatAreNotNumbers) {
+    list_->Refresh(10);
+    list_->ScrollTo(0.5f);
+    const float before = content()->anchoredPosition.y;
+    const auto shown = Active();
+    for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity()}) {
+        engine::LogCapture log;
+        list_->ScrollTo(bad);
+        EXPECT_FLOAT_EQ(content()->anchoredPosition.y, before) << bad;
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "UIList: List cannot scroll to"))
+            << bad;
+    }
+    EXPECT_EQ(Active(), shown);
 }
 
 class RollDisplayTest : public UiTest {
@@ -140,6 +178,36 @@ TEST_F(RollDisplayTest, PingPongTurnsBackAndAShortTextStaysPut) {
     Run(0.2f);
     EXPECT_FLOAT_EQ(moving_->anchoredPosition.x, 0.0f);
     (void)shortOne;
+}
+
+// Put back at the start while it returns, the text must set off again, not
+// turn back and forth at the start for good.
+TEST_F(RollDisplayTest, PingPongSetsOffAgainWhenPutBackAtTheStartWhileReturning) {
+    struct Case {
+        const char* what;
+        std::function<void(tempolane::RollDisplay*, engine::RectTransform*)> interrupt;
+    };
+    const Case cases[] = {
+        {"Reset", [](tempolane::RollDisplay* roll, engine::RectTransform*) { roll->Reset(); }},
+        {"long, short, long",
+         [this](tempolane::RollDisplay*, engine::RectTransform* text) {
+             text->SetSize({100.0f, 40.0f});
+             Run(0.1f);
+             text->SetSize({300.0f, 40.0f});
+         }},
+    };
+    for (const Case& c : cases) {
+        auto* roll = Make(300.0f);
+        roll->moveSpeed = 600.0f;
+        roll->isLoop = false;
+        roll->isPingpong = true;
+        Run(0.5f + 10.0f / 60.0f);
+        ASSERT_LT(roll->moveSpeed, 0.0f) << c.what << ": on its way back";
+        c.interrupt(roll, moving_);
+        Run(0.25f);
+        EXPECT_LT(moving_->anchoredPosition.x, -100.0f) << c.what;
+        EXPECT_GT(roll->moveSpeed, 0.0f) << c.what;
+    }
 }
 
 }  // namespace

@@ -55,11 +55,16 @@ void RollDisplay::Update(float dt) {
     if (axis < 0) return;
     engine::Vec2& position = moving->anchoredPosition;
     position[axis] -= moveSpeed * dt;
-    if (position[axis] <= -size[axis] || position[axis] >= 0.0f) {
-        if (isLoop)
-            position = engine::Vec2(0.0f);
-        else if (isPingpong)
-            moveSpeed = -moveSpeed;
+    if (position[axis] > -size[axis] && position[axis] < 0.0f) return;
+    if (isLoop) {
+        position = engine::Vec2(0.0f);
+    } else if (isPingpong) {
+        // Turn only at the end it is heading for: a text put back at the start
+        // while it returns (Reset, a row reused for a long title) must not
+        // flip back and forth there for good.
+        bool headingBack = moveSpeed < 0.0f;
+        bool atEnd = headingBack ? position[axis] >= 0.0f : position[axis] <= -size[axis];
+        if (atEnd) moveSpeed = -moveSpeed;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "ui/framework/ui_list.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/assets/template_props.h"
 #include "engine/log/log.h"
@@ -49,8 +51,11 @@ bool UIList::Setup() {
         return false;
     }
     ready_ = true;
+    // Top edge to top edge: with the pivot left in the middle, half the
+    // content (and the rows on it) would sit above the viewport.
     content->anchorMin = {0.0f, 1.0f};
     content->anchorMax = {1.0f, 1.0f};
+    content->pivot.y = 1.0f;
     content->anchoredPosition.y = 0.0f;
     item->pivot.y = 1.0f;
     item->anchorMin = {0.5f, 1.0f};
@@ -83,8 +88,7 @@ void UIList::ResetItemInfo() {
     if (!Setup()) return;
     float row = itemHeight + ItemMagin;
     if (row <= 0.0f) return;
-    int first = static_cast<int>(std::floor((Content()->anchoredPosition.y - TopMagin) / row));
-    if (first < 0) first = 0;
+    int first = FirstRow((Content()->anchoredPosition.y - TopMagin) / row);
     float y = -(TopMagin + row * static_cast<float>(first));
     size_t i = 0;
     for (; i < items.size() && first + static_cast<int>(i) < dataCount; ++i) {
@@ -99,7 +103,19 @@ void UIList::ResetItemInfo() {
         if (auto* node = items[i].get(); node && node->activeSelf()) node->SetActive(false);
 }
 
+int UIList::FirstRow(float rows) const {
+    // Also keeps the cast defined: a position of NaN or far past the end
+    // never reaches the int conversion.
+    if (!std::isfinite(rows) || rows <= 0.0f) return 0;
+    return static_cast<int>(std::min(std::floor(rows), static_cast<float>(dataCount)));
+}
+
 void UIList::ScrollTo(float present) {
+    if (!std::isfinite(present)) {
+        engine::Log::Warning("UIList: " + gameObject()->name() + " cannot scroll to " +
+                             std::to_string(present) + "; it stays where it is");
+        return;
+    }
     if (!Setup()) return;
     engine::RectTransform* content = Content();
     content->anchoredPosition.y = (content->size().y - ViewportHeight()) * present;

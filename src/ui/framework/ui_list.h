@@ -32,7 +32,8 @@ class UIList : public engine::ComponentOf<UIList> {
     void Refresh(int count);
     // Places the pool on the rows in sight.
     void ResetItemInfo();
-    // 0 is the top, 1 the bottom; values outside run past the ends.
+    // 0 is the top, 1 the bottom; values outside run past the ends. A value
+    // that is not a number is refused with a warning.
     void ScrollTo(float present);
     void ScrollToByItemId(int index);
     std::vector<engine::GameObject*> GetItemList() const;
@@ -50,6 +51,8 @@ class UIList : public engine::ComponentOf<UIList> {
     bool Setup();
     engine::RectTransform* Content() const;
     float ViewportHeight() const;
+    // The first row in sight for a scroll of `rows` row heights, from 0 to dataCount.
+    int FirstRow(float rows) const;
 
     bool ready_ = false;
 };
