@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "core/game_context.h"
@@ -27,10 +29,9 @@ class ToastTest : public ::testing::Test {
         fs::create_directories(assets_.path() / "UI/Toast");
         if (custom)
             fs::copy_file(shipped / "CustomToast.prefab",
-                          assets_.path() / BrisolSdkToast::kCustomTemplate);
+                          assets_.path() / "UI/Toast/CustomToast.prefab");
         if (fallback)
-            fs::copy_file(shipped / "SDKToast.prefab",
-                          assets_.path() / BrisolSdkToast::kFallbackTemplate);
+            fs::copy_file(shipped / "SDKToast.prefab", assets_.path() / "UI/Toast/SDKToast.prefab");
         engine::EngineConfig config;
         config.assetsDir = assets_.path();
         config.dataDir = data_.path();
@@ -115,10 +116,44 @@ TEST_F(ToastTest, WithNoTemplateAtAllToastsGoToTheLogAndAreStillCounted) {
     engine::LogCapture log;
     BrisolSdk& sdk = BrisolSdk::Instance();
     EXPECT_EQ(sdk.ShowToast("one"), 1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no toast template"));
+    const size_t errors = log.Count(engine::LogLevel::Error);
     EXPECT_EQ(sdk.ShowToast("two"), 2);
     EXPECT_TRUE(log.Contains("##brisol sdk:toast: two"));
-    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), errors)
+        << "the templates are not looked for again";
     EXPECT_EQ(toast(), nullptr);
+}
+
+TEST_F(ToastTest, ATemplateLinkedFromOutsideTheAssetFolderIsRefused) {
+    Start(/*custom=*/false);
+    namespace fs = std::filesystem;
+    const fs::path outside = data_.Write(
+        "CustomToast.prefab", R"({"name": "Outside", "components": [{"type": "AlphaGroup"}],
+            "children": [{"name": "Toast", "children": [{"name": "Img", "children": [
+                {"name": "TxtContent", "components": [{"type": "Text"}]}]}]}]})");
+    fs::create_symlink(outside, assets_.path() / "UI/Toast/CustomToast.prefab");
+    engine::LogCapture log;
+    // The fallback's notice came first, so the caller's toast is the second.
+    EXPECT_EQ(BrisolSdk::Instance().ShowToast("hello"), 2);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "symbolic link"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "CustomToast"));
+    EXPECT_EQ(toast()->TxtContent->text(), "hello");
+}
+
+TEST_F(ToastTest, ADurationThatIsNotAPositiveNumberLastsTheDefaultSecond) {
+    Start();
+    BrisolSdk& sdk = BrisolSdk::Instance();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float duration : {std::nanf(""), inf, -inf, 0.0f, -2.0f}) {
+        engine::LogCapture log;
+        sdk.ShowToast("blocks", true, duration);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "toast duration")) << duration;
+        EXPECT_FLOAT_EQ(toast()->Duration, BrisolSdkToast::kDefaultDuration) << duration;
+        Frames(100);  // 1 s, the scale-in and the fade-out
+        EXPECT_FALSE(toast()->IsShow) << duration;
+        EXPECT_FALSE(toast()->group->blocksRaycasts) << duration;
+    }
 }
 
 }  // namespace

@@ -236,6 +236,11 @@ std::shared_ptr<Texture> AssetCatalog::TextureNow(std::string_view address) {
     return texture;
 }
 
+std::shared_ptr<const Template> AssetCatalog::TemplateNow(std::string_view address) const {
+    fs::path file = Resolve(address);
+    return file.empty() ? nullptr : ReadTemplate(file, std::string(address));
+}
+
 void AssetCatalog::Enqueue(Job job) {
     if (workers_.empty()) {
         job();

@@ -65,6 +65,10 @@ class AssetCatalog {
     // Main thread only: loads the texture now, once per address (a failure is
     // remembered too, so a broken reference logs once).
     std::shared_ptr<Texture> TextureNow(std::string_view address);
+    // Main thread only: reads and parses the template now, for what must show
+    // on the frame it is asked for (a toast). Null (with an error) when refused,
+    // missing or malformed.
+    std::shared_ptr<const Template> TemplateNow(std::string_view address) const;
 
     // Loads requested and not yet handed to the queue.
     size_t loading() const;

@@ -1,10 +1,11 @@
 #include "platform/toast/brisol_sdk_toast.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cmath>
 #include <sstream>
 
 #include "core/game_context.h"
+#include "engine/assets/asset_catalog.h"
 #include "engine/assets/template.h"
 #include "engine/engine.h"
 #include "engine/log/log.h"
@@ -20,19 +21,9 @@ struct ToastOverlayState {
     bool unavailable = false;
 };
 
-// The built-in template at `relative` below the asset folder, read now: a
-// toast must show on the frame it is asked for.
-std::shared_ptr<const engine::Template> ReadBuiltIn(engine::Engine& engine,
-                                                    const std::string& relative) {
-    std::ifstream file(engine.assets().root() / relative, std::ios::binary);
-    if (!file) return nullptr;
-    std::stringstream text;
-    text << file.rdbuf();
-    return engine::Template::Parse(text.str(), relative);
-}
-
-BrisolSdkToast* MakeOverlay(engine::Engine& engine, const std::string& relative) {
-    auto prefab = ReadBuiltIn(engine, relative);
+// Read now, not through a load: a toast must show on the frame it is asked for.
+BrisolSdkToast* MakeOverlay(engine::Engine& engine, const char* address) {
+    auto prefab = engine.assets().TemplateNow(address);
     if (!prefab) return nullptr;
     engine::GameObject* object = prefab->Instantiate(engine);
     if (!object) return nullptr;
@@ -65,7 +56,7 @@ BrisolSdkToast* BrisolSdkToast::GetToast(engine::Engine& engine) {
         return nullptr;
     }
     context.Register(fallback);
-    fallback->Show(kMissingNotice, false, 1.0f);
+    fallback->Show(kMissingNotice, false, kDefaultDuration);
     return fallback;
 }
 
@@ -85,11 +76,21 @@ void BrisolSdkToast::Init() {
 int BrisolSdkToast::Show(const std::string& text, bool blocksRaycasts, float duration) {
     ++ToastInstanceID;
     if (auto* content = TxtContent.get()) content->SetText(text);
-    Duration = duration;
+    Duration = CheckedDuration(duration);
     IsShow = true;
     PlayingTime = 0.0f;
     if (auto* g = group.get()) g->blocksRaycasts = blocksRaycasts;
     return ToastInstanceID;
+}
+
+float BrisolSdkToast::CheckedDuration(float duration) {
+    // A toast that never ends would stay on screen, and block touches, for good.
+    if (std::isfinite(duration) && duration > 0.0f) return duration;
+    std::ostringstream line;
+    line << "##brisol sdk:toast duration " << duration
+         << " is not a positive number of seconds; using " << kDefaultDuration;
+    engine::Log::Warning(line.str());
+    return kDefaultDuration;
 }
 
 void BrisolSdkToast::Hide() {

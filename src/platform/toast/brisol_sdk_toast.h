@@ -20,10 +20,12 @@ namespace tempolane {
 
 class BrisolSdkToast : public engine::ComponentOf<BrisolSdkToast> {
   public:
-    // Built-in templates, under the asset folder of the engine's catalog.
-    static constexpr const char* kCustomTemplate = "UI/Toast/CustomToast.prefab";
-    static constexpr const char* kFallbackTemplate = "UI/Toast/SDKToast.prefab";
+    // Built-in templates, read through the engine's asset catalog.
+    static constexpr const char* kCustomTemplate = "Assets/UI/Toast/CustomToast.prefab";
+    static constexpr const char* kFallbackTemplate = "Assets/UI/Toast/SDKToast.prefab";
     static constexpr const char* kMissingNotice = "please import toast.package";
+    // Seconds on screen when a toast asks for a duration that is not a positive number.
+    static constexpr float kDefaultDuration = 1.0f;
 
     static constexpr float FADE_TIME = 0.15f;
     static constexpr float FADE_HIDE_TIME = 0.5f;
@@ -45,7 +47,8 @@ class BrisolSdkToast : public engine::ComponentOf<BrisolSdkToast> {
 
     // Finds the group and the named children.
     void Init();
-    // Shows `text` for `duration` seconds and returns the toast's number.
+    // Shows `text` for `duration` seconds (kDefaultDuration when that is not
+    // finite and positive) and returns the toast's number.
     int Show(const std::string& text, bool blocksRaycasts, float duration);
     void Hide();
 
@@ -53,6 +56,7 @@ class BrisolSdkToast : public engine::ComponentOf<BrisolSdkToast> {
     void Update(float dt) override;
 
   private:
+    static float CheckedDuration(float duration);
     void SetScale(float k);
 };
 
