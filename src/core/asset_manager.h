@@ -203,10 +203,10 @@ void AssetManager::LoadSpriteAsync(const std::string& resKey, Holder* target,
         } else {
             control->sprite = sprite;
         }
-        if constexpr (requires { control->SetColor(engine::Color::White()); }) {
-            control->SetEnabled(true);
+        // Renderers and images alike are switched on; only an image is tinted white.
+        control->SetEnabled(true);
+        if constexpr (requires { control->SetColor(engine::Color::White()); })
             control->SetColor(engine::Color::White());
-        }
         if (callback) callback(control);
     });
 }

@@ -1,8 +1,11 @@
 #include "core/asset_manager.h"
 
+#include <stb/stb_image_write.h>
+
 #include "core_fixture.h"
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/image.h"
 
 using tempolane::AssetManager;
 using tempolane::TextAsset;
@@ -99,6 +102,34 @@ TEST_F(AssetManagerTest, ASpriteForADestroyedHolderIsDroppedWithAWarning) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
                              "Images are destroyed before the resource has finished loading:"));
     EXPECT_TRUE(kept);
+}
+
+TEST_F(AssetManagerTest, ALoadedSpriteSwitchesItsHolderOnAndTintsOnlyAnImageWhite) {
+    std::vector<uint8_t> pixels(3 * 2 * 4, 180);
+    auto file = assets_.path() / "Sprite/Cars/car1.png";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_NE(stbi_write_png(file.c_str(), 3, 2, 4, pixels.data(), 3 * 4), 0);
+    const engine::Color red{1.0f, 0.0f, 0.0f, 0.5f};
+    auto* renderer = engine().scene().CreateObject("Car")->AddComponent<engine::SpriteRenderer>();
+    renderer->color = red;
+    renderer->SetEnabled(false);
+    auto* image = engine().scene().CreateObject("Icon")->AddComponent<engine::Image>();
+    image->SetColor(red);
+    image->SetEnabled(false);
+    int called = 0;
+    assets().LoadSpriteAsync<engine::SpriteRenderer>("Assets/Sprite/Cars/car1", renderer,
+                                                     [&](engine::SpriteRenderer*) { ++called; });
+    assets().LoadSpriteAsync<engine::Image>("Assets/Sprite/Cars/car1", image,
+                                            [&](engine::Image*) { ++called; });
+    Settle();
+    EXPECT_EQ(called, 2);
+    ASSERT_NE(renderer->sprite, nullptr);
+    EXPECT_FLOAT_EQ(renderer->sprite->width, 3.0f);
+    EXPECT_TRUE(renderer->enabled());
+    EXPECT_EQ(renderer->color, red);
+    ASSERT_NE(image->sprite(), nullptr);
+    EXPECT_TRUE(image->enabled());
+    EXPECT_EQ(image->color(), engine::Color::White());
 }
 
 TEST_F(AssetManagerTest, ASceneLoadReplacesTheContentButKeepsWhatIsKept) {
