@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/json/json.h"
 #include "engine/log/log.h"
 
 namespace {
@@ -123,11 +124,9 @@ TEST(ParseNoteConfigTest, EntriesAndGroupsThatBreakTheFormatAreLeftOutWithAWarni
 
 TEST(ParseNoteConfigTest, GroupsPastTheCapAreLeftOutWithAWarning) {
     engine::LogCapture log;
-    std::string text = R"({"infoList": [)";
-    for (int g = 0; g < 5; ++g)
-        text += (g ? "," : "") + std::string(R"([{"time": )") + std::to_string(g * 100) +
-                R"(, "pressKey": "Key"}])";
-    text += "]}";
+    engine::Json list = engine::Json::array();
+    for (int g = 0; g < 5; ++g) list.push_back({{{"time", g * 100}, {"pressKey", "Key"}}});
+    const std::string text = engine::Json{{"infoList", list}}.dump();
     auto config = tempolane::ParseNoteConfig(text, "big.json", nullptr, 3);
     ASSERT_TRUE(config);
     EXPECT_EQ(config->infoList, (Groups{{{0, "Key"}}, {{100, "Key"}}, {{200, "Key"}}}));

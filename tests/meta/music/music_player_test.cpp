@@ -108,7 +108,11 @@ class MusicPlayerTest : public PlayerTestBase {
     static constexpr float kSeconds = 0.5f;
 
     void SetUp() override {
-        WriteSongs({{}, {}, SongSpec().NoChart()});
+        // A named spec: copying the temporary that NoChart() returns a reference
+        // to makes GCC's optimiser warn of an uninitialised read.
+        SongSpec noChart;
+        noChart.NoChart();
+        WriteSongs({{}, {}, noChart});
         WriteAsset("Music/Test/Audio/song1.mp3", songtest::ToneMp3(kSeconds));
         ASSERT_EQ(LoadSongs(), 1);
     }
