@@ -58,6 +58,12 @@ class AssetManager : public engine::ComponentOf<AssetManager> {
     void LoadAssetAsync(const std::string& resKey,
                         std::function<void(std::shared_ptr<T>)> callback);
 
+    // An asset that `parse` makes from the text file at `resKey` on the
+    // catalog's worker (a chart, say), cached and handed over like the rest.
+    template <class T>
+    void LoadParsedAsync(const std::string& resKey, engine::AssetCatalog::TextParser<T> parse,
+                         std::function<void(std::shared_ptr<T>)> callback);
+
     // Sprite (resKey + ".png") into a sprite holder: a renderer, or any UI image
     // with SetSprite, SetColor and SetEnabled.
     template <class Holder>
@@ -103,6 +109,10 @@ class AssetManager : public engine::ComponentOf<AssetManager> {
         std::type_index type;
         std::shared_ptr<void> asset;
     };
+    // Answers from the cache, or starts the load with `begin` and caches its result.
+    template <class T, class Begin>
+    void LoadCached(const std::string& resKey, std::function<void(std::shared_ptr<T>)> callback,
+                    Begin begin);
     template <class T>
     void StartLoad(const std::string& resKey, std::function<void(std::shared_ptr<T>)> done);
     void Release(engine::Ref<engine::GameObject> object);
@@ -118,6 +128,25 @@ class AssetManager : public engine::ComponentOf<AssetManager> {
 template <class T>
 void AssetManager::LoadAssetAsync(const std::string& resKey,
                                   std::function<void(std::shared_ptr<T>)> callback) {
+    LoadCached<T>(resKey, std::move(callback),
+                  [this, &resKey](std::function<void(std::shared_ptr<T>)> done) {
+                      StartLoad<T>(resKey, std::move(done));
+                  });
+}
+
+template <class T>
+void AssetManager::LoadParsedAsync(const std::string& resKey,
+                                   engine::AssetCatalog::TextParser<T> parse,
+                                   std::function<void(std::shared_ptr<T>)> callback) {
+    LoadCached<T>(resKey, std::move(callback),
+                  [this, &resKey, &parse](std::function<void(std::shared_ptr<T>)> done) {
+                      engine().assets().LoadParsed<T>(resKey, std::move(parse), std::move(done));
+                  });
+}
+
+template <class T, class Begin>
+void AssetManager::LoadCached(const std::string& resKey,
+                              std::function<void(std::shared_ptr<T>)> callback, Begin begin) {
     if (auto it = cache_.find(resKey); it != cache_.end()) {
         if (it->second.type != std::type_index(typeid(T))) {
             engine::Log::Error("AssetManager: " + resKey + " is cached as another kind of asset");
@@ -128,7 +157,7 @@ void AssetManager::LoadAssetAsync(const std::string& resKey,
         return;
     }
     engine::Ref<AssetManager> self(this);
-    StartLoad<T>(resKey, [self, resKey, callback = std::move(callback)](std::shared_ptr<T> asset) {
+    begin([self, resKey, callback = std::move(callback)](std::shared_ptr<T> asset) {
         if (AssetManager* manager = self.get())
             manager->cache_.try_emplace(resKey, Entry{std::type_index(typeid(T)), asset});
         callback(asset);
@@ -170,8 +199,10 @@ std::vector<std::string> AssetManager::EndingsFor() {
 }
 
 template <class T>
-void AssetManager::LoadAssetByLable(MergeMode mode, std::function<void(std::shared_ptr<T>)> loadCallback,
-                                    std::function<void()> callback, const std::vector<std::string>& labels) {
+void AssetManager::LoadAssetByLable(MergeMode mode,
+                                    std::function<void(std::shared_ptr<T>)> loadCallback,
+                                    std::function<void()> callback,
+                                    const std::vector<std::string>& labels) {
     std::vector<std::string> addresses = LabelAddresses(mode, labels, EndingsFor<T>());
     auto left = std::make_shared<size_t>(addresses.size());
     if (addresses.empty()) {

@@ -13,25 +13,35 @@ LanguageManager& LanguageManager::Instance() {
 
 void LanguageManager::LoadLanguage(std::function<void()> finished) {
     languageDic_.clear();
+    if (finished) waiting_.push_back(std::move(finished));
     int generation = ++generation_;
     std::string path = address::Language(language_);
     AssetManager* assets = AssetManager::Instance();
     if (!assets) {
         engine::Log::Error("LanguageManager: no asset service to load " + path);
-        if (finished) finished();
+        ReportFinished();
         return;
     }
-    assets->LoadAssetAsync<TextAsset>(path, [this, generation, path,
-                                             finished](std::shared_ptr<TextAsset> file) {
-        if (generation != generation_) return;  // a later reload has taken over
+    assets->LoadAssetAsync<TextAsset>(path, [this, generation,
+                                             path](std::shared_ptr<TextAsset> file) {
+        // A later reload has taken over; it reports for this one too, once
+        // the table holds the language now asked for.
+        if (generation != generation_) return;
         // A missing or broken file leaves the table empty (keys show as
         // themselves) but never holds up the start of the game.
         if (file)
             Fill(file->text);
         else
             engine::Log::Error("LanguageManager: cannot read " + path + "; texts show their keys");
-        if (finished) finished();
+        ReportFinished();
     });
+}
+
+void LanguageManager::ReportFinished() {
+    // Taken out first: a callback may start another load.
+    std::vector<std::function<void()>> waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& finished : waiting) finished();
 }
 
 void LanguageManager::Fill(const std::string& text) {

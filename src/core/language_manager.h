@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tempolane {
 
@@ -27,7 +28,9 @@ class LanguageManager {
   public:
     static LanguageManager& Instance();
 
-    // Loads the current language's file; `finished` runs once the table is filled.
+    // Loads the current language's file; `finished` runs once the table is
+    // filled. A load overtaken by a later one (SetLanguage) reports when the
+    // later one has filled the table.
     void LoadLanguage(std::function<void()> finished = nullptr);
     void Init(std::function<void()> finished = nullptr) { LoadLanguage(std::move(finished)); }
     void SetLanguage(const std::string& language);
@@ -39,10 +42,12 @@ class LanguageManager {
 
   private:
     void Fill(const std::string& text);
+    void ReportFinished();
 
     std::map<std::string, std::string> languageDic_;
     std::string language_ = "English";
-    int generation_ = 0;  // a reload outdates the answer of an earlier one
+    int generation_ = 0;                          // a reload outdates the answer of an earlier one
+    std::vector<std::function<void()>> waiting_;  // each load's `finished`, until reported
 };
 
 }  // namespace tempolane

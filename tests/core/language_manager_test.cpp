@@ -1,5 +1,8 @@
 #include "core/language_manager.h"
 
+#include <string>
+#include <vector>
+
 #include "core_fixture.h"
 #include "engine/log/log.h"
 
@@ -65,4 +68,18 @@ TEST_F(LanguageTest, BadFilesNeverHoldUpTheStart) {
         EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
         EXPECT_EQ(texts().GetText("04"), c.text04) << c.logged;
     }
+}
+
+TEST_F(LanguageTest, ALoadOvertakenByAnotherStillReportsOnceTheLatestTableIsIn) {
+    assets_.Write("Config/Language/English.json", R"([{"key":"04","text":"No video"}])");
+    assets_.Write("Config/Language/French.json", R"([{"key":"04","text":"Pas de vidéo"}])");
+    std::vector<std::string> reports;  // what each report saw for "04"
+    texts().Init([&] { reports.push_back("init " + texts().GetText("04")); });
+    texts().LoadLanguage([&] { reports.push_back("reload " + texts().GetText("04")); });
+    texts().SetLanguage("French");
+    EXPECT_TRUE(reports.empty()) << "nothing has arrived yet";
+    Settle();
+    EXPECT_EQ(reports, (std::vector<std::string>{"init Pas de vidéo", "reload Pas de vidéo"}));
+    Settle();
+    EXPECT_EQ(reports.size(), 2u) << "each load reports exactly once";
 }

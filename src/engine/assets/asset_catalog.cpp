@@ -168,7 +168,8 @@ std::vector<std::string> AssetCatalog::List(std::string_view folderAddress) cons
     std::string prefix(folderAddress);
     if (!prefix.ends_with('/')) prefix += '/';
     for (const auto& entry : fs::directory_iterator(folder, error))
-        if (entry.is_regular_file(error)) addresses.push_back(prefix + entry.path().filename().string());
+        if (entry.is_regular_file(error))
+            addresses.push_back(prefix + entry.path().filename().string());
     std::sort(addresses.begin(), addresses.end());
     return addresses;
 }
@@ -225,6 +226,18 @@ void AssetCatalog::LoadAudio(std::string_view address,
 void AssetCatalog::LoadTemplate(std::string_view address,
                                 std::function<void(std::shared_ptr<const Template>)> done) {
     Submit<std::shared_ptr<const Template>>(address, ReadTemplate, std::move(done));
+}
+
+void AssetCatalog::LoadParsedText(std::string_view address, TextParser<void> parse,
+                                  std::function<void(std::shared_ptr<void>)> done) {
+    Submit<std::shared_ptr<void>>(
+        address,
+        [parse = std::move(parse)](const fs::path& f,
+                                   const std::string& a) -> std::shared_ptr<void> {
+            std::optional<std::string> text = ReadText(f, a);
+            return text ? parse(std::move(*text), a) : nullptr;
+        },
+        std::move(done));
 }
 
 std::shared_ptr<Texture> AssetCatalog::TextureNow(std::string_view address) {

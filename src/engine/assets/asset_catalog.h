@@ -58,6 +58,24 @@ class AssetCatalog {
     void LoadTemplate(std::string_view address,
                       std::function<void(std::shared_ptr<const Template>)> done);
 
+    // Reads the text and turns it into a T with `parse` on the worker, so a big
+    // file costs the main thread nothing. `parse` must touch nothing the main
+    // thread uses; a missing file gives null without calling it.
+    template <class T>
+    using TextParser =
+        std::function<std::shared_ptr<T>(std::string text, const std::string& address)>;
+    template <class T>
+    void LoadParsed(std::string_view address, TextParser<T> parse,
+                    std::function<void(std::shared_ptr<T>)> done) {
+        LoadParsedText(
+            address,
+            [parse = std::move(parse)](std::string text, const std::string& name)
+                -> std::shared_ptr<void> { return parse(std::move(text), name); },
+            [done = std::move(done)](std::shared_ptr<void> result) {
+                done(std::static_pointer_cast<T>(std::move(result)));
+            });
+    }
+
     // The addresses of the files directly inside the folder at `folderAddress`
     // ("Assets/Sprite/Cars"), sorted; empty for a refused or missing folder.
     std::vector<std::string> List(std::string_view folderAddress) const;
@@ -82,6 +100,8 @@ class AssetCatalog {
     void Submit(std::string_view address,
                 std::function<Result(const std::filesystem::path&, const std::string&)> load,
                 std::function<void(Result)> done);
+    void LoadParsedText(std::string_view address, TextParser<void> parse,
+                        std::function<void(std::shared_ptr<void>)> done);
     void Enqueue(Job job);
     void WorkerLoop();
 

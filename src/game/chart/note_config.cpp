@@ -1,7 +1,9 @@
 #include "game/chart/note_config.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <map>
 
 #include "engine/json/json.h"
 #include "engine/log/log.h"
@@ -61,20 +63,29 @@ size_t NoteConfig::NoteCount() const {
 }
 
 std::optional<NoteConfig> ParseNoteConfig(std::string_view text, std::string_view where,
-                                          std::string* error) {
+                                          std::string* error, size_t maxGroups) {
     auto fail = [error](std::string reason) -> std::optional<NoteConfig> {
         if (error) *error = std::move(reason);
         return std::nullopt;
     };
-    engine::Json json = engine::Json::parse(text.begin(), text.end(), nullptr, false);
-    if (json.is_discarded()) return fail("not valid JSON");
-    if (!json.is_object()) return fail("not a JSON object");
-    auto list = json.find("infoList");
-    if (list == json.end() || !list->is_array()) return fail("no \"infoList\" list");
+    std::optional<engine::Json> json = engine::ParseJson(text, where);
+    if (!json) return fail("not valid JSON");
+    if (!json->is_object()) return fail("not a JSON object");
+    auto list = json->find("infoList");
+    if (list == json->end() || !list->is_array()) return fail("no \"infoList\" list");
 
+    size_t groups = list->size();
+    if (groups > maxGroups) {
+        engine::Log::Warning(std::string(where) + ": " + std::to_string(groups) +
+                             " groups, more than the " + std::to_string(maxGroups) +
+                             " a chart may have; the rest after group " +
+                             std::to_string(maxGroups - 1) + " is left out");
+        groups = maxGroups;
+    }
     NoteConfig config;
+    config.infoList.reserve(groups);
     Skipped skipped;
-    for (size_t g = 0; g < list->size(); ++g) {
+    for (size_t g = 0; g < groups; ++g) {
         std::vector<NoteData> notes = ReadGroup((*list)[g], g, skipped);
         if (!notes.empty()) config.infoList.push_back(std::move(notes));
     }
@@ -87,20 +98,42 @@ std::optional<NoteConfig> ParseNoteConfig(std::string_view text, std::string_vie
 }
 
 void MergeSameTimeGroups(NoteConfig& config) {
-    auto& groups = config.infoList;
-    for (size_t i = 0; i < groups.size(); ++i) {
-        if (groups[i].empty()) continue;
-        const float start = groups[i].front().time;
-        for (size_t j = i + 1; j < groups.size();) {
-            if (!groups[j].empty() && groups[j].front().time == start) {
-                groups[i].insert(groups[i].end(), groups[j].begin(), groups[j].end());
-                // The group that moves into slot j is looked at next.
-                groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(j));
-            } else {
-                ++j;
-            }
+    std::vector<std::vector<NoteData>> merged;
+    merged.reserve(config.infoList.size());
+    // Slot in `merged` of the first group starting at each time. Equal floats
+    // share a key (0 and -0 too); a NaN start equals nothing and stays alone.
+    std::map<float, size_t> firstAt;
+    for (auto& group : config.infoList) {
+        if (group.empty() || std::isnan(group.front().time)) {
+            merged.push_back(std::move(group));
+            continue;
         }
+        auto [slot, isFirst] = firstAt.try_emplace(group.front().time, merged.size());
+        if (isFirst) {
+            merged.push_back(std::move(group));
+            continue;
+        }
+        auto& earliest = merged[slot->second];
+        earliest.insert(earliest.end(), std::make_move_iterator(group.begin()),
+                        std::make_move_iterator(group.end()));
     }
+    config.infoList = std::move(merged);
+}
+
+LoadedChart LoadChart(std::string_view text, std::string_view where, size_t maxGroups) {
+    LoadedChart loaded;
+    std::string reason;
+    loaded.config = ParseNoteConfig(text, where, &reason, maxGroups);
+    if (!loaded.config) {
+        loaded.error = "is not a chart (" + reason + ")";
+        return loaded;
+    }
+    MergeSameTimeGroups(*loaded.config);
+    if (loaded.config->infoList.empty()) {
+        loaded.config.reset();
+        loaded.error = "has no notes";
+    }
+    return loaded;
 }
 
 }  // namespace tempolane

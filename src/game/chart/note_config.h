@@ -24,17 +24,33 @@ struct NoteConfig {
     size_t NoteCount() const;
 };
 
+// The most groups a chart may have. The longest shipped song has under 1,000
+// rows; this leaves twenty times that for any real chart and bounds what a
+// broken or hostile file can cost.
+inline constexpr size_t kMaxChartGroups = 20000;
+
 // The chart of a chart file's text, or nothing with the reason in `error`
 // when the text is not a chart (not JSON, or no "infoList" list). Entries that
 // break the format (no numeric "time", no text "pressKey") are left out, and a
 // group left without entries is dropped: both with a warning naming `where`.
+// Only the first `maxGroups` groups are read, with a warning when there are more.
 std::optional<NoteConfig> ParseNoteConfig(std::string_view text, std::string_view where,
-                                          std::string* error = nullptr);
+                                          std::string* error = nullptr,
+                                          size_t maxGroups = kMaxChartGroups);
 
 // Merges every group whose first entry has exactly the time of an earlier
 // group's first entry into that earlier group, appending its entries in their
 // order. Groups keep the order of their first occurrence, and afterwards no
-// two groups start at the same time.
+// two groups start at the same time. O(n log n) in the number of groups.
 void MergeSameTimeGroups(NoteConfig& config);
+
+// A chart file read the way a song uses it: parsed, then its same-time groups
+// merged. Touches no shared state, so it runs on an asset worker.
+struct LoadedChart {
+    std::optional<NoteConfig> config;
+    std::string error;  // why there is none, worded to follow the address: "has no notes"
+};
+LoadedChart LoadChart(std::string_view text, std::string_view where,
+                      size_t maxGroups = kMaxChartGroups);
 
 }  // namespace tempolane

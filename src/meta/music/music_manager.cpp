@@ -156,36 +156,33 @@ void MusicManager::OnMusicListLoaded(const TextAsset* text, const std::function<
     for (size_t index : requests) {
         const MusicData& song = musicList[index];
         std::string where = address::Chart(song.area, song.noteConfigUrl);
-        assets->LoadAssetAsync<TextAsset>(
-            where, [this, life, index, where, pending, finished](std::shared_ptr<TextAsset> chart) {
+        assets->LoadParsedAsync<LoadedChart>(
+            where,
+            [](std::string text, const std::string& address) {
+                return std::make_shared<LoadedChart>(LoadChart(text, address));
+            },
+            [this, life, index, where, pending, finished](std::shared_ptr<LoadedChart> chart) {
                 if (life.expired()) return;
-                // Parsed before the count drops, so the last chart is in when ready is reported.
+                // Taken before the count drops, so the last chart is in when ready is reported.
                 OnChartLoaded(index, where, chart.get());
                 if (--*pending == 0) finished();
             });
     }
 }
 
-void MusicManager::OnChartLoaded(size_t index, const std::string& where, const TextAsset* text) {
+void MusicManager::OnChartLoaded(size_t index, const std::string& where, const LoadedChart* chart) {
     MusicData& song = musicList[index];
     std::string id = std::to_string(song.id);
-    if (!text) {
+    if (!chart) {
         engine::Log::Warning(id + " is not have config: " + where + " could not be read");
         return;
     }
-    std::string error;
-    auto config = ParseNoteConfig(text->text, where, &error);
-    if (!config) {
-        engine::Log::Warning(id + " is not have config: " + where + " is not a chart (" + error +
-                             ")");
+    if (!chart->config) {
+        engine::Log::Warning(id + " is not have config: " + where + " " + chart->error);
         return;
     }
-    MergeSameTimeGroups(*config);
-    if (config->infoList.empty()) {
-        engine::Log::Warning(id + " is not have config: " + where + " has no notes");
-        return;
-    }
-    song.noteConfig = std::move(*config);
+    // A copy: the cached chart may serve another song that names the same file.
+    song.noteConfig = *chart->config;
 }
 
 bool MusicManager::AddSorted(std::vector<MusicData*>& list, MusicData* song) const {
@@ -335,13 +332,23 @@ void MusicManager::LoadIntoPlayer(int id, const char* operation,
     auto report = [complete = std::move(complete)](bool ok) {
         if (complete) complete(ok);
     };
+    // The player follows the latest request: a clip that arrives after a later
+    // request was made must not replace that request's song.
+    const uint64_t request = ++playerRequests_;
     MusicData* song = GetMusicData(id);
     if (!song) {
         engine::Log::Warning("Music data is not find: " + std::to_string(id));
         report(false);
         return;
     }
-    LoadClip(*song, [this, id, operation, use, report](std::shared_ptr<engine::AudioClip> clip) {
+    LoadClip(*song, [this, id, request, operation, use,
+                     report](std::shared_ptr<engine::AudioClip> clip) {
+        if (request != playerRequests_) {
+            engine::Log::Info(std::string(operation) + ": song " + std::to_string(id) +
+                              " was overtaken by a later request; the player is left alone");
+            report(false);
+            return;
+        }
         if (!clip) {
             engine::Log::Warning("Music clip is not loaded: " + std::to_string(id));
             report(false);

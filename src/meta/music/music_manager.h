@@ -5,6 +5,7 @@
 // AudioSource on the scene object named kMusicPlayerName, looked up on every
 // call and never kept.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -64,6 +65,8 @@ class MusicManager {
     void SetStar(int id, int star);
     void SetFavourite(int id, bool v);
 
+    // Preloads and plays share the player: when requests overlap, the latest
+    // one wins and every earlier one that has not yet arrived reports false.
     // Puts the song's audio into the music player without playing it.
     void PreloadMusic(int id, std::function<void(bool)> complete);
     // Loads and plays the song's audio; true once it plays.
@@ -81,19 +84,21 @@ class MusicManager {
 
     void ReadProgress();
     void OnMusicListLoaded(const TextAsset* text, const std::function<void()>& finished);
-    void OnChartLoaded(size_t index, const std::string& where, const TextAsset* text);
+    void OnChartLoaded(size_t index, const std::string& where, const LoadedChart* chart);
     void ApplyProgress(MusicData& song) const;
     // The song's clip from the catalog, or for a web address from a download; null on failure.
     void LoadClip(const MusicData& song, ClipDone done);
     engine::AudioSource* FindPlayer(const char* operation) const;
     // Loads the song's clip into the player, then lets `use` act on it; its
     // answer (or false on any failure on the way) goes to `complete`.
-    void LoadIntoPlayer(int id, const char* operation, std::function<bool(engine::AudioSource&)> use,
+    void LoadIntoPlayer(int id, const char* operation,
+                        std::function<bool(engine::AudioSource&)> use,
                         std::function<void(bool)> complete);
     bool AddSorted(std::vector<MusicData*>& list, MusicData* song) const;
     void WarnSortValue(int value, const std::string& why);
 
     bool initStarted_ = false;
+    uint64_t playerRequests_ = 0;  // preloads and plays so far; the latest owns the player
     std::set<int> warnedSortValues_;
     std::unordered_map<std::string, std::shared_ptr<engine::AudioClip>> webClips_;
     // Async completions check it, so none reaches a manager that is gone.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "assets/temp_assets.h"
@@ -96,6 +99,47 @@ TEST_F(AssetCatalogTest, TextArrivesOnTheMainThreadOnlyAtTheNextDrain) {
         EXPECT_EQ(text, kMusicList);
         EXPECT_EQ(ranOn, std::this_thread::get_id());
     }
+}
+
+TEST_F(AssetCatalogTest, AParsedLoadParsesOnAWorkerAndAnswersOnTheMainThread) {
+    AssetCatalog catalog(files.root(), queue, 2);
+    files.Write("Config/Bad.json", "throw");
+    struct Answer {
+        int calls = 0;
+        std::shared_ptr<size_t> result;
+    };
+    std::map<std::string, Answer> answers;
+    std::map<std::string, std::thread::id> parsedOn;
+    std::mutex parsedMutex;
+    for (const char* address :
+         {"Assets/Config/MusicList.json", "Assets/Config/Bad.json", "Assets/Config/Absent.json"}) {
+        catalog.LoadParsed<size_t>(
+            address,
+            [&](std::string text, const std::string& name) {
+                {
+                    std::lock_guard lock(parsedMutex);
+                    parsedOn[name] = std::this_thread::get_id();
+                }
+                if (text == "throw") throw std::runtime_error("cannot parse");
+                return std::make_shared<size_t>(text.size());
+            },
+            [&answers, address](std::shared_ptr<size_t> result) {
+                answers[address].calls++;
+                answers[address].result = std::move(result);
+            });
+    }
+    catalog.WaitIdle();
+    EXPECT_TRUE(answers.empty()) << "never before a drain";
+    queue.Drain();
+    ASSERT_EQ(answers.size(), 3u);
+    for (const auto& [address, answer] : answers) EXPECT_EQ(answer.calls, 1) << address;
+    ASSERT_TRUE(answers["Assets/Config/MusicList.json"].result);
+    EXPECT_EQ(*answers["Assets/Config/MusicList.json"].result, kMusicList.size());
+    EXPECT_FALSE(answers["Assets/Config/Bad.json"].result);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Assets/Config/Bad.json failed: cannot parse"));
+    EXPECT_FALSE(answers["Assets/Config/Absent.json"].result);
+    EXPECT_EQ(parsedOn.count("Assets/Config/Absent.json"), 0u) << "nothing to parse";
+    for (const auto& [name, id] : parsedOn) EXPECT_NE(id, std::this_thread::get_id()) << name;
 }
 
 TEST_F(AssetCatalogTest, AddressesMapIntoTheRootAfterNormalising) {

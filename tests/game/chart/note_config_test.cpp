@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/json/json.h"
 #include "engine/log/log.h"
 
 namespace {
@@ -12,6 +16,23 @@ namespace {
 using tempolane::NoteConfig;
 using tempolane::NoteData;
 using Groups = std::vector<std::vector<NoteData>>;
+
+// Groups as their keys, and as the bit patterns of their start times, so a
+// NaN compares equal to itself and -0 differs from 0.
+std::vector<std::vector<std::string>> Keys(const Groups& groups) {
+    std::vector<std::vector<std::string>> keys;
+    for (const auto& group : groups) {
+        keys.emplace_back();
+        for (const auto& note : group) keys.back().push_back(note.pressKey);
+    }
+    return keys;
+}
+std::vector<uint32_t> Starts(const Groups& groups) {
+    std::vector<uint32_t> starts;
+    for (const auto& group : groups)
+        starts.push_back(group.empty() ? 0xffffffffu : std::bit_cast<uint32_t>(group.front().time));
+    return starts;
+}
 
 TEST(MergeSameTimeGroupsTest, GroupsStartingTogetherJoinTheEarliestInOrderOfFirstOccurrence) {
     struct Case {
@@ -36,13 +57,21 @@ TEST(MergeSameTimeGroupsTest, GroupsStartingTogetherJoinTheEarliestInOrderOfFirs
         {"nearly equal times",
          {{{1000.0f, "A"}}, {{1000.001f, "B"}}},
          {{{1000.0f, "A"}}, {{1000.001f, "B"}}}},
+        {"zero and minus zero are one time",
+         {{{0.0f, "A"}}, {{-0.0f, "B"}}},
+         {{{0.0f, "A"}, {-0.0f, "B"}}}},
+        {"a NaN start equals nothing", {{{NAN, "A"}}, {{NAN, "B"}}}, {{{NAN, "A"}}, {{NAN, "B"}}}},
+        {"an empty group stays in its place",
+         {{{1000, "A"}}, {}, {{1000, "B"}}},
+         {{{1000, "A"}, {1000, "B"}}, {}}},
         {"empty chart", {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         NoteConfig config{c.in};
         tempolane::MergeSameTimeGroups(config);
-        EXPECT_EQ(config.infoList, c.out);
+        EXPECT_EQ(Keys(config.infoList), Keys(c.out));
+        EXPECT_EQ(Starts(config.infoList), Starts(c.out));
     }
 }
 
@@ -91,6 +120,37 @@ TEST(ParseNoteConfigTest, EntriesAndGroupsThatBreakTheFormatAreLeftOutWithAWarni
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
                              "4 empty or malformed groups (first at "
                              "group 0 entry 1)"));
+}
+
+TEST(ParseNoteConfigTest, GroupsPastTheCapAreLeftOutWithAWarning) {
+    engine::LogCapture log;
+    engine::Json list = engine::Json::array();
+    for (int g = 0; g < 5; ++g) list.push_back({{{"time", g * 100}, {"pressKey", "Key"}}});
+    const std::string text = engine::Json{{"infoList", list}}.dump();
+    auto config = tempolane::ParseNoteConfig(text, "big.json", nullptr, 3);
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->infoList, (Groups{{{0, "Key"}}, {{100, "Key"}}, {{200, "Key"}}}));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                             "big.json: 5 groups, more than the 3 a chart may have"));
+    EXPECT_EQ(tempolane::ParseNoteConfig(text, "big.json")->infoList.size(), 5u);
+}
+
+TEST(LoadChartTest, AChartIsParsedAndMergedOrRefusedWithTheReason) {
+    auto chart = tempolane::LoadChart(
+        R"({"infoList": [[{"time": 1, "pressKey": "A"}], [{"time": 2, "pressKey": "B"}],
+                         [{"time": 1, "pressKey": "C"}]]})",
+        "chart");
+    ASSERT_TRUE(chart.config);
+    EXPECT_EQ(chart.config->infoList, (Groups{{{1, "A"}, {1, "C"}}, {{2, "B"}}}));
+
+    for (const auto& [text, error] : std::vector<std::pair<std::string, std::string>>{
+             {"{oops", "is not a chart (not valid JSON)"},
+             {R"({"infoList": [[], [{"pressKey": "A"}]]})", "has no notes"}}) {
+        SCOPED_TRACE(text);
+        auto refused = tempolane::LoadChart(text, "chart");
+        EXPECT_FALSE(refused.config);
+        EXPECT_EQ(refused.error, error);
+    }
 }
 
 }  // namespace

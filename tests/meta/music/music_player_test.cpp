@@ -85,12 +85,15 @@ class PlayerTestBase : public songtest::SongTest {
     std::optional<bool> Await(const std::function<void(std::function<void(bool)>)>& start) {
         std::optional<bool> answer;
         start([&answer](bool ok) { answer = ok; });
-        // Web downloads answer from a worker; the bound only stops a hung test.
-        for (int i = 0; i < 1000 && !answer; ++i) {
-            Settle(1);
-            if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        SettleUntil([&answer] { return answer.has_value(); });
         return answer;
+    }
+    // Web downloads answer from a worker; the bound only stops a hung test.
+    void SettleUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            Settle(1);
+            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     std::optional<bool> Play(int id, bool loop = false) {
         return Await([&](auto done) { music().PlayMusic(id, done, loop); });
@@ -105,13 +108,37 @@ class MusicPlayerTest : public PlayerTestBase {
     static constexpr float kSeconds = 0.5f;
 
     void SetUp() override {
-        WriteSongs({{}, {}, SongSpec().NoChart()});
+        // A named spec: copying the temporary that NoChart() returns a reference
+        // to makes GCC's optimiser warn of an uninitialised read.
+        SongSpec noChart;
+        noChart.NoChart();
+        WriteSongs({{}, {}, noChart});
         WriteAsset("Music/Test/Audio/song1.mp3", songtest::ToneMp3(kSeconds));
         ASSERT_EQ(LoadSongs(), 1);
     }
 };
 
 class MusicWebAudioTest : public PlayerTestBase {};
+
+// The game's own asset workers, so clips arrive in whatever order they decode.
+class MusicRequestOrderTest : public PlayerTestBase {
+  protected:
+    static constexpr float kShort = 0.2f;
+
+    void Configure(engine::EngineConfig& config) override {
+        SongTest::Configure(config);
+        config.assetWorkers = engine::AssetCatalog::kDefaultWorkers;
+    }
+    void SetUp() override {
+        WriteSongs(std::vector<SongSpec>(8));
+        // Songs 3 to 5 take far longer to decode than song 8.
+        const std::string longTone = songtest::ToneMp3(20.0f);
+        for (const char* id : {"3", "4", "5"})
+            WriteAsset(std::string("Music/Test/Audio/song") + id + ".mp3", longTone);
+        WriteAsset("Music/Test/Audio/song8.mp3", songtest::ToneMp3(kShort));
+        ASSERT_EQ(LoadSongs(), 1);
+    }
+};
 
 TEST_F(MusicPlayerTest, PlayPauseResumeAndStopDriveTheScenesMusicPlayer) {
     EXPECT_EQ(music().GetNowIndex(), -1);
@@ -188,6 +215,41 @@ TEST_F(MusicWebAudioTest, AWebSongIsDownloadedAndAFailedDownloadStillAnswers) {
     EXPECT_EQ(Preload(2), false);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "the web audio of song 2 could not be"));
     EXPECT_TRUE(log.Contains("Music clip is not loaded: 2"));
+}
+
+TEST_F(MusicRequestOrderTest, TheLatestRequestOwnsThePlayerAndAnOvertakenOneReportsFalse) {
+    struct Case {
+        int first, second;
+        const char* why;
+    };
+    // The second request of the second case answers from the cache inside its call.
+    for (const Case& c : {Case{3, 8, "both decoding"}, Case{5, 8, "the later one cached"}}) {
+        SCOPED_TRACE(c.why);
+        engine::LogCapture log;
+        std::optional<bool> first, second;
+        music().PlayMusic(
+            c.first, [&first](bool ok) { first = ok; }, false);
+        music().PlayMusic(
+            c.second, [&second](bool ok) { second = ok; }, false);
+        SettleUntil([&] { return first && second; });
+        EXPECT_EQ(first, false);
+        EXPECT_EQ(second, true);
+        EXPECT_EQ(music().GetNowIndex(), c.second);
+        EXPECT_EQ(music().GetNowState(), MusicState::Playing);
+        EXPECT_NEAR(music().GetMusicLength(), kShort, 1e-3);
+        EXPECT_TRUE(log.Contains("PlayMusic: song " + std::to_string(c.first) +
+                                 " was overtaken by a later request"));
+        music().StopMusic();
+    }
+    // A preload overtaken by a play leaves the playing song alone too.
+    std::optional<bool> preload, play;
+    music().PreloadMusic(4, [&preload](bool ok) { preload = ok; });
+    music().PlayMusic(
+        8, [&play](bool ok) { play = ok; }, true);
+    SettleUntil([&] { return preload && play; });
+    EXPECT_EQ(preload, false);
+    EXPECT_EQ(play, true);
+    EXPECT_NEAR(music().GetMusicLength(), kShort, 1e-3);
 }
 
 }  // namespace
