@@ -202,7 +202,7 @@ class Deriver {
         bool hot = s.kind == SectionKind::Drop || s.kind == SectionKind::Build;
         Weights w = hot ? level_.hot : level_.calm;
         // A moving note needs time to be followed and left.
-        if (before < 0.6 || after < 0.6) w[M] = 0;
+        if (before < 0.4 || after < 0.4) w[M] = 0;
         // Three across needs the car lined up on the row's centre.
         if (before < 0.3) w[KKK] = w[KKT] = 0;
         return rng_.Pick(w);
