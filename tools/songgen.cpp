@@ -22,6 +22,7 @@
 #include "content/cover.h"
 #include "content/effects.h"
 #include "content/loudness.h"
+#include "content/master.h"
 #include "content/measure.h"
 #include "content/mp3.h"
 #include "content/render.h"
@@ -88,11 +89,24 @@ bool MakeSong(const fs::path& root, const SongPlan& plan) {
     return ok;
 }
 
+// Each effect, decoded, must sit under the music by the planned margin at its volume.
+bool EffectLevelOk(const std::string& name, const std::vector<uint8_t>& mp3) {
+    double played =
+        MeanLoudness(FromPcm16(DecodeMp3(mp3)), kSampleRate) + 20 * std::log10(EffectVolume(name));
+    double under = kTargetLufs - played;
+    if (std::fabs(under - kEffectUnderMusic) <= 2) return true;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s: %.1f LU under the music as played (6 to 10)",
+                  name.c_str(), under);
+    Log(text);
+    return false;
+}
+
 bool MakeEffects(const fs::path& root) {
     bool ok = true;
     for (const std::string& name : EffectNames()) {
         std::vector<uint8_t> mp3 = EncodeMp3(RenderEffect(name), kSampleRate, 160);
-        ok = !mp3.empty() &&
+        ok = !mp3.empty() && EffectLevelOk(name, mp3) &&
              WriteFile(root / "Audio" / "FX" / (name + ".mp3"), mp3.data(), mp3.size()) && ok;
     }
     return ok;
