@@ -56,7 +56,10 @@ bool MakeSong(const fs::path& root, const SongPlan& plan) {
     Chart chart = DeriveChart(song, plan.difficulty, plan.seed ^ 0xC4A27ull);
     ChartReport report = CheckChart(chart);
     for (const ChartIssue& issue : report.errors) Log(FormatIssue(plan.slug, issue));
-    if (!report.Ok()) return false;
+    if (!report.Ok()) {
+        Log(plan.slug + ": " + FormatSummary(report.summary));
+        return false;
+    }
     // Measured as the game will hear it: encoded and decoded again. What
     // encoding takes off (the top octave) is made up by a second master.
     StereoSamples mix = RenderMix(song);
