@@ -71,7 +71,7 @@ Kit KitOf(const SongPlan& plan) {
         case 1:
             return {tonic, 150, 7.5f, 0.55f, 205, 0.9f, 0.6f};
         case 2:
-            return {tonic, 90, 5.0f, 0.3f, 170, 0.7f, 0.2f};
+            return {tonic, 90, 6.5f, 0.35f, 170, 0.7f, 0.2f};
         default:
             return {tonic, 120, 6.5f, 0.4f, 190, 0.8f, 0.4f};
     }
@@ -158,7 +158,7 @@ void Bass(Buses& bus, const Note& n, int patch) {
         float x, cutoff;
         if (patch == 1) {
             float square = sub < 0.5f ? 1.0f : -1.0f;
-            x = Saturate(square * 0.6f + sine * 0.35f, 1.8f);
+            x = Saturate(square * 0.6f + sine * 0.2f, 1.8f);
             cutoff = 700.0f + 1800.0f * n.velocity * std::exp(-t * 7.0f);
         } else if (patch == 2) {
             float index = 2.5f * std::exp(-t * 5.0f) + 0.8f;
@@ -485,12 +485,15 @@ StereoSamples RenderMix(const Composition& song, double until) {
         out[2 * (n - 1 - i)] *= g;
         out[2 * (n - 1 - i) + 1] *= g;
     }
-    // A gentle shelf under 100 Hz: the low end stays felt without owning the loudness.
-    OnePole lowL, lowR;
-    const float shelf = PoleCoefficient(100, kSampleRate);
+    // A gentle shelf under 100 Hz, so the low end stays felt without owning the
+    // loudness, and no offset from the driven parts.
+    OnePole lowL, lowR, dcL, dcR;
+    const float shelf = PoleCoefficient(100, kSampleRate), dc = PoleCoefficient(8, kSampleRate);
     for (size_t i = 0; i < n; ++i) {
         out[2 * i] -= 0.4f * lowL.Low(out[2 * i], shelf);
         out[2 * i + 1] -= 0.4f * lowR.Low(out[2 * i + 1], shelf);
+        out[2 * i] -= dcL.Low(out[2 * i], dc);
+        out[2 * i + 1] -= dcR.Low(out[2 * i + 1], dc);
     }
     return out;
 }
