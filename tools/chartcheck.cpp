@@ -1,5 +1,6 @@
-// Checks chart files and prints a summary of each, or its errors with the
-// group index and the reason. Exits with 1 when any chart has an error.
+// Checks chart files and prints a summary of each, and any errors with the
+// group index and the reason (--quiet: the summary of failing charts only). Exits with 1 when any
+// chart has an error.
 //
 //   tempolane_chartcheck [--quiet] <chart.json>...
 
@@ -33,9 +34,9 @@ int main(int argc, char** argv) {
         ChartReport report = CheckChartText(text.str());
         for (const ChartIssue& issue : report.errors)
             std::fprintf(stderr, "%s\n", FormatIssue(file, issue).c_str());
-        if (!report.Ok())
-            ++failed;
-        else if (!quiet)
+        if (!report.Ok()) ++failed;
+        // A failing chart's figures help find what went wrong.
+        if (!report.Ok() || !quiet)
             std::printf("%s: %s\n", file.c_str(), FormatSummary(report.summary).c_str());
     }
     if (files == 0) {

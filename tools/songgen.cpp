@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,9 @@
 #include "content/composition.h"
 #include "content/cover.h"
 #include "content/effects.h"
+#include "content/loudness.h"
+#include "content/master.h"
+#include "content/measure.h"
 #include "content/mp3.h"
 #include "content/render.h"
 
@@ -52,10 +56,30 @@ bool MakeSong(const fs::path& root, const SongPlan& plan) {
     Chart chart = DeriveChart(song, plan.difficulty, plan.seed ^ 0xC4A27ull);
     ChartReport report = CheckChart(chart);
     for (const ChartIssue& issue : report.errors) Log(FormatIssue(plan.slug, issue));
-    if (!report.Ok()) return false;
-    std::vector<uint8_t> mp3 = EncodeMp3(RenderSong(song), kSampleRate, 160);
-    if (mp3.empty()) {
-        Log(plan.slug + ": the MP3 encoder failed");
+    if (!report.Ok()) {
+        Log(plan.slug + ": " + FormatSummary(report.summary));
+        return false;
+    }
+    // Measured as the game will hear it: encoded and decoded again. What
+    // encoding takes off (the top octave) is made up by a second master.
+    StereoSamples mix = RenderMix(song);
+    std::vector<uint8_t> mp3;
+    SongFigures figures;
+    double trimDb = 0;
+    for (int round = 0; round < 3; ++round) {
+        mp3 = EncodeMp3(MasterToPcm(mix, trimDb, nullptr), kSampleRate, 160);
+        if (mp3.empty()) {
+            Log(plan.slug + ": the MP3 encoder failed");
+            return false;
+        }
+        figures = MeasureSong(song, FromPcm16(DecodeMp3(mp3)));
+        double miss = kTargetLufs - figures.lufs;
+        if (std::fabs(miss) < 0.15) break;
+        trimDb += miss;
+    }
+    std::string problem = FiguresProblem(figures);
+    if (!problem.empty()) {
+        Log(plan.slug + ": " + problem + " (" + FormatFigures(figures) + ")");
         return false;
     }
     bool ok = WriteFile(area / "Audio" / (plan.slug + ".mp3"), mp3.data(), mp3.size()) &&
@@ -64,15 +88,28 @@ bool MakeSong(const fs::path& root, const SongPlan& plan) {
     ok = ok &&
          WriteJpeg((area / "Cover" / (plan.slug + ".jpg")).string(), DrawCover(plan), kCoverSize);
     Log(plan.slug + ": " + std::to_string(static_cast<int>(song.length)) + " s, " +
-        plan.difficulty + ", " + FormatSummary(report.summary));
+        FormatFigures(figures) + "; " + plan.difficulty + ", " + FormatSummary(report.summary));
     return ok;
+}
+
+// Each effect, decoded, must sit under the music by the planned margin at its volume.
+bool EffectLevelOk(const std::string& name, const std::vector<uint8_t>& mp3) {
+    double played =
+        MeanLoudness(FromPcm16(DecodeMp3(mp3)), kSampleRate) + 20 * std::log10(EffectVolume(name));
+    double under = kTargetLufs - played;
+    if (std::fabs(under - kEffectUnderMusic) <= 2) return true;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s: %.1f LU under the music as played (6 to 10)",
+                  name.c_str(), under);
+    Log(text);
+    return false;
 }
 
 bool MakeEffects(const fs::path& root) {
     bool ok = true;
     for (const std::string& name : EffectNames()) {
         std::vector<uint8_t> mp3 = EncodeMp3(RenderEffect(name), kSampleRate, 160);
-        ok = !mp3.empty() &&
+        ok = !mp3.empty() && EffectLevelOk(name, mp3) &&
              WriteFile(root / "Audio" / "FX" / (name + ".mp3"), mp3.data(), mp3.size()) && ok;
     }
     return ok;
@@ -101,8 +138,8 @@ int main(int argc, char** argv) {
     const std::vector<SongPlan>& songs = Catalog();
     std::atomic<size_t> next{0};
     std::atomic<bool> ok{WriteText(root / "Config" / "MusicList.json", MusicListJson(songs))};
-    unsigned workers =
-        std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(songs.size()));
+    // A few hundred megabytes a song: a few at a time, however many cores.
+    unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     std::vector<std::thread> threads;
     for (unsigned w = 0; w < workers; ++w) {
         threads.emplace_back([&] {

@@ -28,13 +28,19 @@ std::string File(std::initializer_list<std::string> groups) {
 TEST(ChartCheck, SummarisesAGoodChart) {
     ChartReport report = CheckChartText(
         File({Group(1000, {"Key"}), Group(1500, {"Key", "Coin"}), Group(2000, {"Change2"}),
-              Group(3000, {"Key", "Trap"}), Group(4000, {"Key", "None"})}));
+              Group(3000, {"Key", "Trap"}), Group(4000, {"Key", "None"}), Group(5000, {"Move"}),
+              Group(5500, {"Key", "Key", "Key"}), Group(6000, {"Key", "Key", "Trap"})}));
     ASSERT_TRUE(report.Ok()) << FormatIssue("chart", report.errors.front());
-    EXPECT_EQ(report.summary.groups, 5);
-    EXPECT_EQ(report.summary.entriesByKind.at("Key"), 4);
+    EXPECT_EQ(report.summary.groups, 8);
+    EXPECT_EQ(report.summary.entriesByKind.at("Key"), 9);
     EXPECT_EQ(report.summary.entriesByKind.at("None"), 1);
-    EXPECT_DOUBLE_EQ(report.summary.lengthSeconds, 4.0);
-    EXPECT_DOUBLE_EQ(report.summary.peakPerSecond, 3.0);  // 1000..1999 ms: Key, Key, Coin
+    EXPECT_DOUBLE_EQ(report.summary.lengthSeconds, 6.0);
+    EXPECT_DOUBLE_EQ(report.summary.peakPerSecond, 6.0);  // 5500..6499 ms: three keys, two, a trap
+    EXPECT_DOUBLE_EQ(report.summary.longestGapSeconds, 1.0);
+    // The gate at 2 s splits the chart: two rows in 1 s, then six rows over 4 s.
+    ASSERT_EQ(report.summary.sections.size(), 2u);
+    EXPECT_DOUBLE_EQ(report.summary.sections[0].rowsPerSecond, 2.0);
+    EXPECT_DOUBLE_EQ(report.summary.sections[1].rowsPerSecond, 1.5);
 }
 
 struct BadChart {
@@ -65,16 +71,32 @@ TEST(ChartCheck, BlamesTheGroupAndSaysWhy) {
         {"unsorted", File({Group(2000, {"Key"}), Group(1000, {"Key"})}), 1, "unsorted"},
         {"same time", File({Group(1000, {"Key"}), Group(1000, {"Coin"})}), 1, "same time"},
         {"too dense", Crowded(), 0, "entries within one second"},
-        // At 2 s one road curve puts the row centre at -1.3: a note 3 to its left is off the road.
-        {"note off the road", File({Group(2000, {"None", "None", "None", "None", "Key"})}), 0,
-         "within the car's range"},
+        {"no groups", "{\"infoList\": []}", -1, "no groups"},
+        {"negative time", File({Group(-5, {"Key"})}), 0, "non-negative"},
+        {"beyond a day", "{\"infoList\":[[{\"time\":1e39,\"pressKey\":\"Key\"}]]}", 0,
+         "beyond a day"},
+        // 2^24 + 1 is 2^24 as a 32-bit float: the game would merge the two rows.
+        {"same time as float", File({Group(16777216, {"Key"}), Group(16777217, {"Key"})}), 1,
+         "same time"},
+        {"long silence", File({Group(1000, {"Key"}), Group(5500, {"Key"})}), 1, "without a row"},
+        // At 2 s one road curve puts the row centre at -1.3: a note 4.5 to its left is off the
+        // road.
+        {"note off the road",
+         File({Group(2000, {"None", "None", "None", "None", "None", "None", "Key"})}), 0,
+         "no single car position"},
+        // A note each side of the row: no car is wide enough for both.
+        {"keys too far apart", File({Group(2000, {"Key", "Coin", "Coin", "Coin", "Key"})}), 0,
+         "no single car position"},
         // 4.5 units across the road in 50 ms.
         {"too far too fast",
          File({Group(1000, {"Key", "None", "None", "None"}),
                Group(1050, {"Coin", "Coin", "Coin", "Key"})}),
-         1, "reached in time"},
+         1, "cannot get"},
+        // The moving note may be at either end of its slide when the car meets it.
+        {"moving note then a far row",
+         File({Group(1000, {"Move"}), Group(1150, {"Key", "None", "None"})}), 1, "cannot get"},
         {"wall of traps", File({Group(2000, {"Trap", "Trap", "Trap", "Trap", "Trap", "Trap"})}), 0,
-         "cannot be avoided"},
+         "no single car position"},
     };
     for (const BadChart& c : cases) {
         ChartReport report = CheckChartText(c.text);
@@ -83,6 +105,18 @@ TEST(ChartCheck, BlamesTheGroupAndSaysWhy) {
         EXPECT_EQ(issue.group, c.group) << c.name << ": " << issue.reason;
         EXPECT_NE(issue.reason.find(c.reason), std::string::npos) << c.name << ": " << issue.reason;
     }
+}
+
+TEST(ChartCheck, ReportsEveryCrowdedStretchAndStillSummarises) {
+    std::string groups;
+    for (int start : {1000, 4000})
+        for (int i = 0; i < 9; ++i)
+            groups += (groups.empty() ? "" : ",") + Group(start + i * 100, {"Key", "Coin"});
+    ChartReport report = CheckChartText("{\"infoList\":[" + groups + "]}");
+    ASSERT_EQ(report.errors.size(), 2u);
+    EXPECT_EQ(report.errors[0].group, 0);
+    EXPECT_EQ(report.errors[1].group, 9);
+    EXPECT_EQ(report.summary.groups, 18);  // a failing chart still has its figures
 }
 
 }  // namespace

@@ -16,36 +16,39 @@ namespace tempolane::content {
 namespace {
 
 struct Shape {
-    int rows = 0, multi = 0, traps = 0, moves = 0, coins = 0, gates = 0, plainGates = 0;
-    int offStrongKeys = 0;  // notes away from beats 1 and 3 of a bar
-    double closest = 1e9;   // smallest gap between rows, seconds
+    int rows = 0, chords = 0, traps = 0, moves = 0, coins = 0, plainGates = 0;
+    double longestGap = 0;  // seconds between rows
 };
 
-Shape Measure(const Chart& chart, const Composition& song) {
+Shape Measure(const Chart& chart) {
     Shape s;
     double previous = -1;
     for (const ChartRow& row : chart.infoList) {
         ++s.rows;
-        int objects = 0;
+        int keys = 0;
         for (const ChartEntry& e : row) {
-            if (e.pressKey != "None") ++objects;
+            keys += e.pressKey == "Key";
             s.traps += e.pressKey == "Trap";
             s.moves += e.pressKey == "Move";
             s.coins += e.pressKey == "Coin";
-            s.gates += IsGateKey(e.pressKey);
             s.plainGates += e.pressKey == "Change";
-            if (e.pressKey == "Key") {
-                double beats = (e.time / 1000 - kLeadIn) / song.beat;
-                double inBar = std::fmod(beats, 4);
-                if (std::fabs(inBar - 2 * std::round(inBar / 2)) > 0.01) ++s.offStrongKeys;
-            }
         }
-        s.multi += objects >= 2;
+        s.chords += keys >= 2;
         double t = row.front().time / 1000;
-        if (previous >= 0) s.closest = std::min(s.closest, t - previous);
+        if (previous >= 0) s.longestGap = std::max(s.longestGap, t - previous);
         previous = t;
     }
     return s;
+}
+
+// Rows per second from `from` to `to` seconds of song time.
+double RowRate(const Chart& chart, double from, double to) {
+    int n = 0;
+    for (const ChartRow& row : chart.infoList) {
+        double t = row.front().time / 1000;
+        n += t >= from - 1e-3 && t < to - 1e-3;
+    }
+    return n / (to - from);
 }
 
 class ChartDerive : public ::testing::Test {
@@ -78,33 +81,55 @@ TEST_P(ChartEachDifficulty, EverySectionAfterTheFirstOpensWithAGate) {
     for (size_t i = 1; i < song.sections.size(); ++i)
         EXPECT_TRUE(gateTimes.count(std::llround(song.sections[i].start * 1000)))
             << "section " << i;
-    EXPECT_GT(Measure(chart, song).plainGates, 0);
+    EXPECT_GT(Measure(chart).plainGates, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Difficulties, ChartEachDifficulty,
                          ::testing::Values("easy", "hard", "crazy"));
 
-TEST_F(ChartDerive, EasyIsSingleNotesOnStrongBeats) {
-    Shape easy = Measure(Derive("easy"), song);
-    EXPECT_EQ(easy.traps, 0);
-    EXPECT_EQ(easy.moves, 0);
-    EXPECT_EQ(easy.offStrongKeys, 0);
-    EXPECT_LE(easy.multi * 10, easy.rows);  // mostly one object a row
-    EXPECT_GE(easy.closest, 1.9 * song.beat * 0.99);
+// Mean rows per second over the sections of one kind.
+double KindRate(const Chart& chart, const Composition& song, SectionKind kind) {
+    double rows = 0, seconds = 0;
+    for (const Section& s : song.sections) {
+        if (s.kind != kind) continue;
+        rows += RowRate(chart, s.start, s.end) * (s.end - s.start);
+        seconds += s.end - s.start;
+    }
+    return rows / seconds;
 }
 
-TEST_F(ChartDerive, HardAndCrazyGrowDenserWithMoreTraps) {
-    Shape easy = Measure(Derive("easy"), song);
-    Shape hard = Measure(Derive("hard"), song);
-    Shape crazy = Measure(Derive("crazy"), song);
-    EXPECT_GT(hard.rows, easy.rows * 3 / 2);
-    EXPECT_GT(hard.multi * 5, hard.rows);  // rows of two or three are common
-    EXPECT_GT(hard.moves, 0);
-    EXPECT_GT(hard.coins, 0);
-    EXPECT_GT(hard.traps, 0);
-    EXPECT_GT(crazy.rows, hard.rows);
-    EXPECT_GT(crazy.traps, hard.traps);
-    EXPECT_LT(crazy.closest, song.beat * 0.6);  // fast runs on the eighths
+TEST_F(ChartDerive, TheLadderClimbsInSteps) {
+    Chart easy = Derive("easy"), hard = Derive("hard"), crazy = Derive("crazy");
+    double easyDrop = KindRate(easy, song, SectionKind::Drop);
+    double hardDrop = KindRate(hard, song, SectionKind::Drop);
+    EXPECT_GE(easyDrop, 1.2);
+    EXPECT_LE(easyDrop, 1.6);
+    EXPECT_NEAR(hardDrop, 2.5, 0.3);
+    EXPECT_GE(KindRate(crazy, song, SectionKind::Drop), 1.3 * hardDrop);
+
+    Shape e = Measure(easy), h = Measure(hard), c = Measure(crazy);
+    EXPECT_EQ(e.chords + e.traps, 0);  // easy: single notes, coins, moving notes
+    EXPECT_GT(e.coins, 0);
+    EXPECT_GT(e.moves, 0);
+    EXPECT_GT(h.chords * 6, h.rows);
+    EXPECT_GT(h.traps, 0);
+    EXPECT_GT(c.chords, h.chords);
+    EXPECT_GT(c.traps, h.traps);
+}
+
+TEST_P(ChartEachDifficulty, DensityFollowsTheEnergy) {
+    Chart chart = Derive(GetParam());
+    EXPECT_LE(Measure(chart).longestGap, 4.0);
+    double verse = KindRate(chart, song, SectionKind::Verse);
+    double drop = KindRate(chart, song, SectionKind::Drop);
+    EXPECT_LT(KindRate(chart, song, SectionKind::Break), 0.6 * drop);  // breaks breathe
+    for (const Section& s : song.sections) {
+        if (s.kind != SectionKind::Build) continue;
+        double middle = (s.start + s.end) / 2;
+        double first = RowRate(chart, s.start, middle), second = RowRate(chart, middle, s.end);
+        EXPECT_GE(first, verse * 0.9) << "a build is no sparser than the verse";
+        EXPECT_GT(second, first) << "the build's second half rises into the drop";
+    }
 }
 
 TEST(SongList, OpensFriendlyAndMixesDifficultiesAndUnlocks) {

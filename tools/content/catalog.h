@@ -14,6 +14,13 @@ inline constexpr const char* kArea = "Original";
 
 enum class Scale { Major, Minor, Dorian };
 enum class Motif { Sun, Waves, Stars, Grid, Diamonds, Rings, Mountains, Comet };
+// Drum patterns of a bar.
+enum class Groove { FourOnTheFloor, HalfTime, Shuffle, Breakbeat };
+// Orders of sections: 0 the classic verse-build-drop twice, 1 a long second
+// drop after a long break, 2 straight into a first drop with the verse after it.
+inline constexpr int kFormCount = 3;
+// Sounds of a part: every song picks one of each.
+inline constexpr int kPatchCount = 3;
 
 struct Rgb {
     uint8_t r = 0, g = 0, b = 0;
@@ -35,6 +42,10 @@ struct SongPlan {
     Scale scale = Scale::Major;
     std::array<int, 4> progression{0, 4, 5, 3};  // scale degrees, one chord per bar
     int energy = 1;                              // 0 calm, 1 driving, 2 fierce
+    Groove groove = Groove::FourOnTheFloor;      // verses and the first drop
+    Groove secondGroove = Groove::Breakbeat;     // the second drop
+    int form = 0;
+    int bassPatch = 0, padPatch = 0, leadPatch = 0, kit = 0;
     uint64_t seed = 1;
     // Cover.
     Rgb top, bottom, accent;
@@ -44,6 +55,11 @@ struct SongPlan {
 // Every song, ids 1..N in list order.
 const std::vector<SongPlan>& Catalog();
 
+// Song time of every song's first downbeat, in milliseconds.
+int FirstBeatMs();
+
+// The song list file ("Config/MusicList.json") for the given songs, with each
+// song's tempo (`bpm`) and first downbeat (`firstBeat`, ms) beside the game's fields.
 // The song list file ("Config/MusicList.json") for the given songs.
 std::string MusicListJson(const std::vector<SongPlan>& songs);
 

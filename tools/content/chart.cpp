@@ -41,13 +41,23 @@ RowLayout LayOutRow(const ChartRow& row, int functionId) {
     const float n = static_cast<float>(row.size());
     const float c = CurveOffset(static_cast<float>(row.front().time), functionId);
     float x = -0.75f - 0.75f * n;
+    float width = 0;
+    for (const ChartEntry& e : row)
+        width += e.pressKey == "None" ? 0.75f : e.pressKey == "Trap" ? 0 : 1.5f;
     // Local x of every object placed in the first pass, in order.
     std::vector<float> placed;
     for (const ChartEntry& e : row) {
-        if (e.pressKey == "None") continue;
+        if (e.pressKey == "None") {
+            width += 0.75f;
+            continue;
+        }
         if (e.pressKey == "Trap") continue;
         x += 1.5f;
-        if (e.pressKey == "Key" || e.pressKey == "Move") {
+        if (e.pressKey == "Move") {
+            bool alone = row.size() < 2;
+            out.moves.push_back({c + x, alone ? -4.0f : x - 4, alone ? 4.0f : x - width + 4});
+            placed.push_back(c + x);
+        } else if (e.pressKey == "Key") {
             out.targets.push_back(c + x);
             placed.push_back(c + x);
         } else if (e.pressKey == "Coin") {

@@ -24,16 +24,21 @@ struct Chart {
 std::string ChartJson(const Chart& chart);
 
 // Constants of the level that decide where a row's objects are.
-inline constexpr double kRoadSpeed = 70;    // units per second along the road
-inline constexpr double kLateralRange = 3;  // the car stays within ±3
-inline constexpr int kCurveCount = 4;       // the level picks one of these per run
+inline constexpr double kRoadSpeed = 70;  // units per second along the road
+inline constexpr int kCurveCount = 4;     // the level picks one of these per run
 
 // Row centre offset for a time in milliseconds under curve `functionId`.
 float CurveOffset(float timeMs, int functionId);
 
+// A moving note: where it is placed and the local x bounds it turns at.
+struct MovingNote {
+    float offset = 0, min = 0, max = 0;
+};
+
 // Lateral positions of one row's objects under one curve.
 struct RowLayout {
-    std::vector<float> targets;  // notes and moving notes
+    std::vector<float> targets;  // normal notes
+    std::vector<MovingNote> moves;
     std::vector<float> coins;
     std::vector<float> traps;
     bool gate = false;

@@ -2,63 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "car_path.h"
 
 namespace tempolane::content {
 
 namespace {
-
-using Span = std::pair<double, double>;
-using Spans = std::vector<Span>;
-
-Spans Merge(Spans s) {
-    std::sort(s.begin(), s.end());
-    Spans out;
-    for (const Span& x : s) {
-        if (x.first > x.second) continue;
-        if (!out.empty() && x.first <= out.back().second)
-            out.back().second = std::max(out.back().second, x.second);
-        else
-            out.push_back(x);
-    }
-    return out;
-}
-
-Spans Clip(const Spans& s, double lo, double hi) {
-    Spans out;
-    for (const Span& x : s) out.push_back({std::max(x.first, lo), std::min(x.second, hi)});
-    return Merge(out);
-}
-
-Spans Widen(const Spans& s, double r) {
-    Spans out;
-    for (const Span& x : s) out.push_back({x.first - r, x.second + r});
-    return Clip(out, -kLateralRange, kLateralRange);
-}
-
-Spans Intersect(const Spans& a, const Spans& b) {
-    Spans out;
-    for (const Span& x : a)
-        for (const Span& y : b)
-            out.push_back({std::max(x.first, y.first), std::min(x.second, y.second)});
-    return Merge(out);
-}
-
-Spans Without(const Spans& s, double lo, double hi) {
-    Spans out;
-    for (const Span& x : s) {
-        if (hi <= x.first || lo >= x.second) {
-            out.push_back(x);
-            continue;
-        }
-        if (x.first < lo) out.push_back({x.first, lo});
-        if (hi < x.second) out.push_back({hi, x.second});
-    }
-    return Merge(out);
-}
-
-const Spans kRoad = {{-kLateralRange, kLateralRange}};
 
 // Why a key text is not one the game knows, or empty when it is.
 std::string KeyProblem(const std::string& key) {
@@ -108,8 +60,16 @@ std::optional<Chart> Parse(std::string_view text, std::vector<ChartIssue>& error
     return chart;
 }
 
+// Why a time cannot be a row's time, or empty when it can.
+std::string TimeProblem(double ms) {
+    if (!std::isfinite(ms) || ms < 0) return "time must be a non-negative number of milliseconds";
+    if (ms > kMaxTimeMs) return "time " + std::to_string(std::llround(ms)) + " ms is beyond a day";
+    return {};
+}
+
 void CheckEntries(const Chart& chart, std::vector<ChartIssue>& errors) {
-    double previous = -1;
+    if (chart.infoList.empty()) errors.push_back({-1, "the chart has no groups"});
+    float previous = -1;  // the game keeps times as 32-bit floats
     for (size_t g = 0; g < chart.infoList.size(); ++g) {
         int gi = static_cast<int>(g);
         const ChartRow& row = chart.infoList[g];
@@ -117,18 +77,23 @@ void CheckEntries(const Chart& chart, std::vector<ChartIssue>& errors) {
             errors.push_back({gi, "empty group"});
             continue;
         }
+        bool timesOk = true;
         for (const ChartEntry& e : row) {
-            if (!std::isfinite(e.time) || e.time < 0)
-                errors.push_back({gi, "time must be a non-negative number of milliseconds"});
+            std::string time = TimeProblem(e.time);
+            if (!time.empty()) errors.push_back({gi, time});
+            timesOk = timesOk && time.empty();
             std::string problem = KeyProblem(e.pressKey);
             if (!problem.empty()) errors.push_back({gi, problem});
         }
-        double t = row.front().time;
+        if (!timesOk) continue;
+        float t = static_cast<float>(row.front().time);
         if (t < previous)
             errors.push_back({gi, "unsorted: starts at " + std::to_string(std::llround(t)) +
                                       " ms, before the group before it"});
         else if (t == previous)
-            errors.push_back({gi, "starts at the same time as the group before it"});
+            errors.push_back({gi,
+                              "starts at the same time as the group before it (as the "
+                              "game's 32-bit times see it)"});
         previous = std::max(previous, t);
     }
 }
@@ -137,22 +102,46 @@ ChartSummary Summarise(const Chart& chart) {
     ChartSummary s;
     s.groups = static_cast<int>(chart.infoList.size());
     std::vector<double> times;  // one per counted entry
+    std::vector<double> rows;   // one per group
+    std::vector<double> gates;  // rows with a colour gate
     for (const ChartRow& row : chart.infoList) {
         for (const ChartEntry& e : row) {
             ++s.entriesByKind[e.pressKey];
             if (e.pressKey != "None") times.push_back(row.front().time);
         }
-        if (!row.empty()) s.lengthSeconds = std::max(s.lengthSeconds, row.front().time / 1000);
+        if (row.empty() || !TimeProblem(row.front().time).empty()) continue;
+        rows.push_back(row.front().time);
+        if (std::any_of(row.begin(), row.end(),
+                        [](const ChartEntry& e) { return IsGateKey(e.pressKey); }))
+            gates.push_back(row.front().time);
     }
     std::sort(times.begin(), times.end());
+    std::sort(rows.begin(), rows.end());
     for (size_t i = 0, j = 0; i < times.size(); ++i) {
         while (j < times.size() && times[j] < times[i] + 1000) ++j;
         s.peakPerSecond = std::max(s.peakPerSecond, static_cast<double>(j - i));
     }
+    if (rows.empty()) return s;
+    s.lengthSeconds = rows.back() / 1000;
     if (s.lengthSeconds > 0) s.meanPerSecond = times.size() / s.lengthSeconds;
+    for (size_t i = 1; i < rows.size(); ++i)
+        s.longestGapSeconds = std::max(s.longestGapSeconds, (rows[i] - rows[i - 1]) / 1000);
+    // Sections run from one gate to the next; the last one to the last row.
+    std::sort(gates.begin(), gates.end());
+    if (gates.empty() || gates.front() > rows.front()) gates.insert(gates.begin(), rows.front());
+    for (size_t i = 0; i < gates.size(); ++i) {
+        bool last = i + 1 == gates.size();
+        double from = gates[i], to = last ? rows.back() : gates[i + 1];
+        auto begin = std::lower_bound(rows.begin(), rows.end(), from);
+        auto end = last ? rows.end() : std::lower_bound(rows.begin(), rows.end(), to);
+        SectionRate rate{from / 1000, static_cast<int>(end - begin), 0};
+        if (to > from) rate.rowsPerSecond = rate.rows / ((to - from) / 1000);
+        s.sections.push_back(rate);
+    }
     return s;
 }
 
+// One error per crowded stretch: a run of one-second windows over the limit.
 void CheckDensity(const Chart& chart, std::vector<ChartIssue>& errors) {
     std::vector<std::pair<double, int>> times;  // (time, group) per counted entry
     for (size_t g = 0; g < chart.infoList.size(); ++g)
@@ -160,14 +149,28 @@ void CheckDensity(const Chart& chart, std::vector<ChartIssue>& errors) {
             if (e.pressKey != "None")
                 times.push_back({chart.infoList[g].front().time, static_cast<int>(g)});
     std::sort(times.begin(), times.end());
+    bool crowded = false;
     for (size_t i = 0, j = 0; i < times.size(); ++i) {
         while (j < times.size() && times[j].first < times[i].first + 1000) ++j;
-        if (j - i > kMaxEntriesPerSecond) {
+        bool over = j - i > kMaxEntriesPerSecond;
+        if (over && !crowded)
             errors.push_back({times[i].second,
                               std::to_string(j - i) + " entries within one second (at most " +
                                   std::to_string(static_cast<int>(kMaxEntriesPerSecond)) + ")"});
-            // One report per crowded stretch.
-            while (i + 1 < times.size() && times[i + 1].first < times[i].first + 1000) ++i;
+        crowded = over;
+    }
+}
+
+void CheckGaps(const Chart& chart, std::vector<ChartIssue>& errors) {
+    for (size_t g = 1; g < chart.infoList.size(); ++g) {
+        const ChartRow &a = chart.infoList[g - 1], &b = chart.infoList[g];
+        if (a.empty() || b.empty()) continue;
+        double gap = (b.front().time - a.front().time) / 1000;
+        if (gap > kMaxEmptySeconds) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%.1f s without a row before it (at most %.0f s)", gap,
+                          kMaxEmptySeconds);
+            errors.push_back({static_cast<int>(g), text});
         }
     }
 }
@@ -177,40 +180,19 @@ void CheckDensity(const Chart& chart, std::vector<ChartIssue>& errors) {
 std::vector<ChartIssue> PlayabilityIssues(const Chart& chart) {
     std::map<int, std::string> found;
     for (int curve = 0; curve < kCurveCount; ++curve) {
-        Spans at = {{0, 0}};  // the car starts centred, one second before song time 0
-        double previous = -1000;
+        CarState state = StartState();
+        double previous = kStartTimeMs;
         for (size_t g = 0; g < chart.infoList.size(); ++g) {
             const ChartRow& row = chart.infoList[g];
             if (row.empty()) continue;
-            double dt = std::max(0.0, row.front().time - previous) / 1000;
+            double seconds = (row.front().time - previous) / 1000;
             previous = row.front().time;
-            Spans reach = Widen(at, kSteerSpeed * dt);
-            RowLayout layout = LayOutRow(row, curve);
-            Spans free = kRoad;
-            for (float x : layout.traps) free = Without(free, x - kTrapReach, x + kTrapReach);
-            std::string problem;
-            if (!layout.targets.empty()) {
-                Spans notes;
-                for (float x : layout.targets) notes.push_back({x - kNoteReach, x + kNoteReach});
-                notes = Intersect(Clip(notes, -kLateralRange, kLateralRange), free);
-                at = Intersect(notes, reach);
-                if (notes.empty())
-                    problem = "no note lies within the car's range clear of traps";
-                else if (at.empty())
-                    problem = "no note can be reached in time from the row before";
-                if (at.empty()) at = notes.empty() ? (free.empty() ? kRoad : free) : notes;
-            } else if (!layout.traps.empty()) {
-                at = Intersect(reach, free);
-                if (at.empty()) {
-                    problem = "a trap cannot be avoided";
-                    at = free.empty() ? kRoad : free;
-                }
-            } else {
-                at = reach;
-            }
+            StepResult step = StepRow(state, seconds, LayOutRow(row, curve));
+            state = std::move(step.next);
             int gi = static_cast<int>(g);
-            if (!problem.empty() && !found.count(gi))
-                found[gi] = problem + " (road curve " + std::to_string(curve) + ")";
+            if (step.verdict != RowVerdict::Clear && !found.count(gi))
+                found[gi] =
+                    VerdictReason(step.verdict) + " (road curve " + std::to_string(curve) + ")";
         }
     }
     std::vector<ChartIssue> out;
@@ -222,6 +204,7 @@ ChartReport CheckChart(const Chart& chart) {
     ChartReport report;
     CheckEntries(chart, report.errors);
     CheckDensity(chart, report.errors);
+    CheckGaps(chart, report.errors);
     report.summary = Summarise(chart);
     Chart sorted = chart;
     std::erase_if(sorted.infoList, [](const ChartRow& r) { return r.empty(); });
@@ -234,7 +217,11 @@ ChartReport CheckChart(const Chart& chart) {
                                   return a.front().time == b.front().time;
                               });
     // Indices only mean something when nothing was moved or dropped.
-    if (inOrder)
+    bool timesOk = std::all_of(chart.infoList.begin(), chart.infoList.end(), [](const ChartRow& r) {
+        return std::all_of(r.begin(), r.end(),
+                           [](const ChartEntry& e) { return TimeProblem(e.time).empty(); });
+    });
+    if (inOrder && timesOk)
         for (ChartIssue& issue : PlayabilityIssues(chart))
             report.errors.push_back(std::move(issue));
     std::stable_sort(report.errors.begin(), report.errors.end(),
@@ -268,7 +255,11 @@ std::string FormatSummary(const ChartSummary& s) {
     out.precision(2);
     out << "), " << s.meanPerSecond << "/s mean, " << s.peakPerSecond << "/s peak, ";
     out.precision(1);
-    out << s.lengthSeconds << " s";
+    out << s.lengthSeconds << " s, longest gap " << s.longestGapSeconds << " s";
+    if (!s.sections.empty()) {
+        out << ", rows/s by section:";
+        for (const SectionRate& r : s.sections) out << " " << r.rowsPerSecond;
+    }
     return out.str();
 }
 

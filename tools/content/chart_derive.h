@@ -1,7 +1,7 @@
 #pragma once
 // Charts derived from a composition: every row sits on an onset the
-// arrangement really plays, and the difficulty decides how many rows there
-// are and what they hold.
+// arrangement really plays, the density follows the song's energy, and the
+// difficulty decides how dense the rows are and what they hold.
 
 #include <string>
 
@@ -10,10 +10,14 @@
 
 namespace tempolane::content {
 
-// "easy": mostly single notes on strong beats; "hard": every beat, rows of two
-// or three, moving notes, coins and traps; "crazy": fast runs on the lead and
-// more traps. Colour gates open the sections. The result passes the checker:
-// rows it would find unplayable are simplified to one note.
+// Rows per second a difficulty aims for in a drop; the other sections scale from it.
+double DropRowsPerSecond(const std::string& difficulty);
+
+// "easy": single notes with coins beside them and the first moving notes;
+// "hard": chords of two and three, traps; "crazy": denser still, more chords
+// and traps. Colour gates open the sections. Every row is checked against the
+// car's reach under every road curve as it is placed, so the chart is
+// clearable with a full combo.
 Chart DeriveChart(const Composition& song, const std::string& difficulty, uint64_t seed);
 
 }  // namespace tempolane::content

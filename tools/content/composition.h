@@ -13,7 +13,8 @@ inline constexpr int kSampleRate = 44100;
 // Silence before the first downbeat, so the first onset can be measured.
 inline constexpr double kLeadIn = 0.5;
 
-enum class Part { Kick, Snare, Hat, OpenHat, Crash, Bass, Pad, Lead, Arp };
+// Riser: a noise sweep rising through a build, as long as the build.
+enum class Part { Kick, Snare, Hat, OpenHat, Crash, Bass, Pad, Lead, Arp, Riser };
 enum class SectionKind { Intro, Verse, Build, Drop, Break, Outro };
 
 struct Note {
@@ -22,10 +23,12 @@ struct Note {
     Part part = Part::Kick;
     int pitch = 0;  // MIDI note (tuned parts)
     float velocity = 1;
+    int variant = 0;  // which of the drop's two takes it belongs to (0 elsewhere)
 };
 
 struct Section {
     SectionKind kind = SectionKind::Intro;
+    int index = 0;  // among the sections of its kind
     int firstBar = 0;
     int bars = 0;
     double start = 0;  // seconds
@@ -33,6 +36,7 @@ struct Section {
 };
 
 struct Composition {
+    SongPlan plan;
     double bpm = 120;
     double beat = 0.5;  // seconds per beat
     double length = 0;  // seconds of audio, tail included

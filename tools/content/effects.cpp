@@ -5,6 +5,8 @@
 
 #include "composition.h"
 #include "dsp.h"
+#include "loudness.h"
+#include "master.h"
 #include "render.h"
 
 namespace tempolane::content {
@@ -39,74 +41,93 @@ const std::vector<std::string>& EffectNames() {
     return names;
 }
 
-std::vector<int16_t> RenderEffect(const std::string& name) {
-    if (name == "FX_Hit") {  // a bright bell tick
-        return ToPcm16(
-            Make(0.16f,
-                 [](float t) {
-                     return (Tone(1568, t) + 0.5f * Tone(3136, t) + 0.25f * Tone(4704, t)) *
-                            std::exp(-t * 28);
-                 }),
-            0.95f);
+double EffectVolume(const std::string& name) {
+    if (name == "FX_Hit") return 0.05;
+    if (name == "FX_Coin") return 0.1;
+    return 1.0;
+}
+
+double EffectTargetLufs(const std::string& name) {
+    return kTargetLufs - kEffectUnderMusic - 20 * std::log10(EffectVolume(name));
+}
+
+namespace {
+
+std::vector<float> Voice(const std::string& name) {
+    if (name == "FX_Hit") {  // a bright, dense tick: it is played very quietly
+        Noise noise(7);
+        return Make(0.12f, [&](float t) {
+            float ring =
+                Tone(1568, t) + 0.6f * Tone(2349, t) + 0.45f * Tone(3136, t) + 0.3f * Tone(4704, t);
+            return ring * std::exp(-t * 9) + noise.Next() * 0.6f * std::exp(-t * 60);
+        });
     }
     if (name == "FX_Coin") {  // two quick rising notes
-        return ToPcm16(Make(0.3f,
-                            [](float t) {
-                                float hz = t < 0.07f ? 1319.0f : 1976.0f;
-                                float s = Tone(hz, t) + 0.3f * Tone(hz * 2, t);
-                                return s * std::exp(-(t < 0.07f ? t : t - 0.07f) * 9);
-                            }),
-                       0.9f);
+        return Make(0.3f, [](float t) {
+            float hz = t < 0.07f ? 1319.0f : 1976.0f;
+            float s = Tone(hz, t) + 0.3f * Tone(hz * 2, t);
+            return s * std::exp(-(t < 0.07f ? t : t - 0.07f) * 5);
+        });
     }
     if (name == "FX_Hurt") {  // a falling buzz with a thud of noise
         Noise noise(99);
         float phase = 0;
-        return ToPcm16(Make(0.4f,
-                            [&](float t) {
-                                phase += (260.0f * std::exp(-t * 4) + 60.0f) / kSampleRate;
-                                float saw = 2 * (phase - std::floor(phase)) - 1;
-                                return (saw * 0.7f + noise.Next() * std::exp(-t * 20)) *
-                                       std::exp(-t * 6);
-                            }),
-                       0.5f);
+        return Make(0.4f, [&](float t) {
+            phase += (260.0f * std::exp(-t * 4) + 60.0f) / kSampleRate;
+            float saw = 2 * (phase - std::floor(phase)) - 1;
+            return (saw * 0.7f + noise.Next() * std::exp(-t * 20)) * std::exp(-t * 6);
+        });
     }
     if (name == "FX_Start") {  // an upward major arpeggio
-        return ToPcm16(Make(0.7f,
-                            [](float t) {
-                                const float notes[4] = {523.25f, 659.25f, 783.99f, 1046.5f};
-                                int i = std::min(3, static_cast<int>(t / 0.09f));
-                                float local = t - i * 0.09f;
-                                float decay = i == 3 ? std::exp(-local * 4) : std::exp(-local * 14);
-                                return (Tone(notes[i], t) + 0.3f * Tone(notes[i] * 2, t)) * decay;
-                            }),
-                       0.5f);
+        return Make(0.7f, [](float t) {
+            const float notes[4] = {523.25f, 659.25f, 783.99f, 1046.5f};
+            int i = std::min(3, static_cast<int>(t / 0.09f));
+            float local = t - i * 0.09f;
+            float decay = i == 3 ? std::exp(-local * 4) : std::exp(-local * 14);
+            return (Tone(notes[i], t) + 0.3f * Tone(notes[i] * 2, t)) * decay;
+        });
     }
     if (name == "FX_LevelTip") {  // an alert: two high-low pairs
-        return ToPcm16(Make(0.64f,
-                            [](float t) {
-                                float slot = std::fmod(t, 0.16f);
-                                float hz = static_cast<int>(t / 0.16f) % 2 ? 660.0f : 880.0f;
-                                return (Tone(hz, t) + 0.2f * Tone(hz * 3, t)) *
-                                       std::exp(-slot * 12);
-                            }),
-                       0.45f);
+        return Make(0.64f, [](float t) {
+            float slot = std::fmod(t, 0.16f);
+            float hz = static_cast<int>(t / 0.16f) % 2 ? 660.0f : 880.0f;
+            return (Tone(hz, t) + 0.2f * Tone(hz * 3, t)) * std::exp(-slot * 12);
+        });
     }
     if (name == "FX_Btn") {  // a soft pop
-        return ToPcm16(Make(0.08f,
-                            [](float t) {
-                                return Tone(900.0f * std::exp(-t * 12) + 300, t) *
-                                       std::exp(-t * 45);
-                            }),
-                       0.4f);
+        return Make(0.08f, [](float t) {
+            return Tone(900.0f * std::exp(-t * 12) + 300, t) * std::exp(-t * 45);
+        });
     }
     if (name == "FX_Click") {  // a short tick
-        return ToPcm16(Make(0.04f,
-                            [](float t) {
-                                return (Tone(2400, t) + 0.4f * Tone(5200, t)) * std::exp(-t * 120);
-                            }),
-                       0.35f);
+        return Make(0.04f, [](float t) {
+            return (Tone(2400, t) + 0.4f * Tone(5200, t)) * std::exp(-t * 120);
+        });
     }
     return {};
+}
+
+// Gain (and, for the quietly played ones, a soft clip) to the target loudness.
+std::vector<float> Leveled(const std::vector<float>& dry, double targetLufs) {
+    double gainDb = targetLufs - MeanLoudness(dry, kSampleRate);
+    std::vector<float> out;
+    for (int round = 0; round < 40; ++round) {
+        float gain = static_cast<float>(std::pow(10.0, gainDb / 20));
+        out = dry;
+        for (float& v : out) v = 0.97f * std::tanh(v * gain / 0.97f);
+        double miss = targetLufs - MeanLoudness(out, kSampleRate);
+        if (std::fabs(miss) < 0.1) break;
+        gainDb += miss;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<int16_t> RenderEffect(const std::string& name) {
+    std::vector<float> dry = Voice(name);
+    if (dry.empty()) return {};
+    return ToPcm16(Leveled(dry, EffectTargetLufs(name)));
 }
 
 }  // namespace tempolane::content

@@ -1,6 +1,7 @@
 #include "mp3.h"
 
 #include <lame/lame.h>
+#include <mpg123.h>
 
 #include <algorithm>
 #include <memory>
@@ -48,6 +49,28 @@ std::vector<uint8_t> EncodeMp3(const std::vector<int16_t>& stereo, int rate, int
     size_t tagSize = lame_get_lametag_frame(gf.get(), tag.data(), tag.size());
     if (tagSize == 0 || tagSize > out.size()) return {};
     std::copy(tag.begin(), tag.begin() + static_cast<long>(tagSize), out.begin());
+    return out;
+}
+
+std::vector<int16_t> DecodeMp3(const std::vector<uint8_t>& mp3) {
+    std::vector<int16_t> out;
+    mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+    if (!mh) return out;
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_GAPLESS, 0);
+    mpg123_format_none(mh);
+    mpg123_format(mh, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123_open_feed(mh) == MPG123_OK) {
+        std::vector<unsigned char> buffer(1 << 16);
+        size_t got = 0;
+        int rc = mpg123_decode(mh, mp3.data(), mp3.size(), buffer.data(), buffer.size(), &got);
+        for (;;) {
+            const int16_t* s = reinterpret_cast<const int16_t*>(buffer.data());
+            out.insert(out.end(), s, s + got / 2);
+            if (rc != MPG123_OK && rc != MPG123_NEW_FORMAT) break;
+            rc = mpg123_decode(mh, nullptr, 0, buffer.data(), buffer.size(), &got);
+        }
+    }
+    mpg123_delete(mh);
     return out;
 }
 

@@ -1,0 +1,104 @@
+// The songs and sound effects the build wrote, decoded as the game decodes
+// them: one loudness with headroom, drops that hit harder, enough above
+// 300 Hz for a phone, grooves that differ from song to song and between a
+// song's two drops, effects that sit under the music, and a song list that
+// knows each song's beat.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "content/catalog.h"
+#include "content/effects.h"
+#include "content/master.h"
+#include "content/measure.h"
+#include "tools/decode.h"
+
+namespace tempolane::content {
+namespace {
+
+const std::string kAssets = TEMPOLANE_BUILT_ASSETS;
+
+struct Decoded {
+    Composition song;
+    StereoSamples audio;
+};
+
+// Every song once for the whole suite: decoding and measuring take a while.
+const std::vector<Decoded>& Songs() {
+    static const std::vector<Decoded> songs = [] {
+        std::vector<Decoded> out;
+        for (const SongPlan& plan : Catalog())
+            out.push_back(
+                {Compose(plan), FromPcm16(DecodeGapless(kAssets + "/Music/Original/Audio/" +
+                                                        plan.slug + ".mp3"))});
+        return out;
+    }();
+    return songs;
+}
+
+TEST(SongFigures, OneLoudnessHeadroomPunchAndPresence) {
+    for (const Decoded& d : Songs()) {
+        ASSERT_FALSE(d.audio.empty()) << d.song.plan.slug;
+        SongFigures f = MeasureSong(d.song, d.audio);
+        std::printf("%-17s %s\n", d.song.plan.slug.c_str(), FormatFigures(f).c_str());
+        EXPECT_NEAR(f.lufs, kTargetLufs, kLufsTolerance) << d.song.plan.slug;
+        EXPECT_LE(f.truePeakDb, kMaxTruePeakDb) << d.song.plan.slug;
+        EXPECT_GE(f.dropOverVerseDb, kMinDropOverVerseDb) << d.song.plan.slug;
+        EXPECT_LE(f.highPassLossLu, kMaxHighPassLossLu) << d.song.plan.slug;
+    }
+}
+
+TEST(SongFigures, GroovesDifferBetweenSongsAndBetweenDrops) {
+    std::vector<std::vector<double>> firstDrops;
+    for (const Decoded& d : Songs()) {
+        std::vector<Section> drops = SectionsOf(d.song, SectionKind::Drop);
+        ASSERT_GE(drops.size(), 2u);
+        std::vector<double> a = OnsetPattern(d.song, drops[0], d.audio);
+        std::vector<double> b = OnsetPattern(d.song, drops[1], d.audio);
+        double r = Correlation(a, b);
+        std::printf("%-17s drop 1 vs drop 2: %.2f\n", d.song.plan.slug.c_str(), r);
+        EXPECT_LT(r, 0.9) << d.song.plan.slug << ": the second drop is the first again";
+        firstDrops.push_back(a);
+    }
+    int pairs = 0, distinct = 0;
+    for (size_t i = 0; i < firstDrops.size(); ++i) {
+        for (size_t j = i + 1; j < firstDrops.size(); ++j) {
+            double r = Correlation(firstDrops[i], firstDrops[j]);
+            std::printf("%zu-%zu %.2f%s", i + 1, j + 1, r,
+                        j + 1 == firstDrops.size() ? "\n" : "  ");
+            ++pairs;
+            distinct += r < 0.9;
+        }
+    }
+    EXPECT_GE(distinct * 2, pairs) << distinct << " of " << pairs << " pairs differ";
+}
+
+TEST(EffectFigures, EachSitsUnderTheMusicAsPlayed) {
+    for (const std::string& name : EffectNames()) {
+        StereoSamples audio = FromPcm16(DecodeGapless(kAssets + "/Audio/FX/" + name + ".mp3"));
+        ASSERT_FALSE(audio.empty()) << name;
+        double played = MeanLoudness(audio, kSampleRate) + 20 * std::log10(EffectVolume(name));
+        double under = kTargetLufs - played;
+        std::printf("%-12s %.1f LU under the music\n", name.c_str(), under);
+        EXPECT_GE(under, 6) << name;
+        EXPECT_LE(under, 10) << name;
+    }
+}
+
+TEST(SongList, CarriesEachSongsBeat) {
+    std::ifstream in(kAssets + "/Config/MusicList.json");
+    nlohmann::json list = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(list.is_array());
+    ASSERT_EQ(list.size(), Catalog().size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_DOUBLE_EQ(list[i].value("bpm", 0.0), Catalog()[i].bpm);
+        EXPECT_EQ(list[i].value("firstBeat", -1), 500);
+    }
+}
+
+}  // namespace
+}  // namespace tempolane::content
