@@ -203,6 +203,22 @@ TEST_F(AssetCatalogTest, FilesOverTheirKindsCapOrNotRegularAreRefusedWithoutRead
     }
 }
 
+// A few bytes of PNG can claim any size; the size is checked before decoding.
+TEST_F(AssetCatalogTest, ImagesWiderOrTallerThan4096AreRefusedBeforeDecoding) {
+    const std::vector<std::tuple<int, int, bool>> cases = {
+        {4096, 1, true}, {1, 4096, true}, {4097, 1, false}, {1, 4097, false}};
+    AssetCatalog catalog(files.root(), queue);
+    for (const auto& [width, height, loads] : cases) {
+        const std::string name = "Img/" + std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(name);
+        files.WritePng(name + ".png", width, height, 3,
+                       std::vector<uint8_t>(static_cast<size_t>(width) * height * 3, 90));
+        log.Clear();
+        EXPECT_EQ(LoadsSomething(catalog, queue, Kind::Texture, "Assets/" + name + ".png"), loads);
+        EXPECT_EQ(log.Contains(LogLevel::Error, "larger than 4096x4096"), !loads);
+    }
+}
+
 TEST_F(AssetCatalogTest, PngDecodesToRgbaRowsTopToBottom) {
     // 3 x 2 RGBA: pixel (x, y) = (10x, 100y, 7, 200 + x + y).
     std::vector<uint8_t> rgba;
