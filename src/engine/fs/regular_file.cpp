@@ -39,26 +39,23 @@ FileRead Failed(FileReadError error, std::string reason) {
     return result;
 }
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
-
 }  // namespace
+
+FileDescriptor::~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int FileDescriptor::Release() {
+    return std::exchange(fd_, -1);
+}
+
+int FileDescriptor::Close() {
+    return ::close(Release());
+}
 
 FileRead ReadRegularFile(const std::filesystem::path& file, size_t maxBytes) {
     // O_NONBLOCK keeps the open itself from waiting for a FIFO's writer.
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         int error = errno;
         bool missing = error == ENOENT || error == ENOTDIR;
@@ -100,8 +97,8 @@ FileRead ReadRegularFile(const std::filesystem::path& file, size_t maxBytes) {
 
 int OpenRegularForAppend(const std::filesystem::path& file, std::string& reason) {
     // A FIFO without a reader makes this open fail at once (ENXIO) instead of waiting.
-    Descriptor fd(::open(file.c_str(),
-                         O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644));
+    FileDescriptor fd(::open(
+        file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644));
     if (fd.get() < 0) {
         int error = errno;
         struct stat info {};
@@ -116,7 +113,7 @@ int OpenRegularForAppend(const std::filesystem::path& file, std::string& reason)
     // Regular files never block; the flag is cleared so writes behave as usual.
     int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    return fd.release();
+    return fd.Release();
 }
 
 bool WriteAll(int fd, std::string_view data) {

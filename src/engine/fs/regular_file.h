@@ -17,6 +17,23 @@ inline constexpr size_t kMaxTextFileBytes = size_t{8} << 20;    // JSON, text, t
 inline constexpr size_t kMaxAudioFileBytes = size_t{64} << 20;  // MP3
 inline constexpr size_t kMaxImageFileBytes = size_t{32} << 20;  // PNG, JPEG
 
+// Owns a file descriptor and closes it on every path out of a scope.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    // Hands the descriptor over; this one then owns nothing.
+    int Release();
+    // Closing can report a late write error, so a writer checks it.
+    int Close();
+
+  private:
+    int fd_;
+};
+
 enum class FileReadError { None, Missing, NotRegular, TooLarge, Unreadable };
 
 struct FileRead {

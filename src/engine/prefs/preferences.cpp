@@ -20,26 +20,7 @@ std::string ErrnoText(int error) {
     return std::strerror(error);
 }
 
-// Closes a descriptor on every path out of a function.
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closing can report a late write error, so the save path checks it.
-    int Close() {
-        int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-  private:
-    int fd_;
-};
+using Fd = FileDescriptor;
 
 // The members of the file: text values load, anything else is set aside.
 struct ParsedValues {
