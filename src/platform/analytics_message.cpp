@@ -1,9 +1,12 @@
 #include "platform/analytics_message.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/fs/regular_file.h"
 #include "engine/log/log.h"
 
 namespace tempolane {
@@ -91,10 +94,11 @@ bool AnalyticsLog::Open(const std::filesystem::path& file) {
     if (file.empty()) return false;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    out_.open(file, std::ios::app | std::ios::binary);
-    if (!out_.is_open()) {
-        engine::Log::Warning("analytics log: cannot open " + file.string() +
-                             "; analytics events are dropped");
+    std::string reason;
+    fd_ = engine::OpenRegularForAppend(file, reason);
+    if (fd_ < 0) {
+        engine::Log::Warning("analytics log: cannot open " + file.string() + " (" + reason +
+                             "); analytics events are dropped");
         return false;
     }
     file_ = file;
@@ -102,16 +106,14 @@ bool AnalyticsLog::Open(const std::filesystem::path& file) {
 }
 
 void AnalyticsLog::Close() {
-    if (out_.is_open()) out_.close();
-    out_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     file_.clear();
 }
 
 void AnalyticsLog::Write(const engine::Json& message) {
-    if (!out_.is_open()) return;
-    out_ << MessageText(message) << '\n';
-    out_.flush();
-    if (!out_) {
+    if (fd_ < 0) return;
+    if (!engine::WriteAll(fd_, MessageText(message) + '\n')) {
         engine::Log::Warning("analytics log: cannot write to " + file_.string() +
                              "; analytics events are dropped from now on");
         Close();

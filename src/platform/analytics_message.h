@@ -4,7 +4,6 @@
 // The Android bridge and the opt-in analytics log write the same text.
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,19 +35,25 @@ std::string SdkValueText(const SdkValue& value);
 // bad UTF-8 is replaced rather than thrown on.
 std::string MessageText(const engine::Json& message);
 
-// Appends one message per line to a file, flushed per line.
+// Appends one message per line to a file, each line written at once.
 class AnalyticsLog {
   public:
+    AnalyticsLog() = default;
+    ~AnalyticsLog() { Close(); }
+    AnalyticsLog(const AnalyticsLog&) = delete;
+    AnalyticsLog& operator=(const AnalyticsLog&) = delete;
+
     // Opens `file` for appending; an empty path closes the log. A file that
-    // cannot be opened gives one warning and leaves the log closed.
+    // cannot be opened, or is not a regular file (a FIFO is refused without
+    // waiting for a reader), gives one warning and leaves the log closed.
     bool Open(const std::filesystem::path& file);
     void Close();
-    bool isOpen() const { return out_.is_open(); }
+    bool isOpen() const { return fd_ >= 0; }
     void Write(const engine::Json& message);
 
   private:
     std::filesystem::path file_;
-    std::ofstream out_;
+    int fd_ = -1;
 };
 
 }  // namespace tempolane

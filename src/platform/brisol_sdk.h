@@ -144,7 +144,8 @@ class BrisolSdk : public engine::Component {
     static bool UseLocalHostCloudArchiveServer() { return true; }
 
     // The archive. A refused entry (version not above 0, content over 64512
-    // UTF-16 bytes) is logged as an error, reported to `fail` and returns false.
+    // UTF-16 bytes) or one that cannot be saved is logged as an error,
+    // reported to `fail` and returns false.
     bool CloudArchive_SetData(const std::string& key, int64_t version, const std::string& content,
                               const ArchiveFail& fail = {});
     void CloudArchive_GetData(const std::string& key,

@@ -36,9 +36,24 @@ std::optional<std::string> LocalHostCloudArchiveServer::SetData(const std::strin
         engine::Log::Error(*refused);
         return refused;
     }
+    auto& prefs = engine().prefs();
+    LocalHostCloudArchive before = Cloud;
+    std::optional<std::string> stored =
+        prefs.Get(KEY_LOCAL_HOST_CLOUD_ARCHIVE_SERVER_PLAYER_PREFS_KEY);
     Cloud.Set({key, version, content});
     Modify = false;
-    Write();
+    if (!Write()) {
+        // Memory goes back to what is on the device, so a later save of
+        // other preferences cannot bring back an entry reported as failed.
+        Cloud = std::move(before);
+        if (stored)
+            prefs.Set(KEY_LOCAL_HOST_CLOUD_ARCHIVE_SERVER_PLAYER_PREFS_KEY, *stored);
+        else
+            prefs.Delete(KEY_LOCAL_HOST_CLOUD_ARCHIVE_SERVER_PLAYER_PREFS_KEY);
+        std::string failed = "cloud archive: the archive could not be saved, key:" + key;
+        engine::Log::Error(failed);
+        return failed;
+    }
     return std::nullopt;
 }
 

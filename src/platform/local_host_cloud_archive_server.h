@@ -32,8 +32,9 @@ class LocalHostCloudArchiveServer : public engine::ComponentOf<LocalHostCloudArc
     // Reads the archive from the preferences. An interval below 1 second becomes 5.
     void StartServer(float interval);
 
-    // Stores one entry and saves at once; the reason when it is refused (also
-    // logged as an error), and then nothing is stored.
+    // Stores one entry and saves at once; the reason when it is refused or
+    // the preferences cannot be saved (also logged as an error), and then
+    // nothing is stored.
     std::optional<std::string> SetData(const std::string& key, int64_t version,
                                        const std::string& content);
     // A key that was never stored gives version 0 and empty content.

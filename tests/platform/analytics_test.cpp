@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -106,6 +107,21 @@ TEST_F(AnalyticsLogTest, AFileThatCannotBeOpenedWarnsOnceAndDropsEvents) {
         sdk.DoEventMultiple("Game", KVItems().Add("i", i), EventLevel::Level_0);
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "not-a-folder"));
+}
+
+// A FIFO without a reader would block the start; a device is no log either.
+TEST_F(AnalyticsLogTest, AFifoOrADeviceIsRefusedWithoutWaiting) {
+    const std::filesystem::path fifo = data_.path() / "analytics.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::filesystem::path& path : {fifo, std::filesystem::path("/dev/null")}) {
+        SCOPED_TRACE(path.string());
+        engine::LogCapture log;
+        BrisolSdk::SetAnalyticsLog(path);
+        BrisolSdk::Instance().DoEventMultiple("Game", KVItems().Add("i", 1), EventLevel::Level_0);
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "not a regular file"));
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, path.string()));
+    }
 }
 
 TEST_F(AnalyticsLogTest, WithABridgeEventsGoToItAndNotToTheLog) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,6 +145,26 @@ TEST_F(CloudArchiveTest, TheArchiveIsSavedAtOnceAndSurvivesARestart) {
     EXPECT_EQ(got.Version, 2);
     EXPECT_EQ(got.Content, "进度 \"7\"");
     EXPECT_EQ(Keys(), (std::vector<std::pair<std::string, int64_t>>{{"slot", 2}}));
+}
+
+TEST_F(CloudArchiveTest, AnEntryThatCannotBeSavedFailsAndIsNotKept) {
+    ASSERT_TRUE(sdk().CloudArchive_SetData("slot", 1, "saved"));
+    // A folder with files in place of the preferences file: no save can replace it.
+    const std::filesystem::path file = data_.path() / "prefs.json";
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "inner");
+
+    engine::LogCapture log;
+    std::vector<std::string> failures;
+    EXPECT_FALSE(sdk().CloudArchive_SetData("slot", 2, "lost",
+                                            [&](const std::string& m) { failures.push_back(m); }));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("slot"), std::string::npos) << failures[0];
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, failures[0]));
+    auto got = Get("slot");
+    EXPECT_EQ(got.Version, 1);
+    EXPECT_EQ(got.Content, "saved");
+    EXPECT_FALSE(sdk().CloudArchive_UploadSync());
 }
 
 TEST_F(CloudArchiveTest, DamagedTextStartsEmptyAndIsKeptUntilTheNextWrite) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
-#include <fstream>
 
 #include "engine/assets/template.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/fs/regular_file.h"
 #include "engine/log/log.h"
 #include "engine/render/texture.h"
 
@@ -75,32 +75,23 @@ bool StaysInside(const fs::path& root, const fs::path& file) {
     return !inside.empty() && *inside.begin() != "..";
 }
 
+// The file's bytes, or nothing (with an error line) for a missing, special or oversized file.
+std::optional<std::string> ReadBytes(const fs::path& file, std::string_view address,
+                                     size_t maxBytes) {
+    FileRead read = ReadRegularFile(file, maxBytes);
+    if (read.ok()) return std::move(read.bytes);
+    std::string what = read.error == FileReadError::Missing ? "no file for " : "cannot read ";
+    Log::Error("AssetCatalog: " + what + std::string(address) + " (" + file.string() +
+               "): " + read.reason);
+    return std::nullopt;
+}
+
 std::optional<std::string> ReadText(const fs::path& file, std::string_view address) {
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) {
-        Log::Error("AssetCatalog: no file for " + std::string(address) + " (" + file.string() +
-                   ")");
-        return std::nullopt;
-    }
-    uintmax_t size = fs::file_size(file, error);
-    std::ifstream in(file, std::ios::binary);
-    if (error || !in) {
-        Log::Error("AssetCatalog: cannot open " + std::string(address) + " (" + file.string() +
-                   ")");
-        return std::nullopt;
-    }
-    std::string text(static_cast<size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (static_cast<uintmax_t>(in.gcount()) != size) {
-        Log::Error("AssetCatalog: cannot read " + std::string(address) + " (" + file.string() +
-                   ")");
-        return std::nullopt;
-    }
-    return text;
+    return ReadBytes(file, address, kMaxTextFileBytes);
 }
 
 std::shared_ptr<Texture> ReadTexture(const fs::path& file, const std::string& address) {
-    std::optional<std::string> bytes = ReadText(file, address);
+    std::optional<std::string> bytes = ReadBytes(file, address, kMaxImageFileBytes);
     if (!bytes) return nullptr;
     std::shared_ptr<Texture> texture = DecodeImage(*bytes, address);
     if (!texture) Log::Error("AssetCatalog: cannot load image " + address);

@@ -47,7 +47,9 @@ class AssetCatalog {
     std::filesystem::path Resolve(std::string_view address) const;
 
     // Each callback runs on the main thread at a later drain, never inside the call.
-    // A refused, missing or undecodable asset gives an empty result and an error line.
+    // A refused, missing or undecodable asset gives an empty result and an
+    // error line, and so does a file that is not a regular file or is larger
+    // than its kind's cap (engine/fs/regular_file.h).
     void LoadText(std::string_view address, std::function<void(std::optional<std::string>)> done);
     // Decoded to RGBA8.
     void LoadTexture(std::string_view address, std::function<void(std::shared_ptr<Texture>)> done);

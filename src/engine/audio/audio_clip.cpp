@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "engine/fs/regular_file.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -164,25 +164,13 @@ std::shared_ptr<AudioClip> Decode(const uint8_t* data, size_t size, std::string 
 }  // namespace
 
 std::shared_ptr<AudioClip> DecodeMp3File(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-        Fail(file.string(), "no such file");
+    FileRead read = ReadRegularFile(file, kMaxAudioFileBytes);
+    if (!read.ok()) {
+        Fail(file.string(), "cannot read the file: " + read.reason);
         return nullptr;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Fail(file.string(), "cannot open the file");
-        return nullptr;
-    }
-    in.seekg(0, std::ios::end);
-    std::vector<uint8_t> data(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (!in) {
-        Fail(file.string(), "cannot read the file");
-        return nullptr;
-    }
-    return Decode(data.data(), data.size(), file.string());
+    return Decode(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size(),
+                  file.string());
 }
 
 std::shared_ptr<AudioClip> DecodeMp3Memory(const std::vector<uint8_t>& data, std::string name) {

@@ -27,7 +27,8 @@ struct AudioClip {
 // Decodes an MP3 file (gapless: the encoder's delay and padding are removed,
 // so time 0 of the clip is time 0 of the song) to 16-bit samples at the
 // stream's own rate and channel count. Null, with a logged error, when the
-// file cannot be read, holds no MP3 audio or is cut short. Safe to call from
+// file cannot be read (also when it is not a regular file or is larger than
+// kMaxAudioFileBytes), holds no MP3 audio or is cut short. Safe to call from
 // worker threads.
 std::shared_ptr<AudioClip> DecodeMp3File(const std::filesystem::path& file);
 // Decodes MP3 data held in memory (a download), the same way.

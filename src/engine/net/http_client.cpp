@@ -92,6 +92,23 @@ std::optional<std::string> CheckRequest(const HttpRequest& request) {
     return std::nullopt;
 }
 
+// The request's time limit, kept within bounds that libcurl's milliseconds can hold.
+long TimeoutMilliseconds(const HttpRequest& request) {
+    float timeout = request.timeoutSeconds;
+    if (std::isnan(timeout) || timeout <= 0.0f) {
+        Log::Warning("HTTP: time limit " + std::to_string(timeout) + " s for " + request.url +
+                     " is not a positive number; using " + std::to_string(kDefaultTimeout) + " s");
+        timeout = kDefaultTimeout;
+    }
+    float bounded =
+        std::clamp(timeout, HttpRequest::kMinTimeoutSeconds, HttpRequest::kMaxTimeoutSeconds);
+    if (bounded != timeout) {
+        Log::Warning("HTTP: time limit " + std::to_string(timeout) + " s for " + request.url +
+                     " is out of range; using " + std::to_string(bounded) + " s");
+    }
+    return std::lround(static_cast<double>(bounded) * 1000.0);
+}
+
 HttpRequest MakeRequest(std::string method, std::string url, HttpHeaders headers, std::string body,
                         float timeoutSeconds) {
     HttpRequest request;
@@ -121,6 +138,8 @@ struct HttpClient::Transfer {
     curl_slist* headerList = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
     Clock::time_point lastProgress{};
+    // Why a callback stopped the transfer; reported in place of curl's own error.
+    enum class Stop { No, BodyTooLarge, CannotKeep } stoppedBy = Stop::No;
     std::shared_ptr<const std::function<void(float)>> progress;
     HttpClient::Worker* worker = nullptr;
 
@@ -135,6 +154,19 @@ struct HttpClient::Transfer {
     // Sets the libcurl options; false when one of them was refused.
     bool Configure(std::string& error);
     void Finish(CURLcode code);
+    std::string StopReason() const;
+
+    // Nothing may be thrown through libcurl's C frames: a callback step that
+    // fails stops its transfer instead, and the reason becomes the answer's error.
+    template <class Step>
+    size_t Guarded(size_t bytes, Step step) {
+        try {
+            if (step()) return bytes;
+        } catch (...) {
+            stoppedBy = Stop::CannotKeep;
+        }
+        return 0;  // anything but `bytes` makes libcurl stop with a write error
+    }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
@@ -248,13 +280,7 @@ bool HttpClient::Transfer::Configure(std::string& error) {
         error = "libcurl could not start a transfer";
         return false;
     }
-    float timeout = request.timeoutSeconds;
-    if (!std::isfinite(timeout) || timeout <= 0.0f) {
-        Log::Warning("HTTP: time limit " + std::to_string(timeout) + " s for " + request.url +
-                     " is not a positive number; using " + std::to_string(kDefaultTimeout) + " s");
-        timeout = kDefaultTimeout;
-    }
-    long timeoutMs = std::max(1L, std::lround(static_cast<double>(timeout) * 1000.0));
+    long timeoutMs = TimeoutMilliseconds(request);
 
     bool hasExpect = false;
     for (const auto& [name, value] : request.headers) {
@@ -313,7 +339,9 @@ void HttpClient::Transfer::Finish(CURLcode code) {
     if (easy) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
     if (code != CURLE_OK) {
         response.outcome = HttpOutcome::ConnectionError;
-        response.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+        response.error = StopReason();
+        if (response.error.empty())
+            response.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
         Log::Warning("HTTP: " + request.method + " " + request.url + " failed: " + response.error);
     } else if (response.status >= 400) {
         response.outcome = HttpOutcome::ProtocolError;
@@ -323,23 +351,47 @@ void HttpClient::Transfer::Finish(CURLcode code) {
     }
 }
 
+std::string HttpClient::Transfer::StopReason() const {
+    switch (stoppedBy) {
+        case Stop::BodyTooLarge:
+            return "the body is larger than " + std::to_string(request.maxBodyBytes) + " bytes";
+        case Stop::CannotKeep:
+            return "the answer could not be kept in memory";
+        case Stop::No:
+            break;
+    }
+    return {};
+}
+
 size_t HttpClient::Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
     auto* transfer = static_cast<Transfer*>(self);
-    transfer->response.body.append(data, size * count);
-    return size * count;
+    const size_t bytes = size * count;
+    return transfer->Guarded(bytes, [&] {
+        std::string& body = transfer->response.body;
+        if (bytes > transfer->request.maxBodyBytes - body.size()) {
+            transfer->stoppedBy = Stop::BodyTooLarge;
+            std::string().swap(body);
+            return false;
+        }
+        body.append(data, bytes);
+        return true;
+    });
 }
 
 size_t HttpClient::Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
     auto* transfer = static_cast<Transfer*>(self);
-    std::string_view line(data, size * count);
-    if (line.starts_with("HTTP/")) {
-        // A new status line: a redirect or an interim answer came before; keep only the last.
-        transfer->response.headers.clear();
-    } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
-        transfer->response.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
-                                                std::string(Trim(line.substr(colon + 1))));
-    }
-    return size * count;
+    const size_t bytes = size * count;
+    return transfer->Guarded(bytes, [&] {
+        std::string_view line(data, bytes);
+        if (line.starts_with("HTTP/")) {
+            // A new status line: a redirect or an interim answer came before; keep only the last.
+            transfer->response.headers.clear();
+        } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
+            transfer->response.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
+                                                    std::string(Trim(line.substr(colon + 1))));
+        }
+        return true;
+    });
 }
 
 int HttpClient::Transfer::OnProgress(void* self, curl_off_t downTotal, curl_off_t downNow,
@@ -352,7 +404,11 @@ int HttpClient::Transfer::OnProgress(void* self, curl_off_t downTotal, curl_off_
     transfer->lastProgress = now;
     float fraction =
         std::clamp(static_cast<float>(downNow) / static_cast<float>(downTotal), 0.0f, 1.0f);
-    transfer->worker->PostProgress(transfer->progress, fraction);
+    // A progress report that cannot be queued is skipped; the transfer goes on.
+    try {
+        transfer->worker->PostProgress(transfer->progress, fraction);
+    } catch (...) {
+    }
     return 0;
 }
 

@@ -20,18 +20,28 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 enum class HttpOutcome {
     Success,
-    // No connection, a DNS failure, the time limit, a transfer error, or a refused request.
+    // No connection, a DNS failure, the time limit, a transfer error, a body
+    // over the request's cap, or a refused request.
     ConnectionError,
     // The server answered with a status of 400 or more.
     ProtocolError,
 };
 
 struct HttpRequest {
+    // The largest body taken, counted after decompression; a longer one is
+    // stopped and answers ConnectionError.
+    static constexpr size_t kDefaultMaxBodyBytes = size_t{64} << 20;
+    // Time limits are kept within these bounds (seconds).
+    static constexpr float kMinTimeoutSeconds = 0.001f;
+    static constexpr float kMaxTimeoutSeconds = 600.0f;
+
     std::string method = "GET";
     std::string url;
     HttpHeaders headers;
     std::string body;
+    // Not a positive number: the default of 10 s; otherwise clamped to the bounds above.
     float timeoutSeconds = 10;
+    size_t maxBodyBytes = kDefaultMaxBodyBytes;
     // Optional: the downloaded fraction (0..1), posted a few times a second
     // when the server gives a length, and 1 once the body is complete.
     std::function<void(float)> progress;

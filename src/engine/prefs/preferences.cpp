@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 
+#include "engine/fs/regular_file.h"
 #include "engine/json/json.h"
 #include "engine/log/log.h"
 
@@ -16,89 +16,86 @@ namespace {
 
 using Values = std::map<std::string, std::string, std::less<>>;
 
-enum class ReadResult { Ok, Missing, Failed };
-
 std::string ErrnoText(int error) {
     return std::strerror(error);
 }
 
-// Closes a descriptor on every path out of a function.
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closing can report a late write error, so the save path checks it.
-    int Close() {
-        int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
+using Fd = FileDescriptor;
 
-  private:
-    int fd_;
+// The members of the file: text values load, anything else is set aside.
+struct ParsedValues {
+    Values values;
+    Json bad = Json::object();
 };
 
-ReadResult ReadWhole(const std::filesystem::path& path, std::string& text, std::string& error) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        // A missing folder on the way means there is no file yet either.
-        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
-        error = ErrnoText(errno);
-        return ReadResult::Failed;
+std::optional<ParsedValues> ParseValues(std::string_view text, const std::string& what) {
+    std::optional<Json> document = ParseJsonObject(text, what);
+    if (!document) return std::nullopt;
+    ParsedValues parsed;
+    for (auto member = document->begin(); member != document->end(); ++member) {
+        if (member->is_string())
+            parsed.values[member.key()] = member->get<std::string>();
+        else
+            parsed.bad[member.key()] = std::move(*member);
     }
-    char buffer[16384];
-    for (;;) {
-        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got == 0) return ReadResult::Ok;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            error = ErrnoText(errno);
-            return ReadResult::Failed;
-        }
-        text.append(buffer, static_cast<size_t>(got));
-    }
+    return parsed;
 }
 
-std::optional<Values> ParseValues(const std::string& text) {
-    Json document = Json::parse(text, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) return std::nullopt;
-    Values values;
-    for (const auto& [key, value] : document.items()) {
-        if (!value.is_string()) return std::nullopt;
-        values[key] = value.get<std::string>();
+// Tries `base`, then `base-1`, `base-2`…, while `attempt` answers EEXIST, so
+// an earlier file is never replaced. The errno value of the last attempt
+// (0 on success), with `used` set to the name it was given.
+template <class Attempt>
+int FirstFreeName(const std::string& base, Attempt attempt, std::filesystem::path& used) {
+    int error = EEXIST;
+    for (int n = 0; n < 1000 && error == EEXIST; ++n) {
+        used = n == 0 ? base : base + "-" + std::to_string(n);
+        error = attempt(used);
     }
-    return values;
+    return error;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t wrote = ::write(fd, data.data(), data.size());
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(wrote));
-    }
-    return true;
+std::string AsideBase(const std::filesystem::path& file) {
+    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+    return file.string() + ".damaged-" + std::to_string(stamp);
 }
 
-// Writes `text` to `path` and waits until it is on disk; false sets `error`.
-bool WriteDurably(const std::filesystem::path& path, std::string_view text, std::string& error) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (fd.get() < 0) {
-        error = "cannot create " + path.string() + ": " + ErrnoText(errno);
-        return false;
-    }
+// Never through a link, never over something already there.
+int CreateExclusive(const std::filesystem::path& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+// Writes `text` into the new file `fd` and waits until it is on disk; false sets `error`.
+bool WriteDurably(Fd& fd, const std::filesystem::path& path, std::string_view text,
+                  std::string& error) {
     if (!WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0 || fd.Close() != 0) {
         error = "cannot write " + path.string() + ": " + ErrnoText(errno);
         return false;
     }
     return true;
+}
+
+// Clears whatever an interrupted save or anyone else left under the temp name:
+// a file, a link (not what it points to) or an empty folder.
+void RemoveStale(const std::filesystem::path& path) {
+    if (::unlink(path.c_str()) != 0 && errno == EISDIR) ::rmdir(path.c_str());
+}
+
+// A fresh temp file beside `file`. When something that cannot be cleared (a
+// folder with files in it) holds the usual name, a numbered one is used.
+int CreateTemp(const std::filesystem::path& file, std::filesystem::path& temp, std::string& error) {
+    int fd = -1;
+    int failure = FirstFreeName(
+        file.string() + ".tmp",
+        [&fd](const std::filesystem::path& name) {
+            RemoveStale(name);
+            fd = CreateExclusive(name);
+            return fd < 0 ? errno : 0;
+        },
+        temp);
+    if (fd < 0) error = "cannot create " + temp.string() + ": " + ErrnoText(failure);
+    return fd;
 }
 
 // The rename itself lives in the folder's entry list, which needs its own flush.
@@ -172,37 +169,57 @@ void Preferences::Delete(std::string_view key) {
 
 bool Preferences::Save() {
     if (file_.empty()) return true;
+    Json document = Json::object();
+    for (const auto& [key, value] : values_) document[key] = value;
+    std::string error;
+    if (WriteFile(ToCompact(document), error)) {
+        saveFailureReported_ = false;
+        return true;
+    }
+    // A folder that stays unwritable would otherwise fill the log at every save.
+    if (!saveFailureReported_) {
+        Log::Error("Preferences: cannot save " + file_.string() + " in the folder " +
+                   Folder().string() + ": " + error +
+                   "; the game goes on, and later saves that fail are not reported again");
+    }
+    saveFailureReported_ = true;
+    return false;
+}
+
+std::filesystem::path Preferences::Folder() const {
     std::filesystem::path folder = file_.parent_path();
-    if (folder.empty()) folder = ".";
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+bool Preferences::WriteFile(std::string_view text, std::string& error) const {
+    // A file the next start would refuse to read must not replace a good one.
+    if (text.size() > kMaxPrefsFileBytes) {
+        error = "the preferences hold " + std::to_string(text.size()) + " bytes, more than the " +
+                std::to_string(kMaxPrefsFileBytes) + " that are read back";
+        return false;
+    }
+    const std::filesystem::path folder = Folder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
-        Log::Error("Preferences: cannot save " + file_.string() + ": cannot create folder " +
-                   folder.string() + ": " + ec.message());
+        error = "cannot create the folder: " + ec.message();
         return false;
     }
-
-    Json document = Json::object();
-    for (const auto& [key, value] : values_) document[key] = value;
-
     // The old file stays whole until the rename swaps the finished new one in.
-    std::filesystem::path temporary = file_;
-    temporary += ".tmp";
-    std::string error;
-    if (!WriteDurably(temporary, ToCompact(document), error)) {
+    std::filesystem::path temporary;
+    Fd fd(CreateTemp(file_, temporary, error));
+    if (fd.get() < 0) return false;
+    if (!WriteDurably(fd, temporary, text, error)) {
         ::unlink(temporary.c_str());
-        Log::Error("Preferences: cannot save " + file_.string() + ": " + error);
         return false;
     }
     if (::rename(temporary.c_str(), file_.c_str()) != 0) {
-        error = ErrnoText(errno);
+        error = "cannot replace it: " + ErrnoText(errno);
         ::unlink(temporary.c_str());
-        Log::Error("Preferences: cannot save " + file_.string() + ": cannot replace it: " + error);
         return false;
     }
     if (!SyncFolder(folder, error)) {
-        Log::Error("Preferences: saved " + file_.string() +
-                   " but it may not survive a crash: " + error);
+        error = "it was written but may not survive a crash: " + error;
         return false;
     }
     return true;
@@ -210,44 +227,63 @@ bool Preferences::Save() {
 
 void Preferences::Load() {
     if (file_.empty()) return;
-    std::string text;
-    std::string error;
-    switch (ReadWhole(file_, text, error)) {
-        case ReadResult::Missing:
-            return;
-        case ReadResult::Failed:
-            KeepAside("could not be read (" + error + ")");
-            return;
-        case ReadResult::Ok:
-            break;
+    FileRead read = ReadRegularFile(file_, kMaxPrefsFileBytes);
+    if (read.error == FileReadError::Missing) return;
+    if (!read.ok()) {
+        KeepAside("could not be read (" + read.reason + ")");
+        return;
     }
-    auto values = ParseValues(text);
-    if (!values) {
+    auto parsed = ParseValues(read.bytes, "Preferences: " + file_.string());
+    if (!parsed) {
         KeepAside("is not a JSON object of text values");
         return;
     }
-    values_ = std::move(*values);
+    values_ = std::move(parsed->values);
+    if (!parsed->bad.empty()) KeepMembersAside(parsed->bad);
 }
 
 void Preferences::KeepAside(std::string_view reason) {
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
-    std::string base = file_.string() + ".damaged-" + std::to_string(stamp);
-    int error = EEXIST;
-    // An earlier copy kept in the same second gets a numbered neighbour, never overwritten.
-    for (int n = 0; n < 1000 && error == EEXIST; ++n) {
-        std::filesystem::path aside = n == 0 ? base : base + "-" + std::to_string(n);
-        error = RenameNoReplace(file_, aside);
-        if (error == 0) {
-            Log::Warning("Preferences: " + file_.string() + " " + std::string(reason) +
-                         "; kept it as " + aside.string() + " and started empty");
-            return;
-        }
+    std::filesystem::path aside;
+    int error = FirstFreeName(
+        AsideBase(file_),
+        [this](const std::filesystem::path& name) { return RenameNoReplace(file_, name); }, aside);
+    if (error == 0) {
+        Log::Warning("Preferences: " + file_.string() + " " + std::string(reason) +
+                     "; kept it as " + aside.string() + " and started empty");
+        return;
     }
     Log::Error("Preferences: " + file_.string() + " " + std::string(reason) +
-               " and could not be kept aside as " + base + "*: " + ErrnoText(error) +
+               " and could not be kept aside as " + aside.string() + ": " + ErrnoText(error) +
                "; started empty");
+}
+
+void Preferences::KeepMembersAside(const Json& members) {
+    std::string names;
+    for (const auto& [key, value] : members.items())
+        names += (names.empty() ? "\"" : ", \"") + key + "\"";
+    const std::string text = ToCompact(members);
+    std::filesystem::path aside;
+    std::string error;
+    int failure = FirstFreeName(
+        AsideBase(file_),
+        [&](const std::filesystem::path& name) {
+            Fd fd(CreateExclusive(name));
+            if (fd.get() < 0) return errno;
+            if (WriteDurably(fd, name, text, error)) return 0;
+            ::unlink(name.c_str());
+            return EIO;
+        },
+        aside);
+    std::string loaded = "; loaded the other " + std::to_string(values_.size()) + " values";
+    if (failure == 0) {
+        Log::Warning("Preferences: " + file_.string() + ": the members " + names +
+                     " are not text; kept them in " + aside.string() + loaded);
+    } else {
+        Log::Error("Preferences: " + file_.string() + ": the members " + names +
+                   " are not text and could not be kept aside (" +
+                   (error.empty() ? ErrnoText(failure) : error) + "); the next save drops them" +
+                   loaded);
+    }
 }
 
 }  // namespace engine

@@ -1,8 +1,9 @@
 #pragma once
 // Device preferences: one text value per key, kept in a JSON file under the
 // user's data folder. Saves are atomic, so a crash never leaves a torn file;
-// a damaged file is kept aside under another name and the preferences start empty.
-// Used from the main thread only.
+// a damaged file (or anything but a regular file in its place) is kept aside
+// under another name and the preferences start empty. Members that are not
+// text are kept aside alone and the others load. Used from the main thread only.
 
 #include <filesystem>
 #include <map>
@@ -10,10 +11,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/fs/regular_file.h"
+#include "engine/json/json.h"
+
 namespace engine {
 
 class Preferences {
   public:
+    // The largest file read, and so the largest written.
+    static constexpr size_t kMaxPrefsFileBytes = kMaxTextFileBytes;
+
     // Loads `file` if it exists. An empty path keeps the preferences in memory only.
     explicit Preferences(std::filesystem::path file);
 
@@ -24,8 +31,9 @@ class Preferences {
     void Set(std::string_view key, std::string_view value);
     void Delete(std::string_view key);
 
-    // Writes every value to the file; false (with an error line) when it could not.
-    // Memory-only preferences have nothing to write and report true.
+    // Writes every value to the file; false when it could not. The first
+    // failure after a start or a good save is logged as an error naming the
+    // folder; repeats are not. Memory-only preferences report true.
     bool Save();
 
     const std::filesystem::path& file() const { return file_; }
@@ -34,9 +42,13 @@ class Preferences {
   private:
     void Load();
     void KeepAside(std::string_view reason);
+    void KeepMembersAside(const Json& members);
+    std::filesystem::path Folder() const;
+    bool WriteFile(std::string_view text, std::string& error) const;
 
     std::filesystem::path file_;
     std::map<std::string, std::string, std::less<>> values_;
+    bool saveFailureReported_ = false;
 };
 
 }  // namespace engine

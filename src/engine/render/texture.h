@@ -29,8 +29,12 @@ struct Sprite {
     float pixelsPerUnit = 100.0f;               // its size in the world: pixels / this
 };
 
+// The widest and tallest image decoded; larger ones are refused before decoding.
+inline constexpr int kMaxImageSide = 4096;
+
 // Decodes PNG, JPEG and the other formats stb_image reads into RGBA8. Null,
-// with an error line naming `name`, for data it cannot decode.
+// with an error line naming `name`, for data it cannot decode or an image
+// wider or taller than kMaxImageSide.
 std::shared_ptr<Texture> DecodeImage(std::string_view bytes, const std::string& name);
 // A sprite covering the whole texture (null for a null texture).
 std::shared_ptr<Sprite> WholeSprite(std::shared_ptr<Texture> texture);

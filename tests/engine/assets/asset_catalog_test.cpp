@@ -1,16 +1,19 @@
 #include "engine/assets/asset_catalog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 #include "assets/temp_assets.h"
 #include "engine/assets/template.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/fs/regular_file.h"
 #include "engine/log/log.h"
 #include "engine/render/texture.h"
 
@@ -212,6 +215,51 @@ TEST_F(AssetCatalogTest, MissingOrUndecodableFilesGiveEmptyResultsAndAnErrorNami
         log.Clear();
         EXPECT_FALSE(LoadsSomething(catalog, queue, c.kind, c.address));
         EXPECT_TRUE(log.Contains(LogLevel::Error, c.address));
+    }
+}
+
+TEST_F(AssetCatalogTest, FilesOverTheirKindsCapOrNotRegularAreRefusedWithoutReadingThem) {
+    // Sparse files: large on paper, nothing on disk.
+    auto oversized = [&](const std::string& relative, size_t cap) {
+        fs::resize_file(files.Write(relative, ""), cap + 1);
+    };
+    oversized("Config/huge.json", engine::kMaxTextFileBytes);
+    oversized("Views/huge.json", engine::kMaxTextFileBytes);
+    oversized("Img/huge.png", engine::kMaxImageFileBytes);
+    oversized("Audio/huge.mp3", engine::kMaxAudioFileBytes);
+    fs::create_directories(files.root() / "Pipe");
+    ASSERT_EQ(::mkfifo((files.root() / "Pipe/text.json").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((files.root() / "Pipe/song.mp3").c_str(), 0644), 0);
+    const std::vector<std::tuple<Kind, std::string, const char*>> cases = {
+        {Kind::Text, "Assets/Config/huge.json", "larger than"},
+        {Kind::Template, "Assets/Views/huge.json", "larger than"},
+        {Kind::Texture, "Assets/Img/huge.png", "larger than"},
+        {Kind::Audio, "Assets/Audio/huge.mp3", "larger than"},
+        {Kind::Text, "Assets/Pipe/text.json", "a FIFO"},
+        {Kind::Audio, "Assets/Pipe/song.mp3", "a FIFO"},
+    };
+    AssetCatalog catalog(files.root(), queue);
+    for (const auto& [kind, address, reason] : cases) {
+        SCOPED_TRACE(address);
+        log.Clear();
+        EXPECT_FALSE(LoadsSomething(catalog, queue, kind, address));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, reason));
+    }
+}
+
+// A few bytes of PNG can claim any size; the size is checked before decoding.
+TEST_F(AssetCatalogTest, ImagesWiderOrTallerThan4096AreRefusedBeforeDecoding) {
+    const std::vector<std::tuple<int, int, bool>> cases = {
+        {4096, 1, true}, {1, 4096, true}, {4097, 1, false}, {1, 4097, false}};
+    AssetCatalog catalog(files.root(), queue);
+    for (const auto& [width, height, loads] : cases) {
+        const std::string name = "Img/" + std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(name);
+        files.WritePng(name + ".png", width, height, 3,
+                       std::vector<uint8_t>(static_cast<size_t>(width) * height * 3, 90));
+        log.Clear();
+        EXPECT_EQ(LoadsSomething(catalog, queue, Kind::Texture, "Assets/" + name + ".png"), loads);
+        EXPECT_EQ(log.Contains(LogLevel::Error, "larger than 4096x4096"), !loads);
     }
 }
 

@@ -131,6 +131,21 @@ class HttpClientTest : public ::testing::Test {
         server_.Get("/to-file", [](const httplib::Request&, httplib::Response& response) {
             response.set_redirect("file:///etc/hostname");
         });
+        server_.Get("/delayed", [](const httplib::Request&, httplib::Response& response) {
+            std::this_thread::sleep_for(100ms);
+            response.set_content("in time", "text/plain");
+        });
+        // Text, so the server compresses it: a few kilobytes on the wire.
+        server_.Get("/big-text", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(std::string(size_t{16} << 20, 'a'), "text/plain");
+        });
+        server_.Get("/endless", [](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider(
+                "application/octet-stream", [](size_t, httplib::DataSink& sink) {
+                    static const std::string block(64 * 1024, 'x');
+                    return sink.write(block.data(), block.size());
+                });
+        });
         // Half the song, then the rest once the test has seen progress.
         server_.Get("/song.mp3", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content_provider(
@@ -269,6 +284,40 @@ TEST_F(HttpClientTest, TimeLimitThatIsNotPositiveFallsBackToTheDefault) {
         EXPECT_EQ(response.outcome, HttpOutcome::Success);
         EXPECT_TRUE(log.Contains(LogLevel::Warning, "not a positive number"));
     }
+}
+
+TEST_F(HttpClientTest, TimeLimitsAboveTheRangeAreClampedNotWrappedAround) {
+    for (float limit :
+         {1e30f, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(limit);
+        LogCapture log;
+        HttpResponse response = Fetch(Request(Url("/delayed"), limit));
+        EXPECT_EQ(response.outcome, HttpOutcome::Success) << response.error;
+        EXPECT_EQ(response.body, "in time");
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "out of range"));
+    }
+}
+
+// The cap counts the bytes after decompression, so a small compressed answer
+// cannot grow into a huge body, and an endless one is cut off.
+TEST_F(HttpClientTest, BodyOverTheCapStopsTheTransferWithAnError) {
+    constexpr size_t kCap = size_t{1} << 20;
+    for (const char* path : {"/big-text", "/endless"}) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        HttpRequest request = Request(Url(path));
+        request.maxBodyBytes = kCap;
+        HttpResponse response = Fetch(std::move(request));
+        EXPECT_EQ(response.outcome, HttpOutcome::ConnectionError);
+        EXPECT_TRUE(response.body.empty());
+        EXPECT_NE(response.error.find("larger than 1048576 bytes"), std::string::npos)
+            << response.error;
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, path));
+    }
+    HttpResponse compressed = Fetch(Request(Url("/big-text")));
+    EXPECT_EQ(compressed.outcome, HttpOutcome::Success) << "within the default cap";
+    EXPECT_TRUE(compressed.Header("Content-Encoding").has_value()) << "sent compressed";
+    EXPECT_EQ(compressed.body.size(), size_t{16} << 20);
 }
 
 TEST_F(HttpClientTest, RequestsOutsideHttpAreRefused) {

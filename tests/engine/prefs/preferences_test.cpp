@@ -5,12 +5,14 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -205,6 +207,100 @@ TEST_F(PreferencesTest, TextThatIsNotUtf8IsRefusedSoTheFileStaysWritable) {
     EXPECT_EQ(prefs.size(), 1u);
     ASSERT_TRUE(prefs.Save());
     EXPECT_EQ(Preferences(file).Get("name"), "Ada");
+}
+
+TEST_F(PreferencesTest, MembersThatAreNotTextAreKeptAsideAloneAndTheRestLoads) {
+    const fs::path file = dir_ / "prefs.json";
+    WriteText(file,
+              R"({"data":"{\"coin\":5}","engine.deviceId":7,"name":"Ada","nested":{"a":"b"}})");
+    LogCapture log;
+    Preferences prefs(file);
+    EXPECT_EQ(prefs.Get("data"), R"({"coin":5})") << "the player's progress survives";
+    EXPECT_EQ(prefs.Get("name"), "Ada");
+    EXPECT_FALSE(prefs.Has("engine.deviceId"));
+    EXPECT_FALSE(prefs.Has("nested"));
+
+    auto kept = KeptCopies(dir_);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadText(kept[0]), R"({"engine.deviceId":7,"nested":{"a":"b"}})");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"engine.deviceId\", \"nested\""));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, kept[0].string()));
+
+    ASSERT_TRUE(prefs.Save());
+    Preferences reloaded(file);
+    EXPECT_EQ(reloaded.size(), 2u);
+    EXPECT_EQ(reloaded.Get("data"), R"({"coin":5})");
+    EXPECT_EQ(KeptCopies(dir_), kept);
+}
+
+// Each of these would block the start (a FIFO), read forever (/dev/zero) or
+// fail every save (a folder); it is kept aside and the game starts empty.
+TEST_F(PreferencesTest, SomethingOtherThanAFileInPlaceOfThePreferencesIsKeptAside) {
+    const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> cases = {
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"folder", [](const fs::path& p) { fs::create_directories(p / "inner"); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path folder = dir_ / name;
+        fs::create_directories(folder);
+        const fs::path file = folder / "prefs.json";
+        make(file);
+        LogCapture log;
+        Preferences prefs(file);
+        EXPECT_EQ(prefs.size(), 0u);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "not a regular file"));
+        EXPECT_EQ(KeptCopies(folder).size(), 1u);
+        prefs.Set("coins", "4");
+        ASSERT_TRUE(prefs.Save());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        EXPECT_EQ(Preferences(file).Get("coins"), "4");
+    }
+}
+
+// Whatever sits under the temp name, the save goes through, never writes
+// through a link and leaves prefs.json a plain file.
+TEST_F(PreferencesTest, SaveGoesThroughWhateverHoldsTheTempName) {
+    const fs::path outside = dir_ / "outside.txt";
+    const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> cases = {
+        {"stale temp file", [](const fs::path& p) { WriteText(p, "{\"half"); }},
+        {"link to a file outside", [&](const fs::path& p) { fs::create_symlink(outside, p); }},
+        {"link to nowhere", [&](const fs::path& p) { fs::create_symlink(dir_ / "none", p); }},
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"empty folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"folder with a file",
+         [](const fs::path& p) {
+             fs::create_directory(p);
+             WriteText(p / "x", "x");
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        WriteText(outside, "keep me");
+        const fs::path folder = dir_ / name;
+        fs::create_directories(folder);
+        const fs::path file = folder / "prefs.json";
+        make(fs::path(file.string() + ".tmp"));
+        Preferences prefs(file);
+        prefs.Set("coins", "9");
+        ASSERT_TRUE(prefs.Save());
+        ASSERT_TRUE(prefs.Save()) << "and again";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        EXPECT_EQ(Preferences(file).Get("coins"), "9");
+        EXPECT_EQ(ReadText(outside), "keep me");
+    }
+}
+
+TEST_F(PreferencesTest, AFolderThatCannotBeWrittenIsReportedOncePerStart) {
+    WriteText(dir_ / "blocker", "a file where a folder should be");
+    const fs::path folder = dir_ / "blocker" / "data";
+    Preferences prefs(folder / "prefs.json");
+    prefs.Set("coins", "12");
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(prefs.Save());
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "folder " + folder.string()));
 }
 
 // Blocks until something in `folder` is created, opened or written (or a bound passes).
