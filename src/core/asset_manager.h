@@ -12,13 +12,13 @@
 #include <unordered_set>
 
 #include "engine/assets/asset_catalog.h"
-#include "engine/assets/template.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/render/texture.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/template.h"
 
 namespace engine {
 class AudioSource;
@@ -170,8 +170,10 @@ std::vector<std::string> AssetManager::EndingsFor() {
 }
 
 template <class T>
-void AssetManager::LoadAssetByLable(MergeMode mode, std::function<void(std::shared_ptr<T>)> loadCallback,
-                                    std::function<void()> callback, const std::vector<std::string>& labels) {
+void AssetManager::LoadAssetByLable(MergeMode mode,
+                                    std::function<void(std::shared_ptr<T>)> loadCallback,
+                                    std::function<void()> callback,
+                                    const std::vector<std::string>& labels) {
     std::vector<std::string> addresses = LabelAddresses(mode, labels, EndingsFor<T>());
     auto left = std::make_shared<size_t>(addresses.size());
     if (addresses.empty()) {

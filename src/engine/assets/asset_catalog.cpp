@@ -5,10 +5,10 @@
 #include <exception>
 #include <fstream>
 
-#include "engine/assets/template.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/log/log.h"
 #include "engine/render/texture.h"
+#include "engine/scene/template.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -168,7 +168,8 @@ std::vector<std::string> AssetCatalog::List(std::string_view folderAddress) cons
     std::string prefix(folderAddress);
     if (!prefix.ends_with('/')) prefix += '/';
     for (const auto& entry : fs::directory_iterator(folder, error))
-        if (entry.is_regular_file(error)) addresses.push_back(prefix + entry.path().filename().string());
+        if (entry.is_regular_file(error))
+            addresses.push_back(prefix + entry.path().filename().string());
     std::sort(addresses.begin(), addresses.end());
     return addresses;
 }

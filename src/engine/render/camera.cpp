@@ -3,10 +3,10 @@
 #include <array>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/assets/template_props.h"
 #include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/render/render_json.h"
+#include "engine/scene/template_props.h"
 
 namespace engine {
 namespace {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/assets/template_props.h"
 #include "engine/log/log.h"
 #include "engine/render/render_components.h"
 #include "engine/render/render_json.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/template_props.h"
 
 namespace engine {
 namespace {

@@ -1,9 +1,9 @@
 #include "engine/render/renderer.h"
 
-#include "engine/assets/template_props.h"
 #include "engine/log/log.h"
 #include "engine/render/render_components.h"
 #include "engine/render/render_json.h"
+#include "engine/scene/template_props.h"
 
 namespace engine {
 

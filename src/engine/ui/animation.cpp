@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/assets/template_props.h"
 #include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/template_props.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/template_props.h"
 #include "engine/log/log.h"
+#include "engine/scene/template_props.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_props.h"
 

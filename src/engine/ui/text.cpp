@@ -1,7 +1,7 @@
 #include "engine/ui/text.h"
 
-#include "engine/assets/template_props.h"
 #include "engine/log/log.h"
+#include "engine/scene/template_props.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_props.h"
 #include "engine/ui/utf8.h"

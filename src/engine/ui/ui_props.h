@@ -6,9 +6,9 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/assets/template_props.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/template_props.h"
 
 namespace engine::ui_detail {
 

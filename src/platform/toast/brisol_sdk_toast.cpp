@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "core/game_context.h"
-#include "engine/assets/template.h"
 #include "engine/engine.h"
 #include "engine/log/log.h"
+#include "engine/scene/template.h"
 
 namespace tempolane {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/assets/template_props.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 
 namespace tempolane {
 

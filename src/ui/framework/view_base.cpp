@@ -1,8 +1,8 @@
 #include "ui/framework/view_base.h"
 
-#include "engine/assets/template_props.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/animation.h"

@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "assets/temp_assets.h"
-#include "engine/assets/template.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/log/log.h"
 #include "engine/render/texture.h"
+#include "engine/scene/template.h"
 
 using assettest::TempAssets;
 using engine::AssetCatalog;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/component_registry.h"
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/scene/component_registry.h"
 #include "render_fixture.h"
 
 using namespace engine;

@@ -1,4 +1,4 @@
-#include "engine/assets/template_props.h"
+#include "engine/scene/template_props.h"
 
 #include <cmath>
 #include <limits>

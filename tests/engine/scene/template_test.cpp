@@ -1,15 +1,15 @@
-#include "engine/assets/template.h"
+#include "engine/scene/template.h"
 
 #include <gtest/gtest.h>
 
 #include "assets/temp_assets.h"
 #include "engine/assets/asset_catalog.h"
-#include "engine/assets/component_registry.h"
-#include "engine/assets/template_props.h"
 #include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/render/texture.h"
+#include "engine/scene/component_registry.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 
 using assettest::TempAssets;
 using engine::ComponentOf;

@@ -1,15 +1,15 @@
-#include "engine/assets/template.h"
+#include "engine/scene/template.h"
 
 #include <array>
 #include <cmath>
 #include <exception>
 #include <limits>
 
-#include "engine/assets/component_registry.h"
-#include "engine/assets/template_props.h"
 #include "engine/engine.h"
 #include "engine/log/log.h"
+#include "engine/scene/component_registry.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 
 namespace engine {
 namespace {
