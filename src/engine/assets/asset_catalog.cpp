@@ -237,6 +237,13 @@ std::shared_ptr<Texture> AssetCatalog::TextureNow(std::string_view address) {
     return texture;
 }
 
+std::shared_ptr<void> AssetCatalog::AssetNow(std::string_view address, std::type_index type) {
+    if (type == typeid(Texture)) return TextureNow(address);
+    Log::Error("AssetCatalog: \"" + std::string(address) +
+               "\" is asked for as a kind of asset that only loads asynchronously");
+    return nullptr;
+}
+
 void AssetCatalog::Enqueue(Job job) {
     if (workers_.empty()) {
         job();

@@ -11,13 +11,14 @@ namespace engine {
 
 std::shared_ptr<Texture> DecodeImage(std::string_view bytes, const std::string& name) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) {
-        Log::Error("cannot decode image " + name + ": " + (bytes.empty() ? "no data" : "too large"));
+        Log::Error("cannot decode image " + name + ": " +
+                   (bytes.empty() ? "no data" : "too large"));
         return nullptr;
     }
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                            static_cast<int>(bytes.size()), &width, &height,
-                                            &channels, 4);
+    stbi_uc* pixels =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                              static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (!pixels) {
         const char* reason = stbi_failure_reason();
         Log::Error("cannot decode image " + name + ": " + (reason ? reason : "unknown format"));

@@ -267,8 +267,7 @@ void ScrollView::Load(const TemplateProps& props) {
     if (props.Has("viewport")) viewport = props.ComponentRef<RectTransform>("viewport");
     horizontal = props.Bool("horizontal", horizontal);
     vertical = props.Bool("vertical", vertical);
-    movementType = ui_detail::EnumProp(props, "movementType", kTypes, movementType,
-                                       ui_detail::Describe("ScrollView", *this));
+    movementType = props.Enum("movementType", movementType, kTypes);
     elasticity = props.Float("elasticity", elasticity);
     inertia = props.Bool("inertia", inertia);
     decelerationRate = props.Float("decelerationRate", decelerationRate);

@@ -95,8 +95,7 @@ void Text::Load(const TemplateProps& props) {
     LoadGraphic(props);
     if (props.Has("text")) SetText(props.String("text"));
     fontSize = props.Float("fontSize", fontSize);
-    alignment = ui_detail::EnumProp(props, "alignment", kAnchors, alignment,
-                                    ui_detail::Describe("Text", *this));
+    alignment = props.Enum("alignment", alignment, kAnchors);
     bold = props.Bool("bold", bold);
     wrap = props.Bool("wrap", wrap);
     lineSpacing = props.Float("lineSpacing", lineSpacing);

@@ -88,7 +88,8 @@ class MusicManager {
     engine::AudioSource* FindPlayer(const char* operation) const;
     // Loads the song's clip into the player, then lets `use` act on it; its
     // answer (or false on any failure on the way) goes to `complete`.
-    void LoadIntoPlayer(int id, const char* operation, std::function<bool(engine::AudioSource&)> use,
+    void LoadIntoPlayer(int id, const char* operation,
+                        std::function<bool(engine::AudioSource&)> use,
                         std::function<void(bool)> complete);
     bool AddSorted(std::vector<MusicData*>& list, MusicData* song) const;
     void WarnSortValue(int value, const std::string& why);

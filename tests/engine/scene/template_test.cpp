@@ -44,7 +44,7 @@ class Probe : public ComponentOf<Probe> {
         label = props.String("label");
         target = props.ObjectRef("target");
         peer = props.ComponentRef<Probe>("peer");
-        texture = props.TextureRef("texture");
+        texture = props.AssetRef<engine::Texture>("texture");
     }
 
   protected:
@@ -345,6 +345,6 @@ TEST(TemplateProps, ObjectReferencesByPath) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"Panel/Nope\""));
     EXPECT_EQ(props.ObjectRef("typed"), nullptr);
     EXPECT_EQ(props.ComponentRef<Probe>("panel"), nullptr);
-    EXPECT_EQ(props.TextureRef("button"), nullptr) << "no catalog to load from";
+    EXPECT_EQ(props.AssetRef<engine::Texture>("button"), nullptr) << "no catalog to load from";
     EXPECT_EQ(log.Count(LogLevel::Warning), 4u);
 }
