@@ -87,6 +87,8 @@ class Fields {
   public:
     // `where` names the object in warnings, e.g. "CarList.json, element 3".
     Fields(const Json& object, std::string where) : object_(object), where_(std::move(where)) {}
+    // Fields only look at the object, so it must outlive them.
+    Fields(Json&&, std::string) = delete;
 
     // The member, or null when it is absent or null (null reads as "no value").
     const Json* Find(std::string_view key) const;
@@ -202,8 +204,8 @@ template <class V>
 IdMapRead<V> ReadIdMap(const Json& value, std::string_view where) {
     IdMapRead<V> out;
     if (!value.is_object()) {
-        Log::Warning(std::string(where) + " should be a map of ids, got " + Preview(value) +
-                     "; it is left out");
+        Log::Warning(std::string(where) + " is not a map of ids (" + Preview(value) +
+                     "); it is left out");
         out.damaged = 1;
         return out;
     }
@@ -211,7 +213,7 @@ IdMapRead<V> ReadIdMap(const Json& value, std::string_view where) {
         std::optional<int> id = ParseIntKey(name);
         std::optional<V> read = id ? Read<V>(member) : std::nullopt;
         if (!read) {
-            Log::Warning(std::string(where) + ": entry \"" + name + "\" = " + Preview(member) +
+            Log::Warning(std::string(where) + " entry \"" + name + "\" = " + Preview(member) +
                          " is not " + (id ? Describe<V>() : "keyed by an id") + "; it is dropped");
             ++out.damaged;
             continue;

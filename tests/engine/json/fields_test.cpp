@@ -64,7 +64,8 @@ TEST(FieldsTest, AbsentAndNullGiveTheDefaultQuietlyAndAWrongKindWarnsOnceNamingW
     EXPECT_EQ(fields.Vector2("size", {}), Vec2(1, 2));
     EXPECT_EQ(fields.Vector3("size", Vec3(9)), Vec3(9)) << "two numbers are not a Vec3";
 
-    Fields notAnObject(Json(5), "odd");
+    const Json five = 5;
+    Fields notAnObject(five, "odd");
     EXPECT_EQ(notAnObject.Int("count", 2), 2);
 }
 
@@ -73,8 +74,8 @@ TEST(FieldsTest, AnIdMapKeepsEveryReadableEntryAndCountsTheRest) {
     auto cards = ReadIdMap<int>(Parse(R"({"1":0,"2":7,"3":2.5,"x":4,"5":3.0})"), "ownCarDic");
     EXPECT_EQ(cards.entries, (std::map<int, int>{{1, 0}, {2, 7}, {5, 3}}));
     EXPECT_EQ(cards.damaged, 2);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "ownCarDic: entry \"3\" = 2.5"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "ownCarDic: entry \"x\""));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "ownCarDic entry \"3\" = 2.5"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "ownCarDic entry \"x\""));
 
     auto unlocked = ReadIdMap<bool>(Parse(R"({"1":true,"2":true,"3":0})"), "unlockCarDic");
     EXPECT_EQ(unlocked.entries, (std::map<int, bool>{{1, true}, {2, true}}));

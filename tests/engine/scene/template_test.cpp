@@ -206,6 +206,9 @@ TEST_F(TemplateTest, MalformedTemplatesGiveNullAndAWarning) {
     std::string deep = R"({"name": "L"})";
     for (int i = 0; i <= Template::kMaxDepth; ++i)
         deep = R"({"name": "L", "children": [)" + deep + "]}";
+    const std::string deepMember =
+        R"({"name": "A", "components": [{"type": "RectTransform", "x": )" +
+        std::string(87000, '[') + std::string(87000, ']') + "}]}";
     struct Case {
         std::string text;
         std::string says;
@@ -234,6 +237,7 @@ TEST_F(TemplateTest, MalformedTemplatesGiveNullAndAWarning) {
         {R"({"name": "A", "children": [3]})", "\"A\": each child must be a JSON object"},
         {R"({"name": "A", "children": [{"name": "B", "scale": "big"}]})", "\"A/B\": \"scale\""},
         {deep, "nested deeper"},
+        {deepMember, "nested deeper"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 80));
