@@ -74,7 +74,7 @@ float AnimationCurve::Evaluate(float time) const {
 
 AnimationCurve AnimationCurve::FromJson(const Json& value, const AnimationCurve& fallback,
                                         std::string_view what) {
-    if (value.is_number()) return Constant(value.get<float>());
+    if (auto number = ReadFloat(value)) return Constant(*number);
     if (value.is_array() && !value.empty()) {
         std::vector<std::pair<float, float>> points;
         for (const Json& item : value)
