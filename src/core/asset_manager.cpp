@@ -116,14 +116,17 @@ void AssetManager::DownloadWebMusic(
 
 namespace tempolane {
 
-std::vector<std::string> AssetManager::LabelAddresses(MergeMode mode, const std::vector<std::string>& labels,
-                                                      const std::vector<std::string>& endings) const {
+std::vector<std::string> AssetManager::LabelAddresses(
+    MergeMode mode, const std::vector<std::string>& labels,
+    const std::vector<std::string>& endings) const {
     auto holdsKind = [&](const std::string& address) {
         for (const auto& ending : endings)
             if (address.ends_with(ending)) return true;
         return false;
     };
-    auto fileName = [](const std::string& address) { return address.substr(address.rfind('/') + 1); };
+    auto fileName = [](const std::string& address) {
+        return address.substr(address.rfind('/') + 1);
+    };
     std::vector<std::vector<std::string>> perLabel;
     for (const std::string& label : labels) {
         std::vector<std::string> found;
@@ -135,7 +138,8 @@ std::vector<std::string> AssetManager::LabelAddresses(MergeMode mode, const std:
     std::vector<std::string> out;
     switch (mode) {
         case MergeMode::None:
-        case MergeMode::UseFirst: return perLabel.front();
+        case MergeMode::UseFirst:
+            return perLabel.front();
         case MergeMode::Union:
             for (const auto& list : perLabel)
                 for (const auto& a : list)
@@ -143,10 +147,12 @@ std::vector<std::string> AssetManager::LabelAddresses(MergeMode mode, const std:
             return out;
         case MergeMode::Intersection:
             for (const auto& a : perLabel.front()) {
-                bool everywhere = std::all_of(perLabel.begin() + 1, perLabel.end(), [&](const auto& list) {
-                    return std::any_of(list.begin(), list.end(),
-                                       [&](const std::string& b) { return fileName(b) == fileName(a); });
-                });
+                bool everywhere =
+                    std::all_of(perLabel.begin() + 1, perLabel.end(), [&](const auto& list) {
+                        return std::any_of(list.begin(), list.end(), [&](const std::string& b) {
+                            return fileName(b) == fileName(a);
+                        });
+                    });
                 if (everywhere) out.push_back(a);
             }
             return out;
@@ -175,12 +181,13 @@ void AssetManager::LoadSceneAsync(const std::string& sceneName, std::function<vo
         }
         if (doneCB) doneCB();
     };
-    LoadAssetAsync<engine::Template>("Assets/Scene/" + sceneName + ".scene",
-                                     [load, activate, activateOnLoad](std::shared_ptr<engine::Template> t) {
-                                         load->scene = std::move(t);
-                                         load->done = true;
-                                         if (activateOnLoad) activate();
-                                     });
+    LoadAssetAsync<engine::Template>(
+        "Assets/Scene/" + sceneName + ".scene",
+        [load, activate, activateOnLoad](std::shared_ptr<engine::Template> t) {
+            load->scene = std::move(t);
+            load->done = true;
+            if (activateOnLoad) activate();
+        });
     if (activateOnLoad) return;
     load->task = owner->tasks().Every(
         nullptr, 1e-4f,

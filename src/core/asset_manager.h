@@ -12,13 +12,13 @@
 #include <unordered_set>
 
 #include "engine/assets/asset_catalog.h"
-#include "engine/assets/template.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/render/texture.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/template.h"
 
 namespace engine {
 class AudioSource;

@@ -25,35 +25,48 @@ const engine::Json* DataManager::Find(std::string_view key) const {
     return it == data_.end() ? nullptr : &*it;
 }
 
+namespace {
+
+constexpr size_t kLoggedPrefix = 120;
+
+// The size and the start of a save for log lines: the whole text can be large.
+std::string Summary(const std::string& text) {
+    std::string out = std::to_string(text.size()) + " bytes, " + text.substr(0, kLoggedPrefix);
+    if (text.size() > kLoggedPrefix) out += "…";
+    return out;
+}
+
+}  // namespace
+
 void DataManager::SaveData() {
     std::string text = ToText();
     prefs_.Set(keys::kPrefsEntry, text);
-    engine::Log::Info("Save data: " + text);
+    engine::Log::Info("Save data: " + Summary(text));
     prefs_.Save();
 }
 
 void DataManager::LoadData() {
     std::optional<std::string> text = prefs_.Get(keys::kPrefsEntry);
     if (!text) return;
-    engine::Json parsed = engine::Json::parse(*text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        KeepDamagedText(*text);
+    std::optional<engine::Json> parsed = engine::ParseJsonObject(*text, "Saved progress");
+    if (!parsed) {
+        std::string aside = KeepAside(std::string(keys::kPrefsEntry) + ".damaged", *text);
+        engine::Log::Warning(
+            "Saved progress is not a JSON object; it is kept under the preference \"" + aside +
+            "\" and the game starts with an empty store");
         data_ = engine::Json::object();
         return;
     }
-    data_ = std::move(parsed);
-    engine::Log::Info("Load data: " + ToText());
+    data_ = std::move(*parsed);
+    engine::Log::Info("Load data: " + Summary(*text));
 }
 
-void DataManager::KeepDamagedText(const std::string& text) {
-    // A fresh key per damage, so that a second damaged save never replaces the first copy.
-    std::string aside = std::string(keys::kPrefsEntry) + ".damaged";
-    for (int n = 1; prefs_.Has(aside); ++n)
-        aside = std::string(keys::kPrefsEntry) + ".damaged-" + std::to_string(n);
+std::string DataManager::KeepAside(const std::string& base, const std::string& text) {
+    std::string aside = base;
+    for (int n = 1; prefs_.Has(aside); ++n) aside = base + "-" + std::to_string(n);
     prefs_.Set(aside, text);
     prefs_.Save();
-    engine::Log::Warning("Saved progress is not a JSON object; it is kept under the preference \"" +
-                         aside + "\" and the game starts with an empty store");
+    return aside;
 }
 
 void DataManager::DeleteData() {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/json/fields.h"
 #include "engine/json/json.h"
 #include "engine/log/log.h"
 
@@ -31,21 +32,36 @@ class DataManager {
         Put(key, ToJson(value));
     }
 
-    // The value under `key` converted to T; when absent, `defaultValue` is
-    // stored and returned. A value of another type (a real read as an int, say)
-    // is left alone: a warning is logged and the default returned.
+    // The value under `key` read as T; when absent, `defaultValue` is stored and
+    // returned. A value that cannot be read as T (text read as an int, a number
+    // beyond 32 bits) is left alone: a warning is logged and the default returned.
+    // A map of ids is read entry by entry (see ReadData).
     template <class T>
     T GetData(std::string_view key, const T& defaultValue) {
+        return ReadData<T>(key, defaultValue).value_or(defaultValue);
+    }
+
+    // Like GetData, but nothing when the stored value cannot be read, so that a
+    // caller that writes the value back never overwrites what it could not read.
+    // A map of ids always reads: an unreadable entry is dropped with a warning,
+    // the readable ones are kept, and the original value is first kept aside in
+    // the preferences (see KeepAside) and then replaced by the readable entries.
+    template <class T>
+    std::optional<T> ReadData(std::string_view key, const T& defaultValue) {
         const engine::Json* stored = Find(key);
         if (!stored) {
             SetData(key, defaultValue);
             return defaultValue;
         }
-        if (auto value = FromJson<T>(*stored)) return *value;
-        engine::Log::Warning("DataManager: the value of \"" + std::string(key) +
-                             "\" has another type (" + std::string(stored->type_name()) +
-                             "); using the default");
-        return defaultValue;
+        if constexpr (IsIntMap<T>::value) {
+            return ReadMap<typename T::mapped_type>(key, *stored);
+        } else {
+            if (auto value = engine::Read<T>(*stored)) return value;
+            engine::Log::Warning("DataManager: \"" + std::string(key) + "\" holds " +
+                                 engine::Preview(*stored) + ", which is not " +
+                                 engine::Describe<T>() + "; it is left as it is");
+            return std::nullopt;
+        }
     }
 
     bool HasData(std::string_view key) const { return Find(key) != nullptr; }
@@ -67,44 +83,35 @@ class DataManager {
             return engine::Json(value);
     }
     template <class T>
-    static std::optional<T> FromJson(const engine::Json& json);
-
-    template <class T>
     struct IsIntMap : std::false_type {};
     template <class V>
     struct IsIntMap<std::map<int, V>> : std::true_type {};
 
     void Put(std::string_view key, engine::Json value);
     const engine::Json* Find(std::string_view key) const;
-    void KeepDamagedText(const std::string& text);
+    template <class V>
+    std::map<int, V> ReadMap(std::string_view key, const engine::Json& stored);
+    // Puts `text` under a fresh preference `base` ("<base>", then "<base>-1", ...),
+    // saved at once, so that a later damage never replaces an earlier copy; returns the key.
+    std::string KeepAside(const std::string& base, const std::string& text);
 
     engine::Preferences& prefs_;
     engine::Json data_ = engine::Json::object();
 };
 
-template <class T>
-std::optional<T> DataManager::FromJson(const engine::Json& json) {
-    if constexpr (std::is_same_v<T, bool>) {
-        if (json.is_boolean()) return json.get<bool>();
-    } else if constexpr (std::is_integral_v<T>) {
-        if (json.is_number_integer()) return json.get<T>();
-    } else if constexpr (std::is_floating_point_v<T>) {
-        if (json.is_number()) return json.get<T>();
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        if (json.is_string()) return json.get<std::string>();
-    } else if constexpr (IsIntMap<T>::value) {
-        using V = typename T::mapped_type;
-        if (!json.is_object()) return std::nullopt;
-        T out;
-        for (const auto& [name, member] : json.items()) {
-            auto value = FromJson<V>(member);
-            auto id = engine::ParseIntKey(name);
-            if (!value || !id) return std::nullopt;
-            out[*id] = *value;
-        }
-        return out;
+template <class V>
+std::map<int, V> DataManager::ReadMap(std::string_view key, const engine::Json& stored) {
+    engine::IdMapRead<V> read =
+        engine::ReadIdMap<V>(stored, "DataManager: \"" + std::string(key) + "\"");
+    if (read.damaged > 0) {
+        std::string aside =
+            KeepAside("data." + std::string(key) + ".damaged", engine::ToCompact(stored));
+        engine::Log::Warning(
+            "DataManager: \"" + std::string(key) + "\" lost " + std::to_string(read.damaged) +
+            " unreadable entr(ies); the original is kept under the preference \"" + aside + "\"");
+        SetData(key, read.entries);
     }
-    return std::nullopt;
+    return read.entries;
 }
 
 }  // namespace tempolane

@@ -2,7 +2,7 @@
 
 #include "core/asset_manager.h"
 #include "core/game_context.h"
-#include "engine/json/json.h"
+#include "engine/json/fields.h"
 #include "engine/log/log.h"
 
 namespace tempolane {
@@ -51,16 +51,17 @@ void LanguageManager::Fill(const std::string& text) {
         engine::Log::Warning("language file " + language_ + ": expected a list of {key, text}");
         return;
     }
-    for (const auto& entry : *list) {
-        if (!entry.is_object() || !entry.contains("key") || !entry["key"].is_string() ||
-            !entry.contains("text") || !entry["text"].is_string()) {
-            engine::Log::Warning("language file " + language_ +
-                                 ": skipped an entry without key and text");
+    for (size_t i = 0; i < list->size(); ++i) {
+        const engine::Fields entry((*list)[i],
+                                   "language file " + language_ + ", entry " + std::to_string(i));
+        std::optional<std::string> key = entry.Get<std::string>("key");
+        std::optional<std::string> value = entry.Get<std::string>("text");
+        if (!key || !value) {
+            engine::Log::Warning(entry.where() + ": skipped an entry without key and text");
             continue;
         }
-        LanguageData data{entry["key"].get<std::string>(), entry["text"].get<std::string>()};
-        if (!languageDic_.emplace(data.key, data.text).second)
-            engine::Log::Warning("language file " + language_ + ": key \"" + data.key +
+        if (!languageDic_.emplace(*key, *value).second)
+            engine::Log::Warning("language file " + language_ + ": key \"" + *key +
                                  "\" is repeated; the first text is kept");
     }
 }

@@ -21,7 +21,8 @@ void Utils::Vibrate(int64_t milliseconds) {
     GameContext::Current().engine().device().Vibrate(milliseconds);
 }
 
-void Utils::GetImage(const std::string& url, std::function<void(std::shared_ptr<engine::Sprite>)> done) {
+void Utils::GetImage(const std::string& url,
+                     std::function<void(std::shared_ptr<engine::Sprite>)> done) {
     auto& http = GameContext::Current().engine().http();
     http.Get(url, {}, 30.0f, [url, done = std::move(done)](engine::HttpResponse response) {
         if (response.outcome != engine::HttpOutcome::Success) {

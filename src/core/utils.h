@@ -54,7 +54,8 @@ class Utils {
 
   private:
     static float DrawUpTo(float total);
-    static void GetImage(const std::string& url, std::function<void(std::shared_ptr<engine::Sprite>)> done);
+    static void GetImage(const std::string& url,
+                         std::function<void(std::shared_ptr<engine::Sprite>)> done);
 };
 
 template <class Holder>

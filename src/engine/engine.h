@@ -20,7 +20,6 @@
 #include <optional>
 
 #include "engine/assets/asset_catalog.h"
-#include "engine/assets/component_registry.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/device/device.h"
 #include "engine/input/touch_input.h"
@@ -29,6 +28,7 @@
 #include "engine/prefs/preferences.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_settings.h"
+#include "engine/scene/component_registry.h"
 #include "engine/scene/scene.h"
 #include "engine/time/main_thread_queue.h"
 #include "engine/time/random.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/json/json.h"
+#include "engine/json/fields.h"
 #include "engine/log/log.h"
 
 namespace tempolane {
@@ -18,16 +18,13 @@ bool IsBlank(std::string_view text) {
 
 std::optional<DataItem> ReadItem(const std::string& key, const engine::Json& value) {
     if (!value.is_object()) return std::nullopt;
-    DataItem item{key, 0, ""};
-    if (auto it = value.find("Version"); it != value.end()) {
-        if (!it->is_number_integer()) return std::nullopt;
-        item.Version = it->get<int64_t>();
-    }
-    if (auto it = value.find("Content"); it != value.end()) {
-        if (!it->is_string()) return std::nullopt;
-        item.Content = it->get<std::string>();
-    }
-    return item;
+    const engine::Fields fields(value, std::string(kWhat) + ", entry \"" + key + "\"");
+    const engine::Json* version = fields.Find("Version");
+    const engine::Json* content = fields.Find("Content");
+    std::optional<int64_t> versionRead = version ? engine::ReadInt64(*version) : int64_t{0};
+    std::optional<std::string> contentRead = content ? engine::ReadText(*content) : "";
+    if (!versionRead || !contentRead) return std::nullopt;
+    return DataItem{key, *versionRead, std::move(*contentRead)};
 }
 
 // Length of the UTF-8 sequence that starts with `lead`, or 0 for a byte that cannot start one.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/log/log.h"
+
 namespace tempolane {
 
 KVItems& KVItems::Put(std::string_view key, KVValue value) {
@@ -11,6 +13,12 @@ KVItems& KVItems::Put(std::string_view key, KVValue value) {
         it->second = std::move(value);
     else
         entries_.emplace_back(std::string(key), std::move(value));
+    return *this;
+}
+
+KVItems& KVItems::Refuse(std::string_view key) {
+    engine::Log::Warning("KVItems: the value of \"" + std::string(key) +
+                         "\" does not fit a 32-bit number; it is left out");
     return *this;
 }
 

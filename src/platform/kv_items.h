@@ -4,12 +4,15 @@
 // value. Callers build a fresh one for each call.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "engine/json/fields.h"
 
 namespace tempolane {
 
@@ -26,15 +29,21 @@ class KVItems {
 
     // Adds `key`; a key already present keeps its place and takes the new value.
     // Integers are kept as 32 bits and floating values as floats, as the
-    // platform takes them.
+    // platform takes them; one that does not fit (3000000000, 1e40, NaN) is
+    // left out with a warning rather than sent as another number.
     template <class T>
     KVItems& Add(std::string_view key, const T& value) {
         if constexpr (std::is_same_v<T, bool>) {
             return Put(key, KVValue(value));
         } else if constexpr (std::is_integral_v<T>) {
-            return Put(key, KVValue(static_cast<int32_t>(value)));
+            if constexpr (std::is_unsigned_v<T>) {
+                if (value > static_cast<unsigned long long>(INT32_MAX)) return Refuse(key);
+            }
+            std::optional<int> narrow = engine::NarrowToInt(static_cast<long long>(value));
+            return narrow ? Put(key, KVValue(int32_t{*narrow})) : Refuse(key);
         } else if constexpr (std::is_floating_point_v<T>) {
-            return Put(key, KVValue(static_cast<float>(value)));
+            std::optional<float> narrow = engine::NarrowToFloat(static_cast<double>(value));
+            return narrow ? Put(key, KVValue(*narrow)) : Refuse(key);
         } else {
             static_assert(std::is_convertible_v<const T&, std::string_view>,
                           "a KVItems value is an integer, a float, a bool or a text");
@@ -55,6 +64,7 @@ class KVItems {
 
   private:
     KVItems& Put(std::string_view key, KVValue value);
+    KVItems& Refuse(std::string_view key);
 
     std::vector<Entry> entries_;
 };

@@ -85,3 +85,61 @@ TEST_F(DataManagerTest, DamagedSaveIsKeptAsideAndNeverOverwritten) {
     EXPECT_EQ(engine().prefs().GetString("data.damaged-1"), damaged[1]);
     EXPECT_EQ(SavedText(), R"({"coin":0})");
 }
+
+TEST_F(DataManagerTest, ADeeplyNestedSaveIsTreatedAsDamagedInsteadOfCrashingTheStart) {
+    const std::string deep =
+        R"({"coin":5,"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    engine().prefs().Set("data", deep);
+    engine().prefs().Save();
+    engine::LogCapture log;
+    Restart();
+    EXPECT_EQ(store().GetData<int>("coin", 0), 0);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "nested deeper than 64 levels"));
+    EXPECT_EQ(engine().prefs().GetString("data.damaged"), deep);
+}
+
+TEST_F(DataManagerTest, LoadAndSaveLogASizeAndAShortPrefixNotTheWholeSave) {
+    store().SetData("nowPlayId", 3);
+    store().SetData("padding", std::string(5000, 'p'));
+    engine::LogCapture log;
+    store().SaveData();
+    Restart();
+    store().HasData("nowPlayId");  // the store loads on first use
+    for (const char* line : {"Save data: ", "Load data: "}) {
+        SCOPED_TRACE(line);
+        std::string text;
+        for (const engine::LogLine& logged : log.Lines())
+            if (logged.text.rfind(line, 0) == 0) text = logged.text;
+        EXPECT_NE(text.find("bytes, {\"nowPlayId\":3"), std::string::npos) << text;
+        EXPECT_LT(text.size(), 300u);
+    }
+}
+
+TEST_F(DataManagerTest, WholeNumbersBeyond32BitsGiveTheDefaultAndAreNeverWrapped) {
+    engine().prefs().Set("data", R"({"coin":4294967296,"note":3000000000,"carId":-2147483649,)"
+                                 R"("guideId":6.0})");
+    engine().prefs().Save();
+    Restart();
+    engine::LogCapture log;
+    EXPECT_EQ(store().GetData<int>("coin", 0), 0);
+    EXPECT_EQ(store().GetData<int>("note", 0), 0);
+    EXPECT_EQ(store().GetData<int>("carId", 1), 1);
+    EXPECT_EQ(store().GetData<int>("guideId", -1), 6) << "a whole number written as a real";
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 3u);
+    EXPECT_FALSE(store().ReadData<int>("coin", 0)) << "a caller can tell it could not be read";
+    EXPECT_NE(store().ToText().find("4294967296"), std::string::npos) << "left as it is";
+}
+
+TEST_F(DataManagerTest, AnUnreadableMapEntryIsDroppedAndTheOriginalKeptAsideBeforeAnyWrite) {
+    const std::string saved = R"({"1":0,"2":7,"3":2.5})";
+    engine().prefs().Set("data", R"({"ownCarDic":)" + saved + "}");
+    engine().prefs().Save();
+    Restart();
+    engine::LogCapture log;
+    EXPECT_EQ((store().GetData<std::map<int, int>>("ownCarDic", {})),
+              (std::map<int, int>{{1, 0}, {2, 7}}));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "\"ownCarDic\" entry \"3\" = 2.5"));
+    EXPECT_EQ(engine().prefs().GetString("data.ownCarDic.damaged"), saved);
+    store().SaveData();
+    EXPECT_EQ(SavedText(), R"({"ownCarDic":{"1":0,"2":7}})");
+}

@@ -4,11 +4,11 @@
 #include <climits>
 #include <exception>
 
-#include "engine/assets/template.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/fs/regular_file.h"
 #include "engine/log/log.h"
 #include "engine/render/texture.h"
+#include "engine/scene/template.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -243,6 +243,13 @@ std::shared_ptr<Texture> AssetCatalog::TextureNow(std::string_view address) {
 std::shared_ptr<const Template> AssetCatalog::TemplateNow(std::string_view address) const {
     fs::path file = Resolve(address);
     return file.empty() ? nullptr : ReadTemplate(file, std::string(address));
+}
+
+std::shared_ptr<void> AssetCatalog::AssetNow(std::string_view address, std::type_index type) {
+    if (type == typeid(Texture)) return TextureNow(address);
+    Log::Error("AssetCatalog: \"" + std::string(address) +
+               "\" is asked for as a kind of asset that only loads asynchronously");
+    return nullptr;
 }
 
 void AssetCatalog::Enqueue(Job job) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/scene/asset_resolver.h"
 #include "engine/time/main_thread_queue.h"
 
 namespace engine {
@@ -26,7 +27,7 @@ struct Sprite;
 struct Texture;
 class Template;
 
-class AssetCatalog {
+class AssetCatalog : public AssetResolver {
   public:
     static constexpr std::string_view kPrefix = "Assets/";
     static constexpr size_t kDefaultWorkers = 2;
@@ -37,7 +38,7 @@ class AssetCatalog {
     AssetCatalog(std::filesystem::path root, MainThreadQueue& queue,
                  size_t workers = kDefaultWorkers);
     // Stops the workers; results that are still queued are dropped, never delivered.
-    ~AssetCatalog();
+    ~AssetCatalog() override;
     AssetCatalog(const AssetCatalog&) = delete;
     AssetCatalog& operator=(const AssetCatalog&) = delete;
 
@@ -89,6 +90,8 @@ class AssetCatalog {
     // on the frame it is asked for (a toast). Null (with an error) when refused,
     // missing or malformed.
     std::shared_ptr<const Template> TemplateNow(std::string_view address) const;
+    // Template fields: textures only, through TextureNow.
+    std::shared_ptr<void> AssetNow(std::string_view address, std::type_index type) override;
 
     // Loads requested and not yet handed to the queue.
     size_t loading() const;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/component_registry.h"
-#include "engine/assets/template_props.h"
 #include "engine/engine.h"
 #include "engine/log/log.h"
+#include "engine/scene/component_registry.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/template_props.h"
 
 namespace engine {
 namespace {

@@ -4,7 +4,37 @@
 
 namespace engine {
 
+int JsonDepth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest) deepest = depth;
+            if (deepest > limit) return deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 std::optional<Json> ParseJson(std::string_view text, std::string_view what) {
+    if (JsonDepth(text, kMaxJsonDepth) > kMaxJsonDepth) {
+        Log::Warning(std::string(what) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+                     " levels; refused");
+        return std::nullopt;
+    }
     Json value = Json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded()) {
         Log::Warning(std::string(what) + ": not valid JSON");
@@ -20,17 +50,6 @@ std::optional<Json> ParseJsonObject(std::string_view text, std::string_view what
         return std::nullopt;
     }
     return value;
-}
-
-std::optional<Color> ColorFromJson(const Json& value) {
-    if (value.is_string()) return Color::FromHex(value.get<std::string>());
-    if (!value.is_array() || value.size() < 3 || value.size() > 4) return std::nullopt;
-    float channels[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (!value[i].is_number()) return std::nullopt;
-        channels[i] = value[i].get<float>();
-    }
-    return Color{channels[0], channels[1], channels[2], channels[3]};
 }
 
 }  // namespace engine

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
-#include "engine/assets/component_registry.h"
-#include "engine/assets/template_props.h"
 #include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/component_registry.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/template_props.h"
 
 namespace engine {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/json/fields.h"
 #include "engine/log/log.h"
-#include "engine/render/render_json.h"
 
 namespace engine {
 namespace {
@@ -23,18 +23,17 @@ float Hermite(const Keyframe& a, const Keyframe& b, float time) {
 }
 
 std::optional<std::pair<float, float>> Pair(const Json& item) {
-    if (!item.is_array() || item.size() != 2 || !item[0].is_number() || !item[1].is_number())
-        return std::nullopt;
-    return std::pair{item[0].get<float>(), item[1].get<float>()};
+    std::optional<Vec2> pair = ReadVec2(item);
+    if (!pair) return std::nullopt;
+    return std::pair{pair->x, pair->y};
 }
 
 std::optional<Keyframe> KeyObject(const Json& item, std::string_view what) {
-    const Json* time = renderjson::Member(item, "time");
-    const Json* value = renderjson::Member(item, "value");
-    if (!time || !value || !time->is_number() || !value->is_number()) return std::nullopt;
-    return Keyframe{time->get<float>(), value->get<float>(),
-                    renderjson::Float(item, "inTangent", 0.0f, what),
-                    renderjson::Float(item, "outTangent", 0.0f, what)};
+    const Fields key(item, std::string(what));
+    std::optional<float> time = key.Get<float>("time");
+    std::optional<float> value = key.Get<float>("value");
+    if (!time || !value) return std::nullopt;
+    return Keyframe{*time, *value, key.Float("inTangent", 0.0f), key.Float("outTangent", 0.0f)};
 }
 
 }  // namespace
@@ -75,7 +74,7 @@ float AnimationCurve::Evaluate(float time) const {
 
 AnimationCurve AnimationCurve::FromJson(const Json& value, const AnimationCurve& fallback,
                                         std::string_view what) {
-    if (value.is_number()) return Constant(value.get<float>());
+    if (auto number = ReadFloat(value)) return Constant(*number);
     if (value.is_array() && !value.empty()) {
         std::vector<std::pair<float, float>> points;
         for (const Json& item : value)

@@ -3,10 +3,10 @@
 #include <array>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/assets/template_props.h"
 #include "engine/engine.h"
+#include "engine/json/fields.h"
 #include "engine/log/log.h"
-#include "engine/render/render_json.h"
+#include "engine/scene/template_props.h"
 
 namespace engine {
 namespace {
@@ -53,22 +53,13 @@ void Camera::Load(const TemplateProps& props) {
 }
 
 void Camera::LoadJson(const Json& props) {
-    constexpr std::string_view what = "Camera";
-    fieldOfView = renderjson::Float(props, "fieldOfView", fieldOfView, what);
-    nearClipPlane = renderjson::Float(props, "nearClipPlane", nearClipPlane, what);
-    farClipPlane = renderjson::Float(props, "farClipPlane", farClipPlane, what);
-    backgroundColor = renderjson::ColorValue(props, "backgroundColor", backgroundColor, what);
-    depth = renderjson::Float(props, "depth", depth, what);
-    if (!renderjson::Member(props, "clearFlags")) return;
-    const std::string name = renderjson::String(props, "clearFlags", "", what);
-    for (const auto& [text, flags] : kClearFlags) {
-        if (name == text) {
-            clearFlags = flags;
-            return;
-        }
-    }
-    Log::Warning("Camera: clearFlags '" + name +
-                 "' is unknown; use skybox, solidColor, depth or nothing");
+    const Fields fields(props, "Camera");
+    fieldOfView = fields.Float("fieldOfView", fieldOfView);
+    nearClipPlane = fields.Float("nearClipPlane", nearClipPlane);
+    farClipPlane = fields.Float("farClipPlane", farClipPlane);
+    backgroundColor = fields.ColorValue("backgroundColor", backgroundColor);
+    depth = fields.Float("depth", depth);
+    clearFlags = fields.Enum("clearFlags", clearFlags, kClearFlags);
 }
 
 }  // namespace engine

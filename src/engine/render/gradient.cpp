@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/json/fields.h"
 #include "engine/log/log.h"
-#include "engine/render/render_json.h"
 
 namespace engine {
 namespace {
@@ -37,41 +37,26 @@ Value Sample(const std::vector<Key>& keys, float t, Get get) {
     return get(keys.back());
 }
 
-std::vector<GradientColorKey> ColorKeys(const Json& value, std::string_view what) {
-    std::vector<GradientColorKey> keys;
-    const Json* list = renderjson::Member(value, "colorKeys");
-    if (!list) return keys;
-    if (!list->is_array()) {
-        renderjson::WarnShape(what, "colorKeys", "a list of {\"color\", \"time\"}");
+// The keys of the list at `list`: {"<valueKey>": V, "time": t} objects; a key
+// without a readable value is skipped with a warning.
+template <class V, class Key>
+std::vector<Key> Keys(const Fields& gradient, const char* list, const char* valueKey) {
+    const std::string shape = std::string("a list of {\"") + valueKey + "\", \"time\"}";
+    std::vector<Key> keys;
+    const Json* items = gradient.Find(list);
+    if (!items) return keys;
+    if (!items->is_array()) {
+        gradient.WarnKind(list, shape);
         return keys;
     }
-    for (const Json& item : *list) {
-        const Json* color = renderjson::Member(item, "color");
-        auto parsed = color ? ColorFromJson(*color) : std::nullopt;
-        if (!parsed) {
-            renderjson::WarnShape(what, "colorKeys", "a list of {\"color\", \"time\"}");
+    for (const Json& item : *items) {
+        const Fields key(item, gradient.where() + " " + list);
+        std::optional<V> value = key.Get<V>(valueKey);
+        if (!value) {
+            gradient.WarnKind(list, shape);
             continue;
         }
-        keys.push_back({*parsed, renderjson::Float(item, "time", 0.0f, what)});
-    }
-    return keys;
-}
-
-std::vector<GradientAlphaKey> AlphaKeys(const Json& value, std::string_view what) {
-    std::vector<GradientAlphaKey> keys;
-    const Json* list = renderjson::Member(value, "alphaKeys");
-    if (!list) return keys;
-    if (!list->is_array()) {
-        renderjson::WarnShape(what, "alphaKeys", "a list of {\"alpha\", \"time\"}");
-        return keys;
-    }
-    for (const Json& item : *list) {
-        const Json* alpha = renderjson::Member(item, "alpha");
-        if (!alpha || !alpha->is_number()) {
-            renderjson::WarnShape(what, "alphaKeys", "a list of {\"alpha\", \"time\"}");
-            continue;
-        }
-        keys.push_back({alpha->get<float>(), renderjson::Float(item, "time", 0.0f, what)});
+        keys.push_back({*value, key.Float("time", 0.0f)});
     }
     return keys;
 }
@@ -107,7 +92,9 @@ Gradient Gradient::FromJson(const Json& value, const Gradient& fallback, std::st
                      "keeping the default");
         return fallback;
     }
-    return Gradient(ColorKeys(value, what), AlphaKeys(value, what));
+    const Fields gradient(value, std::string(what));
+    return Gradient(Keys<Color, GradientColorKey>(gradient, "colorKeys", "color"),
+                    Keys<float, GradientAlphaKey>(gradient, "alphaKeys", "alpha"));
 }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #include "engine/render/material.h"
 
+#include "engine/json/fields.h"
 #include "engine/log/log.h"
-#include "engine/render/render_json.h"
 
 namespace engine {
 namespace {
@@ -18,13 +18,15 @@ void Put(Material::Params<V>& params, std::string_view name, V value) {
 // Calls `read(name, value)` for each member of the object at `key`, if there is one.
 template <class Read>
 void EachMember(const Json& material, std::string_view key, std::string_view what, Read read) {
-    const Json* group = renderjson::Member(material, key);
+    const Fields fields(material, std::string(what));
+    const Json* group = fields.Find(key);
     if (!group) return;
     if (!group->is_object()) {
-        renderjson::WarnShape(what, key, "an object of named parameters");
+        fields.WarnKind(key, "an object of named parameters");
         return;
     }
-    for (const auto& [name, value] : group->items()) read(name, value);
+    const Fields members(*group, std::string(what) + " " + std::string(key));
+    for (const auto& [name, value] : group->items()) read(members, name);
 }
 
 }  // namespace
@@ -64,29 +66,18 @@ std::shared_ptr<Material> Material::FromJson(const Json& value, const TextureLoa
         return nullptr;
     }
     const std::string label = std::string(what) + " material";
-    auto material =
-        std::make_shared<Material>(renderjson::String(value, "shader", "Standard", label));
-    EachMember(value, "floats", label, [&](const std::string& name, const Json& v) {
-        if (v.is_number()) {
-            material->SetFloat(name, v.get<float>());
-        } else {
-            renderjson::WarnShape(label, name, "a number");
-        }
+    auto material = std::make_shared<Material>(Fields(value, label).Text("shader", "Standard"));
+    EachMember(value, "floats", label, [&](const Fields& group, const std::string& name) {
+        if (auto number = group.Get<float>(name)) material->SetFloat(name, *number);
     });
-    EachMember(value, "colors", label, [&](const std::string& name, const Json& v) {
-        if (auto color = ColorFromJson(v)) {
-            material->SetColor(name, *color);
-        } else {
-            renderjson::WarnShape(label, name, "a colour (\"#RRGGBB[AA]\" or [r, g, b, a])");
-        }
+    EachMember(value, "colors", label, [&](const Fields& group, const std::string& name) {
+        if (auto color = group.Get<Color>(name)) material->SetColor(name, *color);
     });
-    EachMember(value, "textures", label, [&](const std::string& name, const Json& v) {
-        if (!v.is_string()) {
-            renderjson::WarnShape(label, name, "a texture address");
-            return;
-        }
-        auto texture = textures ? textures(v.get<std::string>()) : nullptr;
-        if (!texture) Log::Warning(label + ": texture '" + v.get<std::string>() + "' not found");
+    EachMember(value, "textures", label, [&](const Fields& group, const std::string& name) {
+        std::optional<std::string> address = group.Get<std::string>(name);
+        if (!address) return;
+        auto texture = textures ? textures(*address) : nullptr;
+        if (!texture) Log::Warning(label + ": texture '" + *address + "' not found");
         material->SetTexture(name, std::move(texture));
     });
     return material;

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "engine/json/fields.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -40,12 +41,13 @@ int AtLeast(int value, int least, std::string_view what) {
 
 // Numbers of a JSON array, or nothing when it is not an array of numbers.
 std::vector<float> Numbers(const Json& value) {
+    if (auto number = ReadFloat(value)) return {*number};
     std::vector<float> out;
-    if (value.is_number()) return {value.get<float>()};
     if (!value.is_array()) return out;
     for (const Json& item : value) {
-        if (!item.is_number()) return {};
-        out.push_back(item.get<float>());
+        std::optional<float> number = ReadFloat(item);
+        if (!number) return {};
+        out.push_back(*number);
     }
     return out;
 }
@@ -177,17 +179,20 @@ std::shared_ptr<Mesh> Mesh::Primitive(std::string_view name) {
 }
 
 std::shared_ptr<Mesh> Mesh::FromJson(const Json& value, std::string_view what) {
-    if (value.is_string()) return Primitive(value.get<std::string>());
-    const Json* primitive =
-        value.is_object() && value.contains("primitive") ? &value["primitive"] : nullptr;
+    if (auto name = ReadText(value)) return Primitive(*name);
+    const Fields fields(value, std::string(what));
+    const Json* primitive = fields.Find("primitive");
     if (!primitive || !primitive->is_string()) {
         Log::Warning(std::string(what) +
                      ": a mesh is a primitive name or an object with a \"primitive\" name");
         return nullptr;
     }
-    const std::string name = primitive->get<std::string>();
-    const std::vector<float> size = Numbers(value.value("size", Json::array()));
-    const std::vector<float> segments = Numbers(value.value("segments", Json::array()));
+    const std::string name = ReadText(*primitive).value_or("");
+    const Json none = Json::array();
+    const Json* sizeField = fields.Find("size");
+    const Json* segmentsField = fields.Find("segments");
+    const std::vector<float> size = Numbers(sizeField ? *sizeField : none);
+    const std::vector<float> segments = Numbers(segmentsField ? *segmentsField : none);
     if (name == "cube") return Cube({At(size, 0, 1), At(size, 1, 1), At(size, 2, 1)});
     if (name == "quad") return Quad(At(size, 0, 1), At(size, 1, 1));
     if (name == "plane") {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/assets/template_props.h"
+#include "engine/json/fields.h"
 #include "engine/log/log.h"
 #include "engine/render/render_components.h"
-#include "engine/render/render_json.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/template_props.h"
 
 namespace engine {
 namespace {
@@ -26,19 +26,25 @@ Vec3 ConeDirection(Random& random, float halfAngle) {
     return {sinTheta * std::cos(phi), sinTheta * std::sin(phi), cosTheta};
 }
 
-std::vector<ParticleBurst> ReadBursts(const Json& list, std::string_view what) {
+constexpr std::pair<std::string_view, SimulationSpace> kSpaces[] = {
+    {"local", SimulationSpace::Local}, {"world", SimulationSpace::World}};
+
+std::vector<ParticleBurst> ReadBursts(const Fields& props) {
+    constexpr std::string_view kShape = "a list of {\"time\", \"count\"}";
     std::vector<ParticleBurst> bursts;
-    if (!list.is_array()) {
-        renderjson::WarnShape(what, "bursts", "a list of {\"time\", \"count\"}");
+    const Json* list = props.Find("bursts");
+    if (!list) return bursts;
+    if (!list->is_array()) {
+        props.WarnKind("bursts", kShape);
         return bursts;
     }
-    for (const Json& item : list) {
+    for (const Json& item : *list) {
         if (!item.is_object()) {
-            renderjson::WarnShape(what, "bursts", "a list of {\"time\", \"count\"}");
+            props.WarnKind("bursts", kShape);
             continue;
         }
-        bursts.push_back({renderjson::Float(item, "time", 0.0f, what),
-                          renderjson::Int(item, "count", 10, what)});
+        const Fields burst(item, props.where() + " burst");
+        bursts.push_back({burst.Float("time", 0.0f), burst.Int("count", 10)});
     }
     return bursts;
 }
@@ -153,31 +159,23 @@ void ParticleSystem::Load(const TemplateProps& props) {
 
 void ParticleSystem::LoadJson(const Json& props, const TextureLoader& textures) {
     constexpr std::string_view what = "ParticleSystem";
-    duration = renderjson::Float(props, "duration", duration, what);
-    loop = renderjson::Bool(props, "loop", loop, what);
-    playOnAwake = renderjson::Bool(props, "playOnAwake", playOnAwake, what);
-    startDelay = renderjson::Float(props, "startDelay", startDelay, what);
-    startLifetime = renderjson::Float(props, "startLifetime", startLifetime, what);
-    startSpeed = renderjson::Float(props, "startSpeed", startSpeed, what);
-    startSize = renderjson::Float(props, "startSize", startSize, what);
-    startColor = renderjson::ColorValue(props, "startColor", startColor, what);
-    gravityModifier = renderjson::Float(props, "gravityModifier", gravityModifier, what);
-    maxParticles = renderjson::Int(props, "maxParticles", maxParticles, what);
-    rateOverTime = renderjson::Float(props, "rateOverTime", rateOverTime, what);
-    shapeAngle = renderjson::Float(props, "shapeAngle", shapeAngle, what);
-    randomSeed = static_cast<uint32_t>(
-        renderjson::Int(props, "randomSeed", static_cast<int>(randomSeed), what));
-    if (const Json* list = renderjson::Member(props, "bursts")) bursts = ReadBursts(*list, what);
-    if (renderjson::Member(props, "simulationSpace")) {
-        std::string space = renderjson::String(props, "simulationSpace", "", what);
-        if (space == "local" || space == "world") {
-            simulationSpace = space == "world" ? SimulationSpace::World : SimulationSpace::Local;
-        } else {
-            Log::Warning("ParticleSystem: simulationSpace '" + space +
-                         "' is unknown; use local or world");
-        }
-    }
-    if (const Json* value = renderjson::Member(props, "material")) {
+    const Fields fields(props, std::string(what));
+    duration = fields.Float("duration", duration);
+    loop = fields.Bool("loop", loop);
+    playOnAwake = fields.Bool("playOnAwake", playOnAwake);
+    startDelay = fields.Float("startDelay", startDelay);
+    startLifetime = fields.Float("startLifetime", startLifetime);
+    startSpeed = fields.Float("startSpeed", startSpeed);
+    startSize = fields.Float("startSize", startSize);
+    startColor = fields.ColorValue("startColor", startColor);
+    gravityModifier = fields.Float("gravityModifier", gravityModifier);
+    maxParticles = fields.Int("maxParticles", maxParticles);
+    rateOverTime = fields.Float("rateOverTime", rateOverTime);
+    shapeAngle = fields.Float("shapeAngle", shapeAngle);
+    randomSeed = static_cast<uint32_t>(fields.Int("randomSeed", static_cast<int>(randomSeed)));
+    if (fields.Has("bursts")) bursts = ReadBursts(fields);
+    simulationSpace = fields.Enum("simulationSpace", simulationSpace, kSpaces);
+    if (const Json* value = fields.Find("material")) {
         if (auto material = Material::FromJson(*value, textures, what))
             renderer.SetMaterial(std::move(material));
     }

@@ -2,8 +2,8 @@
 // Template support for the render components: their registration by type
 // name, and the texture loading that their template fields use.
 
-#include "engine/assets/component_registry.h"
 #include "engine/render/material.h"
+#include "engine/scene/component_registry.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #include "engine/render/renderer.h"
 
-#include "engine/assets/template_props.h"
+#include "engine/json/fields.h"
 #include "engine/log/log.h"
 #include "engine/render/render_components.h"
-#include "engine/render/render_json.h"
+#include "engine/scene/template_props.h"
 
 namespace engine {
 
@@ -12,8 +12,9 @@ void Renderer::Load(const TemplateProps& props) {
 }
 
 void Renderer::LoadJson(const Json& props, const TextureLoader& textures) {
-    sortingOrder = renderjson::Int(props, "sortingOrder", sortingOrder, typeName());
-    if (const Json* value = renderjson::Member(props, "material")) {
+    const Fields fields(props, std::string(typeName()));
+    sortingOrder = fields.Int("sortingOrder", sortingOrder);
+    if (const Json* value = fields.Find("material")) {
         if (auto material = Material::FromJson(*value, textures, typeName()))
             SetMaterial(std::move(material));
     }
@@ -21,17 +22,19 @@ void Renderer::LoadJson(const Json& props, const TextureLoader& textures) {
 
 void MeshRenderer::LoadJson(const Json& props, const TextureLoader& textures) {
     Renderer::LoadJson(props, textures);
-    if (const Json* value = renderjson::Member(props, "mesh")) {
+    const Fields fields(props, std::string(typeName()));
+    if (const Json* value = fields.Find("mesh")) {
         if (auto loaded = Mesh::FromJson(*value, typeName())) mesh = std::move(loaded);
     }
 }
 
 void SpriteRenderer::LoadJson(const Json& props, const TextureLoader& textures) {
     Renderer::LoadJson(props, textures);
-    color = renderjson::ColorValue(props, "color", color, typeName());
-    flipX = renderjson::Bool(props, "flipX", flipX, typeName());
-    flipY = renderjson::Bool(props, "flipY", flipY, typeName());
-    const std::string address = renderjson::String(props, "sprite", "", typeName());
+    const Fields fields(props, std::string(typeName()));
+    color = fields.ColorValue("color", color);
+    flipX = fields.Bool("flipX", flipX);
+    flipY = fields.Bool("flipY", flipY);
+    const std::string address = fields.Text("sprite", "");
     if (address.empty()) return;
     auto texture = textures ? textures(address) : nullptr;
     if (!texture) {

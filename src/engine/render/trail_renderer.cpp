@@ -2,7 +2,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/render/render_json.h"
+#include "engine/json/fields.h"
 #include "engine/scene/game_object.h"
 
 namespace engine {
@@ -19,13 +19,14 @@ void TrailRenderer::LateUpdate(float dt) {
 void TrailRenderer::LoadJson(const Json& props, const TextureLoader& textures) {
     Renderer::LoadJson(props, textures);
     const std::string_view what = typeName();
-    time = renderjson::Float(props, "time", time, what);
-    minVertexDistance = renderjson::Float(props, "minVertexDistance", minVertexDistance, what);
-    emitting = renderjson::Bool(props, "emitting", emitting, what);
-    widthMultiplier = renderjson::Float(props, "widthMultiplier", widthMultiplier, what);
-    if (const Json* curve = renderjson::Member(props, "widthCurve"))
+    const Fields fields(props, std::string(what));
+    time = fields.Float("time", time);
+    minVertexDistance = fields.Float("minVertexDistance", minVertexDistance);
+    emitting = fields.Bool("emitting", emitting);
+    widthMultiplier = fields.Float("widthMultiplier", widthMultiplier);
+    if (const Json* curve = fields.Find("widthCurve"))
         widthCurve = AnimationCurve::FromJson(*curve, widthCurve, what);
-    if (const Json* gradient = renderjson::Member(props, "colorGradient"))
+    if (const Json* gradient = fields.Find("colorGradient"))
         colorGradient = Gradient::FromJson(*gradient, colorGradient, what);
 }
 

@@ -47,7 +47,7 @@ class Component : public Object {
     virtual std::unique_ptr<Component> Clone() const = 0;
     // After a whole tree is copied: point references into the original tree at the copies.
     virtual void RemapReferences(const CloneMap&) {}
-    // Reads the fields a template sets (see assets/template.h).
+    // Reads the fields a template sets (see scene/template.h).
     virtual void Load(const TemplateProps&) {}
 
     virtual void OnTriggerEnter(Collider&) {}

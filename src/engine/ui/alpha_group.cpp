@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/assets/template_props.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/template_props.h"
 
 namespace engine {
 namespace {

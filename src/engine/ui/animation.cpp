@@ -4,10 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/assets/template_props.h"
 #include "engine/engine.h"
+#include "engine/json/fields.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/template_props.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
@@ -56,14 +57,24 @@ std::optional<Ease> FindEase(std::string_view name) {
     return std::nullopt;
 }
 
+// A member that the caller checks itself (and warns about as a whole): no warning here.
+template <class T>
+std::optional<T> ReadOptional(const Fields& fields, std::string_view key) {
+    const Json* value = fields.Find(key);
+    return value ? Read<T>(*value) : std::nullopt;
+}
+std::optional<std::string> ReadOptionalText(const Fields& fields, std::string_view key) {
+    return ReadOptional<std::string>(fields, key);
+}
+
 std::optional<Vec4> ReadValue(const Json& value, const PropertyInfo& info) {
     if (info.components == 0) {
-        if (value.is_boolean()) return Vec4(value.get<bool>() ? 1.0f : 0.0f);
-        if (value.is_number()) return Vec4(value.get<float>());
+        if (auto flag = ReadBool(value)) return Vec4(*flag ? 1.0f : 0.0f);
+        if (auto number = ReadFloat(value)) return Vec4(*number);
         return std::nullopt;
     }
     if (info.components == 1) {
-        if (value.is_number()) return Vec4(value.get<float>(), 0.0f, 0.0f, 0.0f);
+        if (auto number = ReadFloat(value)) return Vec4(*number, 0.0f, 0.0f, 0.0f);
         return std::nullopt;
     }
     if (info.components == 4) {
@@ -71,15 +82,12 @@ std::optional<Vec4> ReadValue(const Json& value, const PropertyInfo& info) {
         if (!color) return std::nullopt;
         return Vec4(color->r, color->g, color->b, color->a);
     }
-    if (!value.is_array()) return std::nullopt;
-    const size_t n = value.size();
-    if (n != size_t(info.components)) return std::nullopt;
-    Vec4 out(0.0f, 0.0f, 0.0f, 1.0f);
-    for (size_t i = 0; i < n; ++i) {
-        if (!value[i].is_number()) return std::nullopt;
-        out[static_cast<int>(i)] = value[i].get<float>();
+    if (info.components == 2) {
+        auto v = ReadVec2(value);
+        return v ? std::optional<Vec4>(Vec4(v->x, v->y, 0.0f, 1.0f)) : std::nullopt;
     }
-    return out;
+    auto v = ReadVec3(value);
+    return v ? std::optional<Vec4>(Vec4(v->x, v->y, v->z, 1.0f)) : std::nullopt;
 }
 
 std::optional<AnimationTrack> ReadTrack(const Json& json, const std::string& context) {
@@ -88,14 +96,13 @@ std::optional<AnimationTrack> ReadTrack(const Json& json, const std::string& con
         return std::nullopt;
     };
     if (!json.is_object()) return warn("a track should be an object");
+    const Fields fields(json, context);
     AnimationTrack track;
-    const auto path = json.find("path");
-    if (path != json.end() && !path->is_string()) return warn("\"path\" should be text");
-    if (path != json.end()) track.path = path->get<std::string>();
-    const auto property = json.find("property");
-    const PropertyInfo* info = property != json.end() && property->is_string()
-                                   ? FindProperty(property->get<std::string>())
-                                   : nullptr;
+    const Json* path = fields.Find("path");
+    if (path && !path->is_string()) return warn("\"path\" should be text");
+    track.path = fields.Text("path");
+    std::optional<std::string> property = ReadOptionalText(fields, "property");
+    const PropertyInfo* info = property ? FindProperty(*property) : nullptr;
     if (!info) {
         std::string known;
         for (const auto& p : kProperties)
@@ -103,24 +110,26 @@ std::optional<AnimationTrack> ReadTrack(const Json& json, const std::string& con
         return warn("\"property\" should be one of " + known);
     }
     track.property = info->property;
-    if (const auto ease = json.find("ease"); ease != json.end()) {
-        auto parsed = ease->is_string() ? FindEase(ease->get<std::string>()) : std::nullopt;
-        if (!parsed) return warn("\"ease\" " + ToCompact(*ease) + " is not an ease name");
+    if (const Json* ease = fields.Find("ease")) {
+        std::optional<std::string> name = ReadText(*ease);
+        auto parsed = name ? FindEase(*name) : std::nullopt;
+        if (!parsed) return warn("\"ease\" " + Preview(*ease) + " is not an ease name");
         track.ease = *parsed;
     }
-    const auto keys = json.find("keys");
-    if (keys == json.end() || !keys->is_array() || keys->empty())
+    const Json* keys = fields.Find("keys");
+    if (!keys || !keys->is_array() || keys->empty())
         return warn("\"keys\" should be a list of at least one { \"time\", \"value\" }");
     for (const Json& key : *keys) {
-        const auto time = key.is_object() ? key.find("time") : key.end();
-        const auto value = key.is_object() ? key.find("value") : key.end();
-        if (!key.is_object() || time == key.end() || !time->is_number() || value == key.end())
+        const Fields keyFields(key, context);
+        std::optional<float> time = ReadOptional<float>(keyFields, "time");
+        const Json* value = keyFields.Find("value");
+        if (!key.is_object() || !time || !value)
             return warn("a key should be { \"time\": seconds, \"value\": ... }");
         auto read = ReadValue(*value, *info);
         if (!read)
-            return warn("key value " + ToCompact(*value) + " does not suit \"" +
+            return warn("key value " + Preview(*value) + " does not suit \"" +
                         std::string(info->name) + "\"");
-        track.keys.push_back({time->get<float>(), *read});
+        track.keys.push_back({*time, *read});
     }
     std::stable_sort(track.keys.begin(), track.keys.end(),
                      [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; });
@@ -152,32 +161,36 @@ float AnimationClip::Length() const {
 }
 
 std::optional<AnimationClip> AnimationClip::FromJson(const Json& json, const std::string& context) {
-    if (!json.is_object() || !json.contains("name") || !json["name"].is_string()) {
+    const Fields fields(json, context);
+    std::optional<std::string> name = ReadOptionalText(fields, "name");
+    if (!json.is_object() || !name) {
         Log::Warning(context + ": a clip should be an object with a \"name\"; it is skipped");
         return std::nullopt;
     }
     AnimationClip clip;
-    clip.name = json["name"].get<std::string>();
+    clip.name = *name;
     const std::string where = context + " clip '" + clip.name + "'";
-    if (json.contains("loop") && json["loop"].is_boolean()) clip.loop = json["loop"].get<bool>();
-    if (json.contains("length") && json["length"].is_number())
-        clip.length = std::max(0.0f, json["length"].get<float>());
-    if (json.contains("tracks") && json["tracks"].is_array()) {
+    const Fields clipFields(json, where);
+    clip.loop = clipFields.Bool("loop", clip.loop);
+    if (auto length = clipFields.Get<float>("length")) clip.length = std::max(0.0f, *length);
+    if (const Json* tracks = clipFields.Find("tracks"); tracks && tracks->is_array()) {
         int index = 0;
-        for (const Json& track : json["tracks"])
+        for (const Json& track : *tracks)
             if (auto read = ReadTrack(track, where + " track " + std::to_string(index++)))
                 clip.tracks.push_back(std::move(*read));
     }
-    if (json.contains("events") && json["events"].is_array()) {
-        for (const Json& event : json["events"]) {
-            if (!event.is_object() || !event.contains("time") || !event["time"].is_number() ||
-                !event.contains("name") || !event["name"].is_string()) {
+    if (const Json* events = clipFields.Find("events"); events && events->is_array()) {
+        for (const Json& event : *events) {
+            const Fields eventFields(event, where);
+            std::optional<float> time = ReadOptional<float>(eventFields, "time");
+            std::optional<std::string> eventName = ReadOptionalText(eventFields, "name");
+            if (!time || !eventName) {
                 Log::Warning(where +
                              ": an event should be { \"time\": seconds, \"name\": text }; "
                              "it is skipped");
                 continue;
             }
-            clip.events.push_back({event["time"].get<float>(), event["name"].get<std::string>()});
+            clip.events.push_back({*time, *eventName});
         }
     }
     std::stable_sort(
@@ -363,8 +376,9 @@ void Animation::Load(const TemplateProps& props) {
     defaultClip = props.String("defaultClip", defaultClip);
     playOnEnable = props.Bool("playOnEnable", playOnEnable);
     unscaledTime = props.Bool("unscaledTime", unscaledTime);
-    if (!props.Has("clips")) return;
-    const Json& clips = props.raw().at("clips");
+    const Json* found = props.fields().Find("clips");
+    if (!found) return;
+    const Json& clips = *found;
     if (!clips.is_array()) {
         Log::Warning(who + ": \"clips\" should be a list of clips; it has none");
         return;

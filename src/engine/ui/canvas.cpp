@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "engine/assets/template_props.h"
 #include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/template_props.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/assets/template_props.h"
 #include "engine/engine.h"
 #include "engine/log/log.h"
+#include "engine/scene/template_props.h"
 #include "engine/ui/event_handlers.h"
 #include "engine/ui/raycast.h"
 #include "engine/ui/text_input.h"

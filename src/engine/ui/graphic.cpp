@@ -1,7 +1,7 @@
 #include "engine/ui/graphic.h"
 
-#include "engine/assets/template_props.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/template_props.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/rect_transform.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/template_props.h"
 #include "engine/log/log.h"
+#include "engine/scene/template_props.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_props.h"
 
@@ -29,7 +29,6 @@ void Image::SetNativeSize() {
 }
 
 void Image::Load(const TemplateProps& props) {
-    using ui_detail::EnumProp;
     const std::string who = ui_detail::Describe("Image", *this);
     LoadGraphic(props);
     static constexpr std::pair<std::string_view, ImageType> kTypes[] = {
@@ -38,13 +37,13 @@ void Image::Load(const TemplateProps& props) {
         {"Horizontal", FillMethod::Horizontal},
         {"Vertical", FillMethod::Vertical},
         {"Radial360", FillMethod::Radial360}};
-    imageType = EnumProp(props, "imageType", kTypes, imageType, who);
-    fillMethod = EnumProp(props, "fillMethod", kMethods, fillMethod, who);
+    imageType = props.Enum("imageType", imageType, kTypes);
+    fillMethod = props.Enum("fillMethod", fillMethod, kMethods);
     fillOrigin = props.Int("fillOrigin", fillOrigin);
     fillClockwise = props.Bool("fillClockwise", fillClockwise);
     SetFillAmount(props.Float("fillAmount", fillAmount_));
     if (props.Has("sprite")) {
-        sprite_ = WholeSprite(props.TextureRef("sprite"));
+        sprite_ = WholeSprite(props.AssetRef<Texture>("sprite"));
         if (!sprite_)
             Log::Warning(who + ": sprite \"" + props.String("sprite") +
                          "\" could not be loaded; the image shows its colour only");

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/assets/template_props.h"
 #include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_props.h"
@@ -267,8 +267,7 @@ void ScrollView::Load(const TemplateProps& props) {
     if (props.Has("viewport")) viewport = props.ComponentRef<RectTransform>("viewport");
     horizontal = props.Bool("horizontal", horizontal);
     vertical = props.Bool("vertical", vertical);
-    movementType = ui_detail::EnumProp(props, "movementType", kTypes, movementType,
-                                       ui_detail::Describe("ScrollView", *this));
+    movementType = props.Enum("movementType", movementType, kTypes);
     elasticity = props.Float("elasticity", elasticity);
     inertia = props.Bool("inertia", inertia);
     decelerationRate = props.Float("decelerationRate", decelerationRate);

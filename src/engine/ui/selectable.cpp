@@ -1,6 +1,6 @@
 #include "engine/ui/selectable.h"
 
-#include "engine/assets/template_props.h"
+#include "engine/scene/template_props.h"
 #include "engine/ui/alpha_group.h"
 
 namespace engine {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/template_props.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_props.h"
@@ -115,8 +115,7 @@ void Slider::Load(const TemplateProps& props) {
         {"BottomToTop", SliderDirection::BottomToTop},
         {"TopToBottom", SliderDirection::TopToBottom}};
     LoadSelectable(props);
-    direction = ui_detail::EnumProp(props, "direction", kDirections, direction,
-                                    ui_detail::Describe("Slider", *this));
+    direction = props.Enum("direction", direction, kDirections);
     min_ = props.Float("minValue", min_);
     max_ = props.Float("maxValue", max_);
     wholeNumbers_ = props.Bool("wholeNumbers", wholeNumbers_);

@@ -1,7 +1,7 @@
 #include "engine/ui/text.h"
 
-#include "engine/assets/template_props.h"
 #include "engine/log/log.h"
+#include "engine/scene/template_props.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_props.h"
 #include "engine/ui/utf8.h"
@@ -95,8 +95,7 @@ void Text::Load(const TemplateProps& props) {
     LoadGraphic(props);
     if (props.Has("text")) SetText(props.String("text"));
     fontSize = props.Float("fontSize", fontSize);
-    alignment = ui_detail::EnumProp(props, "alignment", kAnchors, alignment,
-                                    ui_detail::Describe("Text", *this));
+    alignment = props.Enum("alignment", alignment, kAnchors);
     bold = props.Bool("bold", bold);
     wrap = props.Bool("wrap", wrap);
     lineSpacing = props.Float("lineSpacing", lineSpacing);

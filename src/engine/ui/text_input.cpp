@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "engine/assets/template_props.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_props.h"

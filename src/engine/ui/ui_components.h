@@ -1,7 +1,7 @@
 #pragma once
 // Template support for the UI toolkit: registers its components by type name.
 
-#include "engine/assets/component_registry.h"
+#include "engine/scene/component_registry.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json/json.h"
+#include "engine/json/fields.h"
 
 namespace tempolane {
 
@@ -33,8 +33,8 @@ struct CarData {
 
     bool HasEnoughCards() const { return ownCard >= needCard; }
 
-    // The listed members of one car-list element; `where` names it in warnings.
-    static CarData FromJson(const engine::Json& object, std::string_view where);
+    // The listed members of one car-list element.
+    static CarData From(const engine::Fields& fields);
 };
 
 // Cards for one car; id -1 is a card that found no locked car to go to.
@@ -44,9 +44,5 @@ struct CarCardData {
 
     bool operator==(const CarCardData&) const = default;
 };
-
-// The cars of a car-list text, in file order. A text that is not a JSON array
-// gives nothing; an element that is not an object is skipped. Both are logged.
-std::vector<CarData> ParseCarList(std::string_view text);
 
 }  // namespace tempolane

@@ -14,6 +14,7 @@
 #include "core/utils.h"
 #include "engine/log/log.h"
 #include "game/global.h"
+#include "meta/data/record_list.h"
 #include "platform/analytics_events.h"
 #include "platform/brisol_sdk.h"
 
@@ -25,7 +26,8 @@ constexpr std::array<const char*, 4> kGrades{"C", "B", "A", "S"};
 constexpr int64_t kMaxCountedSeconds = 1 << 30;
 
 // The stored map under `key` with an entry for every car. Entries the store
-// lacks (a fresh save, cars added to the list, a damaged value) get the car's
+// lacks (a fresh save, cars added to the list, an unreadable entry, which the
+// store drops and keeps aside) get the car's
 // fresh value and the map goes back to the store at once; entries of cars no
 // longer listed are kept, so a car that comes back finds its progress.
 template <class V, class Fresh>
@@ -67,28 +69,18 @@ void CarManager::Init(std::function<void()> finished) {
 
 void CarManager::LoadCarData(std::function<void()> finished) {
     carDataList.clear();
-    AssetManager* assets = AssetManager::Instance();
-    if (!assets) {
-        engine::Log::Error(
-            "CarManager: no asset service in the scene, so no car list; the garage is empty");
-        if (finished) finished();
-        return;
-    }
-    assets->LoadAssetAsync<TextAsset>(
-        address::kCarList, [this, finished = std::move(finished)](std::shared_ptr<TextAsset> text) {
-            OnCarListLoaded(text.get(), finished);
-        });
+    LoadRecordList<CarData>(address::kCarList, "CarManager",
+                            [this, finished = std::move(finished)](std::vector<CarData> cars) {
+                                OnCarListLoaded(std::move(cars), finished);
+                            });
 }
 
-void CarManager::OnCarListLoaded(const TextAsset* text, const std::function<void()>& finished) {
-    std::vector<CarData> cars;
-    if (text) cars = ParseCarList(text->text);
+void CarManager::OnCarListLoaded(std::vector<CarData> cars, const std::function<void()>& finished) {
     if (cars.empty()) {
         // Without cars the saved progress is not touched: rebuilding it against
         // an empty list would throw away every car the player has.
-        engine::Log::Error(std::string("CarManager: ") + address::kCarList +
-                           (text ? " holds no usable car" : " is missing or unreadable") +
-                           "; the garage is empty and the saved cars are kept as they are");
+        engine::Log::Error(
+            "CarManager: the garage is empty and the saved cars are kept as they are");
         if (finished) finished();
         return;
     }

@@ -14,8 +14,6 @@
 
 namespace tempolane {
 
-struct TextAsset;
-
 class CarManager {
   public:
     static CarManager& Instance();
@@ -67,7 +65,7 @@ class CarManager {
                                          const std::vector<float>& rateList, int carId);
 
   private:
-    void OnCarListLoaded(const TextAsset* text, const std::function<void()>& finished);
+    void OnCarListLoaded(std::vector<CarData> cars, const std::function<void()>& finished);
     void LoadProgress(int now);
     void ApplyOfflineRefill(int now);
     void CopyProgressToCars();

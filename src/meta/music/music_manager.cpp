@@ -18,47 +18,12 @@
 namespace tempolane {
 namespace {
 
-// One saved value of a progress map, or nothing when it cannot stand for one.
-std::optional<bool> SavedValue(const engine::Json& value, bool*) {
-    if (value.is_boolean()) return value.get<bool>();
-    if (value.is_number_integer()) return value.get<long long>() != 0;
-    return std::nullopt;
-}
-std::optional<int> SavedValue(const engine::Json& value, int*) {
-    if (value.is_number_integer()) return static_cast<int>(value.get<long long>());
-    if (value.is_number_float() && std::isfinite(value.get<double>()))
-        return static_cast<int>(std::lround(value.get<double>()));
-    return std::nullopt;
-}
-
-// A saved progress map read entry by entry, so one damaged entry costs only
-// itself; a missing map is put into the store at once, empty.
+// A saved progress map, read entry by entry by the store (one damaged entry
+// costs only itself and the original is kept aside); a missing map is put into
+// the store at once, empty.
 template <class V>
 std::map<int, V> ReadSavedMap(DataManager& store, const char* key) {
-    std::map<int, V> out;
-    const engine::Json* it = store.GetRawData(key);
-    if (!it) {
-        store.SetData(key, out);
-        return out;
-    }
-    if (!it->is_object()) {
-        engine::Log::Warning(std::string("MusicManager: the saved \"") + key +
-                             "\" is not a map of song ids (" + it->type_name() +
-                             "); the catalog starts without it");
-        return out;
-    }
-    for (const auto& [name, value] : it->items()) {
-        std::optional<int> id = engine::ParseIntKey(name);
-        std::optional<V> read;
-        if (id) read = SavedValue(value, static_cast<V*>(nullptr));
-        if (!read) {
-            engine::Log::Warning(std::string("MusicManager: the saved \"") + key + "\" entry \"" +
-                                 name + "\" = " + value.dump() + " cannot be read; left out");
-            continue;
-        }
-        out[*id] = *read;
-    }
-    return out;
+    return store.GetData<std::map<int, V>>(key, {});
 }
 
 template <class V>

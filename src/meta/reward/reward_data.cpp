@@ -1,7 +1,5 @@
 #include "meta/reward/reward_data.h"
 
-#include "meta/car/record_fields.h"
-
 namespace tempolane {
 
 RewardData RewardData::RollCopy(const RewardData& data) {
@@ -17,20 +15,19 @@ std::vector<RewardData> RewardData::RollCopies(const std::vector<RewardData>& ro
     return copies;
 }
 
-RewardData RewardData::FromJson(const engine::Json& object, std::string_view where) {
-    using namespace record;
+RewardData RewardData::From(const engine::Fields& fields) {
     RewardData row;
-    row.type = ReadInt(object, "type", 0, where);
-    row.name = ReadString(object, "name", where);
-    row.desc = ReadString(object, "desc", where);
-    row.countMin = ReadInt(object, "countMin", 0, where);
-    row.countMax = ReadInt(object, "countMax", 0, where);
-    row.icon = ReadString(object, "icon", where);
-    row.carId = ReadInt(object, "carId", -1, where);
-    row.cWeight = ReadInt(object, "cWeight", 0, where);
-    row.bWeight = ReadInt(object, "bWeight", 0, where);
-    row.aWeight = ReadInt(object, "aWeight", 0, where);
-    row.sWeight = ReadInt(object, "sWeight", 0, where);
+    row.type = fields.Int("type", 0);
+    row.name = fields.Text("name");
+    row.desc = fields.Text("desc");
+    row.countMin = fields.Int("countMin", 0);
+    row.countMax = fields.Int("countMax", 0);
+    row.icon = fields.Text("icon");
+    row.carId = fields.Int("carId", -1);
+    row.cWeight = fields.Int("cWeight", 0);
+    row.bWeight = fields.Int("bWeight", 0);
+    row.aWeight = fields.Int("aWeight", 0);
+    row.sWeight = fields.Int("sWeight", 0);
     return row;
 }
 

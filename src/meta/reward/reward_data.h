@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json/json.h"
+#include "engine/json/fields.h"
 
 namespace tempolane {
 
@@ -31,8 +31,8 @@ struct RewardData {
     static RewardData RollCopy(const RewardData& data);
     static std::vector<RewardData> RollCopies(const std::vector<RewardData>& rows);
 
-    // One row of a reward list in a data file; `where` names it in warnings.
-    static RewardData FromJson(const engine::Json& object, std::string_view where);
+    // One row of a reward list in a data file.
+    static RewardData From(const engine::Fields& fields);
 };
 
 struct RewardItemData {

@@ -56,7 +56,14 @@ void RollCards(const RewardData& row, const std::vector<RewardData>& rows,
 
 void AddToBalance(const char* key, const char* event, int count) {
     DataManager& store = DataManager::Instance();
-    int64_t balance = int64_t{store.GetData<int>(key, 0)} + count;
+    std::optional<int> read = store.ReadData<int>(key, 0);
+    if (!read) {
+        // Writing the grant over a balance that could not be read would lose it.
+        engine::Log::Warning(std::string("Reward: the balance \"") + key + "\" cannot be read; " +
+                             std::to_string(count) + " are not granted");
+        return;
+    }
+    int64_t balance = int64_t{*read} + count;
     balance = std::clamp<int64_t>(balance, 0, std::numeric_limits<int>::max());
     store.SetData(key, static_cast<int>(balance));
     EventManager::Dispatch(event);

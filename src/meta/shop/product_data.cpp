@@ -1,55 +1,35 @@
 #include "meta/shop/product_data.h"
 
 #include "engine/log/log.h"
-#include "meta/car/record_fields.h"
 
 namespace tempolane {
 
-ProductData ProductData::FromJson(const engine::Json& object, std::string_view where) {
-    using namespace record;
+ProductData ProductData::From(const engine::Fields& fields) {
     ProductData product;
-    product.id = ReadInt(object, "id", 0, where);
-    product.buyType = ReadInt(object, "buyType", 0, where);
-    product.price = ReadFloat(object, "price", 0.0f, where);
-    product.productId = ReadString(object, "productId", where);
-    product.name = ReadString(object, "name", where);
-    product.desc = ReadString(object, "desc", where);
-    auto items = object.find("items");
-    if (items == object.end() || items->is_null()) return product;
+    product.id = fields.Int("id", 0);
+    product.buyType = fields.Int("buyType", 0);
+    // Read once: a price that is there but unreadable must not turn into a free product.
+    std::optional<float> price = fields.Get<float>("price");
+    product.price = price.value_or(0.0f);
+    product.priceReadable = price.has_value() || !fields.Has("price");
+    product.productId = fields.Text("productId");
+    product.name = fields.Text("name");
+    product.desc = fields.Text("desc");
+    const engine::Json* items = fields.Find("items");
+    if (!items) return product;
     if (!items->is_array()) {
-        engine::Log::Warning(std::string(where) + ": \"items\" should be a list of reward rows");
+        fields.WarnKind("items", "a list of reward rows");
         return product;
     }
     for (size_t i = 0; i < items->size(); ++i) {
-        std::string rowWhere = std::string(where) + ", row " + std::to_string(i);
+        std::string where = fields.where() + ", row " + std::to_string(i);
         if (!(*items)[i].is_object()) {
-            engine::Log::Warning(rowWhere + " is not an object; it is skipped");
+            engine::Log::Warning(where + " is not an object; it is skipped");
             continue;
         }
-        product.items.push_back(RewardData::FromJson((*items)[i], rowWhere));
+        product.items.push_back(RewardData::From(engine::Fields((*items)[i], where)));
     }
     return product;
-}
-
-std::vector<ProductData> ParseShopList(std::string_view text) {
-    std::optional<engine::Json> parsed = engine::ParseJson(text, "ShopList.json");
-    if (!parsed) return {};
-    if (!parsed->is_array()) {
-        engine::Log::Error("ShopList.json must hold a JSON array of products; it holds " +
-                           std::string(parsed->type_name()));
-        return {};
-    }
-    std::vector<ProductData> products;
-    for (size_t i = 0; i < parsed->size(); ++i) {
-        const engine::Json& element = (*parsed)[i];
-        std::string where = "ShopList.json, element " + std::to_string(i);
-        if (!element.is_object()) {
-            engine::Log::Error(where + " is not an object; it is skipped");
-            continue;
-        }
-        products.push_back(ProductData::FromJson(element, where));
-    }
-    return products;
 }
 
 }  // namespace tempolane

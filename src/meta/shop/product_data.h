@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json/json.h"
+#include "engine/json/fields.h"
 #include "meta/reward/reward_data.h"
 
 namespace tempolane {
@@ -18,17 +18,14 @@ struct ProductData {
     int id = 0;       // also the product's text slot on the shop screen
     int buyType = 0;  // BuyType
     float price = 0.0f;
-    std::string productId;  // store product id, for BuyType::Store
+    bool priceReadable = true;  // false: the list gives a price that cannot be read
+    std::string productId;      // store product id, for BuyType::Store
     std::string name;
     std::string desc;
     std::vector<RewardData> items;
 
-    // One shop-list element; `where` names it in warnings.
-    static ProductData FromJson(const engine::Json& object, std::string_view where);
+    // One shop-list element.
+    static ProductData From(const engine::Fields& fields);
 };
-
-// The products of a shop-list text, in file order. A text that is not a JSON
-// array gives nothing; an element that is not an object is skipped. Both are logged.
-std::vector<ProductData> ParseShopList(std::string_view text);
 
 }  // namespace tempolane

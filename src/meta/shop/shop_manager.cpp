@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "core/asset_manager.h"
 #include "core/data_manager.h"
 #include "core/event_manager.h"
 #include "core/event_text.h"
 #include "core/game_context.h"
 #include "core/save_keys.h"
 #include "engine/log/log.h"
+#include "meta/data/record_list.h"
 #include "platform/brisol_sdk.h"
 
 namespace tempolane {
@@ -35,26 +35,12 @@ void ShopManager::Init(std::function<void()> finished) {
 
 void ShopManager::LoadShopData(std::function<void()> finished) {
     productDatas.clear();
-    AssetManager* assets = AssetManager::Instance();
-    if (!assets) {
-        engine::Log::Error(
-            "ShopManager: no asset service in the scene, so no shop list; the shop is empty");
-        if (finished) finished();
-        return;
-    }
-    assets->LoadAssetAsync<TextAsset>(address::kShopList, [this, finished = std::move(finished)](
-                                                              std::shared_ptr<TextAsset> text) {
-        OnShopListLoaded(text.get(), finished);
-    });
-}
-
-void ShopManager::OnShopListLoaded(const TextAsset* text, const std::function<void()>& finished) {
-    if (text) productDatas = ParseShopList(text->text);
-    if (productDatas.empty())
-        engine::Log::Error(std::string("ShopManager: ") + address::kShopList +
-                           (text ? " holds no usable product" : " is missing or unreadable") +
-                           "; the shop is empty");
-    if (finished) finished();
+    LoadRecordList<ProductData>(
+        address::kShopList, "ShopManager",
+        [this, finished = std::move(finished)](std::vector<ProductData> products) {
+            productDatas = std::move(products);
+            if (finished) finished();
+        });
 }
 
 const ProductData* ShopManager::GetProduct(int id) const {
@@ -91,15 +77,23 @@ void ShopManager::BuyItem(int id, BuyCallback callback) {
 
 void ShopManager::PayWithBalance(const ProductData& product, const char* key, const char* event,
                                  const BuyCallback& callback) {
-    // A negative or broken price would hand out money instead of taking it.
-    if (!std::isfinite(product.price) || product.price < 0.0f) {
+    // A negative or unreadable price would hand out the product for nothing.
+    if (!product.priceReadable || !std::isfinite(product.price) || product.price < 0.0f) {
         engine::Log::Warning("ShopManager: product " + std::to_string(product.id) +
                              " has no valid price; it cannot be bought");
         Report(callback, false, product);
         return;
     }
     DataManager& store = DataManager::Instance();
-    int balance = store.GetData<int>(key, 0);
+    std::optional<int> read = store.ReadData<int>(key, 0);
+    if (!read) {
+        engine::Log::Warning(std::string("ShopManager: the balance \"") + key +
+                             "\" cannot be read; product " + std::to_string(product.id) +
+                             " is not bought, so the balance is not overwritten");
+        Report(callback, false, product);
+        return;
+    }
+    int balance = *read;
     if (static_cast<float>(balance) < product.price) {
         Report(callback, false, product);
         return;

@@ -10,8 +10,6 @@
 
 namespace tempolane {
 
-struct TextAsset;
-
 class ShopManager {
   public:
     using BuyCallback = std::function<void(bool success, const ProductData& product)>;
@@ -35,7 +33,6 @@ class ShopManager {
     void BuyItem(int id, BuyCallback callback);
 
   private:
-    void OnShopListLoaded(const TextAsset* text, const std::function<void()>& finished);
     static void PayWithBalance(const ProductData& product, const char* key, const char* event,
                                const BuyCallback& callback);
     static void PayWithVideo(const ProductData& product, const BuyCallback& callback);

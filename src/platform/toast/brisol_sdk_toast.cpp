@@ -6,9 +6,9 @@
 
 #include "core/game_context.h"
 #include "engine/assets/asset_catalog.h"
-#include "engine/assets/template.h"
 #include "engine/engine.h"
 #include "engine/log/log.h"
+#include "engine/scene/template.h"
 
 namespace tempolane {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/json/fields.h"
+
 namespace tempolane {
 namespace {
 
@@ -12,16 +14,13 @@ constexpr std::array<const char*, 4> kAnimationNames{"None", "Scale", "Fade", "A
 // The index of `value` among `names`, given as a name or as a number.
 template <size_t N>
 std::optional<int> ParseNamed(const engine::Json& value, const std::array<const char*, N>& names) {
-    if (value.is_string()) {
-        const auto& text = value.get_ref<const std::string&>();
+    if (auto text = engine::ReadText(value)) {
         for (size_t i = 0; i < N; ++i)
-            if (text == names[i]) return static_cast<int>(i);
+            if (*text == names[i]) return static_cast<int>(i);
         return std::nullopt;
     }
-    if (value.is_number_integer()) {
-        auto number = value.get<long long>();
-        if (number >= 0 && number < static_cast<long long>(N)) return static_cast<int>(number);
-    }
+    std::optional<int> number = engine::ReadInt(value);
+    if (number && *number >= 0 && *number < static_cast<int>(N)) return number;
     return std::nullopt;
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/assets/template_props.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 #include "engine/ui/text.h"
 
 namespace tempolane {

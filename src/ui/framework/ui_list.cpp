@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/assets/template_props.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 
 namespace tempolane {
 

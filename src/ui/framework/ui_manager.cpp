@@ -1,7 +1,7 @@
 #include "ui/framework/ui_manager.h"
 
-#include "engine/assets/template_props.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 #include "engine/ui/canvas.h"
 
 namespace tempolane {

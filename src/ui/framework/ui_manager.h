@@ -14,10 +14,10 @@
 
 #include "core/asset_manager.h"
 #include "core/game_context.h"
-#include "engine/assets/template.h"
 #include "engine/log/log.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/template.h"
 #include "engine/ui/rect_transform.h"
 #include "ui/framework/layer.h"
 #include "ui/framework/view_base.h"

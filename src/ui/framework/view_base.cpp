@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "engine/assets/template_props.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/animation.h"
@@ -184,14 +184,15 @@ void ViewBase::Load(const engine::TemplateProps& props) {
             layer = *parsed;
         else
             engine::Log::Warning("ViewBase: " + viewName() + " has an unknown layer " +
-                                 raw["layer"].dump() + "; it goes on Bottom");
+                                 engine::Preview(raw["layer"]) + "; it goes on Bottom");
     }
     if (raw.contains("animationType")) {
         if (auto parsed = ParseAnimationType(raw["animationType"]))
             animationType = *parsed;
         else
             engine::Log::Warning("ViewBase: " + viewName() + " has an unknown animationType " +
-                                 raw["animationType"].dump() + "; it shows without motion");
+                                 engine::Preview(raw["animationType"]) +
+                                 "; it shows without motion");
     }
 }
 

@@ -3,7 +3,7 @@
 // widgets and the plain views by type name ("UIManager", "UIList",
 // "RollDisplay", "LoadingView", "NoNetworkView").
 
-#include "engine/assets/component_registry.h"
+#include "engine/scene/component_registry.h"
 
 namespace tempolane {
 

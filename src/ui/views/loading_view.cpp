@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/template_props.h"
 #include "engine/engine.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 
 namespace tempolane {
 

@@ -11,11 +11,11 @@
 #include <tuple>
 
 #include "assets/temp_assets.h"
-#include "engine/assets/template.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/fs/regular_file.h"
 #include "engine/log/log.h"
 #include "engine/render/texture.h"
+#include "engine/scene/template.h"
 
 using assettest::TempAssets;
 using engine::AssetCatalog;

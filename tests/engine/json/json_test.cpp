@@ -1,5 +1,7 @@
 #include "engine/json/json.h"
 
+#include "engine/json/fields.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/log/log.h"
@@ -15,10 +17,8 @@ TEST(JsonTest, IntKeyedMapsAreObjectsWithDecimalNamesInInsertionOrder) {
     EXPECT_EQ(ToCompact(data),
               R"({"unlockMusicDic":{"1":true,"4":true},"coin":0,"boxProgress":0.5})");
 
-    auto back = IntMapFromJson<bool>(ParseJson(ToCompact(data), "test")->at("unlockMusicDic"));
-    EXPECT_EQ(back, unlocked);
-    Json mixed = Json::parse(R"({"2":5,"x":1,"-3":7})");
-    EXPECT_EQ(IntMapFromJson<int>(mixed), (std::map<int, int>{{-3, 7}, {2, 5}}));
+    auto back = ReadIdMap<bool>(ParseJson(ToCompact(data), "test")->at("unlockMusicDic"), "test");
+    EXPECT_EQ(back.entries, unlocked);
 }
 
 TEST(JsonTest, BadTextIsRefusedWithAWarning) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/component_registry.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/component_registry.h"
 #include "physics/trigger_probe.h"
 
 using engine::BoxCollider;

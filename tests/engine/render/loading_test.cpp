@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/component_registry.h"
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/scene/component_registry.h"
 #include "render_fixture.h"
 
 using namespace engine;
@@ -131,15 +131,15 @@ TEST_F(RenderLoading, BadFieldsWarnAndKeepTheirDefaults) {
     };
     const Case cases[] = {
         {R"({"material": "Road"})", "a material is an object"},
-        {R"({"material": {"floats": {"_SwerveX": "wide"}}})", "'_SwerveX' should be a number"},
-        {R"({"material": {"colors": {"_RimColor": "#GG0000"}}})", "'_RimColor' should be a colour"},
+        {R"({"material": {"floats": {"_SwerveX": "wide"}}})", "\"_SwerveX\" should be a finite number"},
+        {R"({"material": {"colors": {"_RimColor": "#GG0000"}}})", "\"_RimColor\" should be a colour"},
         {R"({"material": {"textures": {"_MainTex": "Assets/Textures/none.png"}}})",
          "texture 'Assets/Textures/none.png' not found"},
-        {R"({"material": {"floats": [1, 2]}})", "'floats' should be an object"},
-        {R"({"time": "long"})", "TrailRenderer: 'time' should be a number"},
+        {R"({"material": {"floats": [1, 2]}})", "\"floats\" should be an object"},
+        {R"({"time": "long"})", "TrailRenderer: \"time\" should be a finite number"},
         {R"({"widthCurve": {"keys": 1}})", "a curve is a number"},
         {R"({"colorGradient": [1]})", "a gradient is an object"},
-        {R"({"sortingOrder": 1.5})", "'sortingOrder' should be a whole number"},
+        {R"({"sortingOrder": 1.5})", "\"sortingOrder\" should be a whole number"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -166,5 +166,5 @@ TEST_F(RenderLoading, BadFieldsWarnAndKeepTheirDefaults) {
     Camera camera;
     camera.LoadJson(Json::parse(R"({"clearFlags": "sky"})"));
     EXPECT_EQ(camera.clearFlags, CameraClearFlags::Skybox);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "clearFlags 'sky' is unknown"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"clearFlags\" is \"sky\", expected one of"));
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "assets/temp_assets.h"
-#include "engine/assets/template.h"
 #include "engine/log/log.h"
+#include "engine/scene/template.h"
 #include "engine/ui/button.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"

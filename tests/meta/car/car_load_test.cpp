@@ -116,4 +116,46 @@ TEST_F(CarLoadTest, ASelectedCarThatIsNotListedFallsBackToTheFirstCar) {
     EXPECT_TRUE(cars().GetCarData(1)->isSelected);
 }
 
+TEST_F(CarLoadTest, OneUnreadableSavedEntryCostsOnlyItselfAndTheOriginalIsKeptAside) {
+    struct Case {
+        const char* key;
+        const char* saved;
+    };
+    const Case cases[] = {{keys::kOwnCarDic, R"({"1":0,"2":7,"3":2.5})"},
+                          {keys::kUnlockCarDic, R"({"1":true,"2":true,"3":0})"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        WriteCars({{"C", 0, 5}, {"B", 7, 6}, {"S", 20, 7}});
+        LoadCars();
+        store().SetData(keys::kOwnCarDic, std::map<int, int>{{1, 0}, {2, 7}, {3, 0}});
+        store().SetData(keys::kUnlockCarDic, std::map<int, bool>{{1, true}, {2, true}, {3, false}});
+        store().SetData(c.key, engine::Json::parse(c.saved));
+        SaveAndRestart();
+
+        LoadCars();
+        const auto* two = cars().GetCarData(2);
+        ASSERT_TRUE(two);
+        EXPECT_EQ(two->ownCard, 7);
+        EXPECT_TRUE(two->isUnlock);
+        EXPECT_FALSE(cars().GetCarData(3)->isUnlock);
+        EXPECT_EQ(cars().GetCarData(3)->ownCard, 0);
+        EXPECT_EQ(engine().prefs().GetString("data." + std::string(c.key) + ".damaged"), c.saved);
+        EXPECT_EQ(store().GetRawData(c.key)->size(), 3u) << "the rebuilt map is written back";
+        engine().prefs().Delete("data." + std::string(c.key) + ".damaged");
+    }
+}
+
+TEST_F(CarLoadTest, ARepeatedCarIdKeepsTheFirstCarSoLookupsFindIt) {
+    assets_.Write("Config/CarList.json",
+                  R"([{"id": 2, "carName": "First", "carLevel": "C", "totalOil": 5},
+                      {"id": 2, "carName": "Second", "carLevel": "C", "totalOil": 5},
+                      {"id": 1, "carName": "One", "carLevel": "C", "totalOil": 5}])");
+    engine::LogCapture log;
+    LoadCars();
+    ASSERT_EQ(cars().carDataList.size(), 2u);
+    EXPECT_EQ(cars().GetCarData(2)->carName, "First");
+    EXPECT_EQ(cars().GetCarData(1)->carName, "One");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "id 2 is repeated"));
+}
+
 }  // namespace

@@ -9,7 +9,7 @@
 namespace {
 
 class BuiltCatalogTest : public testsupport::GameTest {
-public:
+  public:
     BuiltCatalogTest() { Restart(); }
     void Configure(engine::EngineConfig& config) override {
         config.assetsDir = TEMPOLANE_BUILT_ASSETS;
@@ -33,12 +33,13 @@ TEST_F(BuiltCatalogTest, EverySongLoadsWithItsChartAudioAndCover) {
         EXPECT_EQ(song.id, static_cast<int>(i) + 1);
         EXPECT_TRUE(song.HasChart());
         difficulties.insert(song.difficulty);
-        for (const std::string& address :
-             {tempolane::address::MusicAudio(song.area, song.musicUrl), tempolane::address::Cover(song.area, song.coverUrl)})
+        for (const std::string& address : {tempolane::address::MusicAudio(song.area, song.musicUrl),
+                                           tempolane::address::Cover(song.area, song.coverUrl)})
             EXPECT_TRUE(std::filesystem::exists(engine().assets().Resolve(address))) << address;
     }
     EXPECT_EQ(difficulties, (std::set<std::string>{"easy", "hard", "crazy"}));
-    EXPECT_EQ(music.musicList.front().difficulty, "easy") << "the default order opens with a friendly song";
+    EXPECT_EQ(music.musicList.front().difficulty, "easy")
+        << "the default order opens with a friendly song";
 
     // One song's audio decodes with a real length.
     std::shared_ptr<engine::AudioClip> clip;

@@ -137,8 +137,8 @@ TEST_F(MusicCatalogTest, TheSongListRecordIsReadAndABadMemberIsLoggedWithItsSong
     EXPECT_EQ(second->name, "");
     EXPECT_EQ(second->unlockValue, 0);
     EXPECT_TRUE(second->isNew);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "song at position 2: \"name\""));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "song at position 2: \"unlockValue\""));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "element 1: \"name\""));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "element 1: \"unlockValue\""));
 }
 
 class SongOrderTest : public songtest::SongTest {

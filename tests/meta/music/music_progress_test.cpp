@@ -92,4 +92,20 @@ TEST_F(MusicProgressTest, ADamagedSavedMapKeepsEveryEntryThatCanStillBeRead) {
     EXPECT_TRUE(music().GetMusicData(1)->isUnlock);
 }
 
+TEST_F(MusicProgressTest, AStarCountBeyond32BitsIsDroppedNotWrapped) {
+    engine().prefs().Set(keys::kPrefsEntry, R"({"starMusicDic":{"1":99999999999,"2":3}})");
+    ASSERT_EQ(LoadSongs(), 1);
+    EXPECT_EQ(music().starMusicDic, (IntMap{{2, 3}}));
+    EXPECT_EQ(music().GetMusicData(1)->star, 0);
+}
+
+TEST_F(MusicProgressTest, ARepeatedSongIdKeepsTheFirstSong) {
+    WriteList(R"([{"id": 1, "name": "First"}, {"id": 1, "name": "Again"}])");
+    engine::LogCapture log;
+    LoadSongs();
+    EXPECT_EQ(music().GetMusicList().size(), 1u);
+    EXPECT_EQ(music().GetMusicList()[0].name, "First");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "id 1 is repeated"));
+}
+
 }  // namespace

@@ -150,6 +150,18 @@ TEST_F(RewardRollTest, GrantingCreditsTheBalanceOrTheCarAndPostsTheBalanceEvent)
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "type 7"));
 }
 
+TEST_F(RewardRollTest, AGrantNeverOverwritesABalanceItCannotRead) {
+    store().SetData(keys::kCoin, 150.0);
+    reward::GrantReward(RewardItemData(0, 10, 0));
+    EXPECT_EQ(store().GetData<int>(keys::kCoin, 0), 160) << "a whole balance written as a real";
+
+    store().SetData(keys::kNote, 1e40);
+    engine::LogCapture log;
+    reward::GrantReward(RewardItemData(1, 10, 0));
+    EXPECT_EQ(store().GetRawData(keys::kNote)->get<double>(), 1e40) << "left as it is";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "\"note\" cannot be read"));
+}
+
 TEST_F(RewardRollTest, TheBoxRowsAreCopiesOfProductFourThatNeverTargetACar) {
     assets_.Write("Config/ShopList.json", R"([
       {"id": 4, "buyType": 0, "price": 5, "items": [

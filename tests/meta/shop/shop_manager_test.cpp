@@ -48,7 +48,7 @@ class ShopManagerTest : public garagetest::GarageTest {
 TEST_F(ShopManagerTest, TheListLoadsInFileOrderWithItsRewardRows) {
     ASSERT_EQ(LoadShop(), 1);
     const auto& products = shop().GetShopDatas();
-    ASSERT_EQ(products.size(), 9u);
+    ASSERT_EQ(products.size(), 8u) << "the second product with id 2 is dropped";
     EXPECT_EQ(&products, &shop().productDatas) << "the list itself, not a copy";
     EXPECT_EQ(products[0].productId, "iap.coin1");
     EXPECT_FLOAT_EQ(products[0].price, 0.99f);
@@ -98,6 +98,31 @@ TEST_F(ShopManagerTest, OfTwoProductsWithOneIdOnlyTheFirstIsSold) {
     store().SetData(keys::kCoin, 150);
     EXPECT_EQ(Buy(2), (std::vector<std::string>{"updateCoin", "ok 2"}));
     EXPECT_EQ(store().GetData<int>(keys::kCoin, 0), 50) << "the price of the first, 100";
+}
+
+TEST_F(ShopManagerTest, AProductWhosePriceCannotBeReadIsRefusedInsteadOfGivenAway) {
+    assets_.Write("Config/ShopList.json", R"([{"id": 1, "buyType": 0, "price": "10"},
+                                              {"id": 2, "buyType": 1, "price": 1e40}])");
+    engine::LogCapture log;
+    LoadShop();
+    store().SetData(keys::kCoin, 100);
+    store().SetData(keys::kNote, 100);
+    EXPECT_EQ(Buy(1), (std::vector<std::string>{"refused 1"}));
+    EXPECT_EQ(Buy(2), (std::vector<std::string>{"refused 2"}));
+    EXPECT_EQ(store().GetData<int>(keys::kCoin, 0), 100);
+    EXPECT_EQ(store().GetData<int>(keys::kNote, 0), 100);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "\"price\""));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "product 1 has no valid price"));
+}
+
+TEST_F(ShopManagerTest, ABalanceThatCannotBeReadIsNeitherSpentNorOverwritten) {
+    LoadShop();
+    store().SetData(keys::kCoin, "lots");
+    EXPECT_EQ(Buy(2), (std::vector<std::string>{"refused 2"}));
+    EXPECT_EQ(store().GetRawData(keys::kCoin)->dump(), "\"lots\"");
+    store().SetData(keys::kCoin, 150.0);
+    EXPECT_EQ(Buy(2), (std::vector<std::string>{"updateCoin", "ok 2"}));
+    EXPECT_EQ(store().GetData<int>(keys::kCoin, 0), 50) << "150.0 is a whole balance";
 }
 
 TEST_F(ShopManagerTest, AVideoProductIsGrantedOnlyAfterTheAdvertHasRun) {

@@ -1,15 +1,16 @@
-#include "engine/assets/template.h"
+#include "engine/scene/template.h"
 
 #include <array>
 #include <cmath>
 #include <exception>
-#include <limits>
+#include <optional>
+#include <vector>
 
-#include "engine/assets/component_registry.h"
-#include "engine/assets/template_props.h"
-#include "engine/engine.h"
+#include "engine/json/fields.h"
 #include "engine/log/log.h"
+#include "engine/scene/component_registry.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 
 namespace engine {
 namespace {
@@ -33,13 +34,10 @@ class Reader {
         if (!json.is_object())
             return Fail(parentPath, parentPath.empty() ? "the template must be a JSON object"
                                                        : "each child must be a JSON object");
-        if (depth > Template::kMaxDepth)
-            return Fail(parentPath, "objects are nested deeper than " +
-                                        std::to_string(Template::kMaxDepth) + " levels");
         auto name = json.find("name");
-        if (name == json.end() || !name->is_string())
-            return Fail(parentPath, "every object needs a \"name\" text");
-        out.name = name->get<std::string>();
+        std::optional<std::string> text = name == json.end() ? std::nullopt : ReadText(*name);
+        if (!text) return Fail(parentPath, "every object needs a \"name\" text");
+        out.name = std::move(*text);
         std::string path = parentPath.empty() ? out.name : parentPath + "/" + out.name;
         for (const auto& [key, value] : json.items())
             if (!IsObjectMember(key)) Warn(path, "unknown member \"" + key + "\" is ignored");
@@ -65,64 +63,53 @@ class Reader {
         return Fail(path, why);
     }
 
-    bool Text(const Json& json, const char* key, const std::string& path, std::string& out) {
+    // A member read by `read` (one of the field reader's); absent leaves `out` as it is.
+    template <class T, class ReadFn>
+    bool Member(const Json& json, const char* key, const std::string& path, ReadFn read,
+                std::string_view expected, T& out) {
         auto it = json.find(key);
         if (it == json.end()) return true;
-        if (!it->is_string()) return Mistyped(path, key, "text");
-        out = it->get<std::string>();
+        std::optional<T> value = read(*it);
+        if (!value) return Mistyped(path, key, expected);
+        out = *value;
         return true;
+    }
+    bool Text(const Json& json, const char* key, const std::string& path, std::string& out) {
+        return Member(json, key, path, ReadText, "text", out);
     }
     bool Integer(const Json& json, const char* key, const std::string& path, int& out) {
-        auto it = json.find(key);
-        if (it == json.end()) return true;
-        if (!it->is_number_integer()) return Mistyped(path, key, "a whole number");
-        if (it->is_number_unsigned()) {
-            auto value = it->get<uint64_t>();
-            if (value > static_cast<uint64_t>(std::numeric_limits<int>::max()))
-                return Mistyped(path, key, "a whole number that fits an int");
-            out = static_cast<int>(value);
-            return true;
-        }
-        auto value = it->get<int64_t>();
-        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-            return Mistyped(path, key, "a whole number that fits an int");
-        out = static_cast<int>(value);
-        return true;
+        return Member(json, key, path, ReadInt, "a whole number that fits an int", out);
     }
     bool Flag(const Json& json, const char* key, const std::string& path, bool& out) {
-        auto it = json.find(key);
-        if (it == json.end()) return true;
-        if (!it->is_boolean()) return Mistyped(path, key, "true or false");
-        out = it->get<bool>();
-        return true;
+        return Member(json, key, path, ReadBool, "true or false", out);
     }
-    template <size_t N>
-    bool Numbers(const Json& json, const char* key, const std::string& path,
-                 std::array<float, N>& out, bool& present) {
+    bool Numbers(const Json& json, const char* key, const std::string& path, size_t n,
+                 std::vector<float>& out, bool& present) {
         auto it = json.find(key);
         present = it != json.end();
         if (!present) return true;
-        std::string expected = "an array of " + std::to_string(N) + " numbers";
-        if (!it->is_array() || it->size() != N) return Mistyped(path, key, expected);
-        for (size_t i = 0; i < N; ++i) {
-            if (!(*it)[i].is_number()) return Mistyped(path, key, expected);
-            out[i] = (*it)[i].template get<float>();
+        std::string expected = "an array of " + std::to_string(n) + " numbers";
+        if (!it->is_array() || it->size() != n) return Mistyped(path, key, expected);
+        out.clear();
+        for (const Json& item : *it) {
+            std::optional<float> value = ReadFloat(item);
+            if (!value) return Mistyped(path, key, expected);
+            out.push_back(*value);
         }
         return true;
     }
     bool Vector(const Json& json, const char* key, const std::string& path, Vec3& out) {
-        std::array<float, 3> v{};
+        std::vector<float> v;
         bool present = false;
-        if (!Numbers(json, key, path, v, present)) return false;
+        if (!Numbers(json, key, path, 3, v, present)) return false;
         if (present) out = Vec3(v[0], v[1], v[2]);
         return true;
     }
     bool Rotation(const Json& json, const std::string& path, Quat& out) {
-        std::array<float, 3> euler{};
-        std::array<float, 4> q{};
+        std::vector<float> euler, q;
         bool hasEuler = false, hasQuat = false;
-        if (!Numbers(json, "rotation", path, euler, hasEuler) ||
-            !Numbers(json, "quaternion", path, q, hasQuat))
+        if (!Numbers(json, "rotation", path, 3, euler, hasEuler) ||
+            !Numbers(json, "quaternion", path, 4, q, hasQuat))
             return false;
         if (hasEuler && hasQuat) return Fail(path, "give \"rotation\" or \"quaternion\", not both");
         if (hasEuler) out = FromEuler(Vec3(euler[0], euler[1], euler[2]));
@@ -143,14 +130,16 @@ class Reader {
         for (const Json& entry : *it) {
             if (!entry.is_object()) return Mistyped(path, "components", "an array of objects");
             auto type = entry.find("type");
-            if (type == entry.end() || !type->is_string())
-                return Fail(path, "every component needs a \"type\" text");
-            TemplateComponent component{type->get<std::string>(), true, entry};
+            std::optional<std::string> typeName =
+                type == entry.end() ? std::nullopt : ReadText(*type);
+            if (!typeName) return Fail(path, "every component needs a \"type\" text");
+            TemplateComponent component{std::move(*typeName), true, entry};
             auto enabled = entry.find("enabled");
-            if (enabled != entry.end() && !enabled->is_boolean())
+            std::optional<bool> on = enabled == entry.end() ? true : ReadBool(*enabled);
+            if (!on)
                 return Fail(path, "component \"" + component.type +
                                       "\": \"enabled\" must be true or false");
-            if (enabled != entry.end()) component.enabled = enabled->get<bool>();
+            component.enabled = *on;
             out.push_back(std::move(component));
         }
         return true;
@@ -225,11 +214,11 @@ std::shared_ptr<const Template> Template::Parse(std::string_view text, std::stri
 }
 
 GameObject* Template::Instantiate(Scene& scene, GameObject* parent,
-                                  const ComponentRegistry& registry, AssetCatalog* catalog) const {
+                                  const ComponentRegistry& registry, AssetResolver* assets) const {
     BuildContext context{scene, registry, name_, {}};
     std::unique_ptr<GameObject> tree = Build(context, root_, root_.name);
     for (const PendingLoad& load : context.pending) {
-        TemplateProps props(load.source->props, *tree, catalog, load.context);
+        TemplateProps props(load.source->props, *tree, assets, load.context);
         try {
             load.component->Load(props);
         } catch (const std::exception& e) {
@@ -237,10 +226,6 @@ GameObject* Template::Instantiate(Scene& scene, GameObject* parent,
         }
     }
     return scene.Adopt(std::move(tree), parent);
-}
-
-GameObject* Template::Instantiate(Engine& engine, GameObject* parent) const {
-    return Instantiate(engine.scene(), parent, engine.components(), &engine.assets());
 }
 
 }  // namespace engine

@@ -1,15 +1,15 @@
-#include "engine/assets/template.h"
+#include "engine/scene/template.h"
 
 #include <gtest/gtest.h>
 
 #include "assets/temp_assets.h"
 #include "engine/assets/asset_catalog.h"
-#include "engine/assets/component_registry.h"
-#include "engine/assets/template_props.h"
 #include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/render/texture.h"
+#include "engine/scene/component_registry.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 
 using assettest::TempAssets;
 using engine::ComponentOf;
@@ -44,7 +44,7 @@ class Probe : public ComponentOf<Probe> {
         label = props.String("label");
         target = props.ObjectRef("target");
         peer = props.ComponentRef<Probe>("peer");
-        texture = props.TextureRef("texture");
+        texture = props.AssetRef<engine::Texture>("texture");
     }
 
   protected:
@@ -206,6 +206,9 @@ TEST_F(TemplateTest, MalformedTemplatesGiveNullAndAWarning) {
     std::string deep = R"({"name": "L"})";
     for (int i = 0; i <= Template::kMaxDepth; ++i)
         deep = R"({"name": "L", "children": [)" + deep + "]}";
+    const std::string deepMember =
+        R"({"name": "A", "components": [{"type": "RectTransform", "x": )" +
+        std::string(87000, '[') + std::string(87000, ']') + "}]}";
     struct Case {
         std::string text;
         std::string says;
@@ -234,6 +237,7 @@ TEST_F(TemplateTest, MalformedTemplatesGiveNullAndAWarning) {
         {R"({"name": "A", "children": [3]})", "\"A\": each child must be a JSON object"},
         {R"({"name": "A", "children": [{"name": "B", "scale": "big"}]})", "\"A/B\": \"scale\""},
         {deep, "nested deeper"},
+        {deepMember, "nested deeper"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 80));
@@ -345,6 +349,6 @@ TEST(TemplateProps, ObjectReferencesByPath) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"Panel/Nope\""));
     EXPECT_EQ(props.ObjectRef("typed"), nullptr);
     EXPECT_EQ(props.ComponentRef<Probe>("panel"), nullptr);
-    EXPECT_EQ(props.TextureRef("button"), nullptr) << "no catalog to load from";
+    EXPECT_EQ(props.AssetRef<engine::Texture>("button"), nullptr) << "no catalog to load from";
     EXPECT_EQ(log.Count(LogLevel::Warning), 4u);
 }

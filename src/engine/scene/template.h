@@ -15,12 +15,11 @@
 
 #include "engine/json/json.h"
 #include "engine/math/math.h"
+#include "engine/scene/asset_resolver.h"
 
 namespace engine {
 
-class AssetCatalog;
 class ComponentRegistry;
-class Engine;
 class GameObject;
 class Scene;
 
@@ -45,7 +44,7 @@ struct TemplateNode {
 class Template {
   public:
     // Deeper trees are refused, so hostile content cannot exhaust the stack.
-    static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxDepth = kMaxJsonDepth;
 
     // Null, with a warning naming `name` and the object at fault, for text that
     // is not JSON or does not have the shape above.
@@ -55,10 +54,14 @@ class Template {
     // (an unknown one is skipped with a warning), calls Load on every component
     // once the whole tree exists (depth first, components in order), and only
     // then adds the tree under `parent`, so Awake and OnEnable see the fields.
+    // Asset fields are resolved through `assets` (null: they stay empty, with a warning).
     GameObject* Instantiate(Scene& scene, GameObject* parent, const ComponentRegistry& registry,
-                            AssetCatalog* catalog) const;
-    // The same with the engine's scene, registry and catalog.
-    GameObject* Instantiate(Engine& engine, GameObject* parent = nullptr) const;
+                            AssetResolver* assets) const;
+    // The same with the engine's scene, registry and asset catalog.
+    template <class EngineT>
+    GameObject* Instantiate(EngineT& engine, GameObject* parent = nullptr) const {
+        return Instantiate(engine.scene(), parent, engine.components(), &engine.assets());
+    }
 
     const std::string& name() const { return name_; }
     const TemplateNode& root() const { return root_; }
