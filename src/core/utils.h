@@ -9,7 +9,7 @@
 
 #include "engine/render/texture.h"
 #include "engine/scene/object.h"
-#include "engine/time/tasks.h"
+#include "engine/tasks/tasks.h"
 
 namespace engine {
 class Component;
@@ -54,7 +54,8 @@ class Utils {
 
   private:
     static float DrawUpTo(float total);
-    static void GetImage(const std::string& url, std::function<void(std::shared_ptr<engine::Sprite>)> done);
+    static void GetImage(const std::string& url,
+                         std::function<void(std::shared_ptr<engine::Sprite>)> done);
 };
 
 template <class Holder>

@@ -17,11 +17,11 @@ constexpr float kArchiveSyncInterval = 30.0f;
 // What the facade keeps at class level, held by the game context so that
 // every context starts clean.
 struct BrisolSdkShared {
-    ListenerList<> onVideoRewardSuccess;
-    ListenerList<bool> onIOSPauseGame;
-    ListenerList<> onRecordComplete;
-    ListenerList<> onCloudArchiveSyncBegin;
-    ListenerList<> onCloudArchiveSyncEnd;
+    engine::Signal<> onVideoRewardSuccess;
+    engine::Signal<bool> onIOSPauseGame;
+    engine::Signal<> onRecordComplete;
+    engine::Signal<> onCloudArchiveSyncBegin;
+    engine::Signal<> onCloudArchiveSyncEnd;
     bool userPropertyIsEnable = true;
     AnalyticsLog analyticsLog;
 };
@@ -81,19 +81,19 @@ void BrisolSdk::SetInstanceNull() {
     if (GameContext::Exists()) GameContext::Current().Register<BrisolSdk>(nullptr);
 }
 
-ListenerList<>& BrisolSdk::OnVideoRewardSuccessEvent() {
+engine::Signal<>& BrisolSdk::OnVideoRewardSuccessEvent() {
     return Shared().onVideoRewardSuccess;
 }
-ListenerList<bool>& BrisolSdk::OnIOSPauseGameEvent() {
+engine::Signal<bool>& BrisolSdk::OnIOSPauseGameEvent() {
     return Shared().onIOSPauseGame;
 }
-ListenerList<>& BrisolSdk::OnRecordCompleteEvent() {
+engine::Signal<>& BrisolSdk::OnRecordCompleteEvent() {
     return Shared().onRecordComplete;
 }
-ListenerList<>& BrisolSdk::OnCloudArchiveSyncBeginEvent() {
+engine::Signal<>& BrisolSdk::OnCloudArchiveSyncBeginEvent() {
     return Shared().onCloudArchiveSyncBegin;
 }
-ListenerList<>& BrisolSdk::OnCloudArchiveSyncEndEvent() {
+engine::Signal<>& BrisolSdk::OnCloudArchiveSyncEndEvent() {
     return Shared().onCloudArchiveSyncEnd;
 }
 bool BrisolSdk::UserPropertyIsEnable() {

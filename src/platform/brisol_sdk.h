@@ -19,11 +19,11 @@
 #include "engine/math/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
-#include "engine/time/tasks.h"
+#include "engine/scene/signal.h"
+#include "engine/tasks/tasks.h"
 #include "platform/app_config.h"
 #include "platform/cloud_archive.h"
 #include "platform/kv_items.h"
-#include "platform/listener_list.h"
 #include "platform/sdk_interfaces.h"
 #include "platform/sdk_types.h"
 
@@ -53,11 +53,11 @@ class BrisolSdk : public engine::Component {
     static void SetInstanceNull();
 
     // Class-level listener lists, kept per game context.
-    static ListenerList<>& OnVideoRewardSuccessEvent();
-    static ListenerList<bool>& OnIOSPauseGameEvent();       // never raised on Android
-    static ListenerList<>& OnRecordCompleteEvent();         // never raised in this build
-    static ListenerList<>& OnCloudArchiveSyncBeginEvent();  // never raised in this build
-    static ListenerList<>& OnCloudArchiveSyncEndEvent();    // never raised in this build
+    static engine::Signal<>& OnVideoRewardSuccessEvent();
+    static engine::Signal<bool>& OnIOSPauseGameEvent();       // never raised on Android
+    static engine::Signal<>& OnRecordCompleteEvent();         // never raised in this build
+    static engine::Signal<>& OnCloudArchiveSyncBeginEvent();  // never raised in this build
+    static engine::Signal<>& OnCloudArchiveSyncEndEvent();    // never raised in this build
     static bool UserPropertyIsEnable();
     static void SetUserPropertyIsEnable(bool enable);
 

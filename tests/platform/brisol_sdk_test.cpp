@@ -87,7 +87,7 @@ TEST_F(BrisolSdkFallbackTest, EveryServiceAnswersAtOnceWithItsFallback) {
 TEST_F(BrisolSdkFallbackTest, InterstitialAndVideoReportsWithNothingWaitingAreHarmless) {
     BrisolSdk& sdk = BrisolSdk::Instance();
     int listened = 0;
-    BrisolSdk::OnVideoRewardSuccessEvent().Add([&] { ++listened; });
+    BrisolSdk::OnVideoRewardSuccessEvent().Connect([&] { ++listened; });
     Counts closed;
     sdk.ShowInters("win", closed.Success());  // no interstitial here, so nothing is stored
 
@@ -196,7 +196,7 @@ TEST_F(BrisolSdkBridgeTest, EachVideoRequestGrantsItsResultOnce) {
         {"failure twice", {false, false}, 0, 1, 0},
     };
     int listened = 0;
-    BrisolSdk::OnVideoRewardSuccessEvent().Add([&] { ++listened; });
+    BrisolSdk::OnVideoRewardSuccessEvent().Connect([&] { ++listened; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         listened = 0;

@@ -17,16 +17,15 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/render/texture.h"
 #include "engine/time/main_thread_queue.h"
 
 namespace engine {
 
-struct AudioClip;
-struct Sprite;
-struct Texture;
 class Template;
 
-class AssetCatalog {
+class AssetCatalog final : public AudioClipSource, public TextureSource {
   public:
     static constexpr std::string_view kPrefix = "Assets/";
     static constexpr size_t kDefaultWorkers = 2;
@@ -37,7 +36,7 @@ class AssetCatalog {
     AssetCatalog(std::filesystem::path root, MainThreadQueue& queue,
                  size_t workers = kDefaultWorkers);
     // Stops the workers; results that are still queued are dropped, never delivered.
-    ~AssetCatalog();
+    ~AssetCatalog() override;
     AssetCatalog(const AssetCatalog&) = delete;
     AssetCatalog& operator=(const AssetCatalog&) = delete;
 
@@ -53,7 +52,8 @@ class AssetCatalog {
     void LoadTexture(std::string_view address, std::function<void(std::shared_ptr<Texture>)> done);
     // A sprite that covers the whole texture.
     void LoadSprite(std::string_view address, std::function<void(std::shared_ptr<Sprite>)> done);
-    void LoadAudio(std::string_view address, std::function<void(std::shared_ptr<AudioClip>)> done);
+    void LoadAudio(std::string_view address,
+                   std::function<void(std::shared_ptr<AudioClip>)> done) override;
     // Parsed on the worker; instantiate it on the main thread.
     void LoadTemplate(std::string_view address,
                       std::function<void(std::shared_ptr<const Template>)> done);
@@ -64,7 +64,7 @@ class AssetCatalog {
 
     // Main thread only: loads the texture now, once per address (a failure is
     // remembered too, so a broken reference logs once).
-    std::shared_ptr<Texture> TextureNow(std::string_view address);
+    std::shared_ptr<Texture> TextureNow(std::string_view address) override;
 
     // Loads requested and not yet handed to the queue.
     size_t loading() const;

@@ -6,10 +6,10 @@
 
 #include "engine/assets/component_registry.h"
 #include "engine/assets/template_props.h"
-#include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 
 namespace engine {
 namespace {
@@ -54,7 +54,7 @@ Collider::~Collider() {
 }
 
 void Collider::OnEnable() {
-    if (Engine* e = scene().engine()) e->physics().Register(*this);
+    if (PhysicsWorld* world = scene().Get<PhysicsWorld>()) world->Register(*this);
 }
 
 void Collider::OnDisable() {

@@ -32,7 +32,7 @@ class EventSystem : public ComponentOf<EventSystem> {
     float dragThreshold = 10.0f;
 
     // The active and enabled event system of the running engine's scene, or null.
-    static EventSystem* current();
+    static EventSystem* current(Scene& scene);
 
     // Every raycast target under a screen position, nearest first (see raycast.h).
     std::vector<RaycastResult> RaycastAll(Vec2 screenPosition) const;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/time/tasks.h"
+#include "engine/tasks/tasks.h"
 #include "meta/car/car_data.h"
 
 namespace tempolane {

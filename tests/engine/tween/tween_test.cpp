@@ -499,6 +499,7 @@ TEST(TweenHandle, OutlivesItsEngineAndNeedsOne) {
     handle.SetEase(Ease::Linear).Kill(true);
 
     LogCapture capture;
-    EXPECT_FALSE(Tween::LocalMoveX(nullptr, 1.0f, 1.0f).IsActive());
-    EXPECT_TRUE(capture.Contains(LogLevel::Error, "no engine is running"));
+    Scene bare;
+    EXPECT_FALSE(Tween::LocalMoveX(bare.CreateObject("Loose"), 1.0f, 1.0f).IsActive());
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "the target's scene has no tween manager"));
 }

@@ -10,13 +10,11 @@
 // (Instantiate) starts with none.
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "engine/log/log.h"
+#include "engine/log/contain.h"
 #include "engine/scene/object.h"
 
 namespace engine {
@@ -64,14 +62,7 @@ class Signal {
         std::vector<std::shared_ptr<Slot>> snapshot = slots_;
         for (const auto& slot : snapshot) {
             if (!slot->connected || !slot->Alive()) continue;
-            try {
-                slot->listener(args...);
-            } catch (const std::exception& error) {
-                Log::Error(std::string("Signal: a listener threw (") + error.what() +
-                           "); the other listeners still run");
-            } catch (...) {
-                Log::Error("Signal: a listener threw; the other listeners still run");
-            }
+            RunContained("Signal", [&] { slot->listener(args...); });
         }
     }
     void operator()(Args... args) { Invoke(args...); }
