@@ -246,6 +246,18 @@ TEST_F(BrisolSdkBridgeTest, InterstitialCloseRunsTheStoredCallbackOnlyForTheClos
     EXPECT_EQ(closed.success, 1);
 }
 
+TEST_F(BrisolSdkBridgeTest, StoredCallbacksAreDroppedWithTheirOwner) {
+    Counts video, closed;
+    engine::GameObject* screen = engine().scene().CreateObject("Screen");
+    sdk_.ShowVideo("revive", video.Success(), video.Fail(), screen);
+    sdk_.ShowInters("win", closed.Success(), screen);
+    engine::Destroy(screen);
+    engine().Step();
+    bridge().video(true);
+    bridge().inters(CallBackCode::IntersOnClose, "");
+    EXPECT_EQ(video.success + video.fail + closed.success, 0) << "the screen that asked is gone";
+}
+
 TEST_F(BrisolSdkBridgeTest, AnalyticsEventsReachTheForwarderFlatInInsertionOrder) {
     KVItems items;
     items.Add("a", 1).Add("b", 2.5f).Add("c", true).Add("d", "x").Add("a", 7);

@@ -19,6 +19,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/render/texture.h"
+#include "engine/scene/object.h"
 #include "engine/time/main_thread_queue.h"
 
 namespace engine {
@@ -83,9 +84,9 @@ class AssetCatalog final : public AudioClipSource, public TextureSource {
 
     std::filesystem::path root_;
     MainThreadQueue& queue_;
-    // Read and cleared on the main thread only: results posted before the
-    // catalog went away check it and are dropped.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Results posted before the catalog went away check it (on the main
+    // thread) and are dropped.
+    Lifetime lifetime_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -96,4 +96,27 @@ class Signal {
     ConnectionId nextId_ = 1;
 };
 
+// One stored callback (a request's answer, kept across frames) together with
+// the object that owns it: it reads empty, and is not called, once the owner
+// has been destroyed.
+class OwnedCallback {
+  public:
+    OwnedCallback() = default;
+    OwnedCallback(const Object* owner, std::function<void()> call)
+        : owner_(const_cast<Object*>(owner)), call_(owner ? std::move(call) : nullptr) {}
+
+    explicit operator bool() const { return call_ && owner_; }
+    // Calls it when the owner lives; returns whether it was called.
+    bool operator()() const {
+        if (!*this) return false;
+        std::function<void()> call = call_;  // the call may replace this one
+        call();
+        return true;
+    }
+
+  private:
+    Ref<Object> owner_;
+    std::function<void()> call_;
+};
+
 }  // namespace engine

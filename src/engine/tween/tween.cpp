@@ -5,6 +5,7 @@
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/signal.h"
 #include "engine/tween/tween_core.h"
 #include "engine/tween/tween_manager.h"
 
@@ -26,6 +27,12 @@ TweenManager* ManagerOf(std::string_view kind, const Object* target) {
     if (!tweens)
         Log::Error(std::string(kind) + ": the target's scene has no tween manager (no tween made)");
     return tweens;
+}
+
+// With an owner, the callback is skipped once that owner is gone.
+std::function<void()> GuardedBy(const Object* owner, std::function<void()> callback) {
+    if (!owner || !callback) return callback;
+    return [guarded = OwnedCallback(owner, std::move(callback))] { guarded(); };
 }
 
 }  // namespace
@@ -83,20 +90,21 @@ const Self& BasicTween<Self>::SetUnscaled(bool unscaled) const {
 }
 
 template <class Self>
-const Self& BasicTween<Self>::OnStart(std::function<void()> callback) const {
-    if (auto core = Live()) core->SetOnStart(std::move(callback));
+const Self& BasicTween<Self>::OnStart(std::function<void()> callback, const Object* owner) const {
+    if (auto core = Live()) core->SetOnStart(GuardedBy(owner, std::move(callback)));
     return self();
 }
 
 template <class Self>
-const Self& BasicTween<Self>::OnUpdate(std::function<void()> callback) const {
-    if (auto core = Live()) core->SetOnUpdate(std::move(callback));
+const Self& BasicTween<Self>::OnUpdate(std::function<void()> callback, const Object* owner) const {
+    if (auto core = Live()) core->SetOnUpdate(GuardedBy(owner, std::move(callback)));
     return self();
 }
 
 template <class Self>
-const Self& BasicTween<Self>::OnComplete(std::function<void()> callback) const {
-    if (auto core = Live()) core->SetOnComplete(std::move(callback));
+const Self& BasicTween<Self>::OnComplete(std::function<void()> callback,
+                                         const Object* owner) const {
+    if (auto core = Live()) core->SetOnComplete(GuardedBy(owner, std::move(callback)));
     return self();
 }
 

@@ -79,12 +79,14 @@ class BasicTween : public TweenHandle {
     const Self& SetLoops(int count, LoopType type = LoopType::Restart) const;
     // Driven by unscaled frame time, so it runs while the game's time scale is 0 (UI).
     const Self& SetUnscaled(bool unscaled = true) const;
+    // The callbacks run while the target lives; one that names an `owner`
+    // (the component whose state it touches) also needs the owner alive.
     // Called once, when the tween starts after its delay.
-    const Self& OnStart(std::function<void()> callback) const;
+    const Self& OnStart(std::function<void()> callback, const Object* owner = nullptr) const;
     // Called after every frame that moved the tween.
-    const Self& OnUpdate(std::function<void()> callback) const;
+    const Self& OnUpdate(std::function<void()> callback, const Object* owner = nullptr) const;
     // Called once, when the last loop ends (or on Kill(true)).
-    const Self& OnComplete(std::function<void()> callback) const;
+    const Self& OnComplete(std::function<void()> callback, const Object* owner = nullptr) const;
     const Self& Pause() const;
     const Self& Play() const;
 

@@ -75,8 +75,9 @@ void CarManager::LoadCarData(std::function<void()> finished) {
         return;
     }
     assets->LoadAssetAsync<TextAsset>(
-        address::kCarList, [this, finished = std::move(finished)](std::shared_ptr<TextAsset> text) {
-            OnCarListLoaded(text.get(), finished);
+        address::kCarList, [this, life = engine::Ref<engine::Lifetime>(&lifetime_),
+                            finished = std::move(finished)](std::shared_ptr<TextAsset> text) {
+            if (life) OnCarListLoaded(text.get(), finished);
         });
 }
 
@@ -175,7 +176,10 @@ void CarManager::StartRefill() {
     }
     // A second load replaces the running tick instead of adding another.
     if (refillTask_ != 0) host->StopCoroutine(refillTask_);
-    refillTask_ = host->StartCoroutine(Routine{1.0f, 1.0f, [this] { RefillTick(); }});
+    refillTask_ = host->StartCoroutine(
+        Routine{1.0f, 1.0f, [this, life = engine::Ref<engine::Lifetime>(&lifetime_)] {
+                    if (life) RefillTick();
+                }});
 }
 
 void CarManager::RefillTick() {

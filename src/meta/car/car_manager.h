@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scene/object.h"
 #include "engine/tasks/tasks.h"
 #include "meta/car/car_data.h"
 
@@ -77,6 +78,8 @@ class CarManager {
     bool IsUnlocked(int id) const;
 
     engine::TaskId refillTask_ = 0;
+    // The list load and the refill tick check it, so neither reaches a manager that is gone.
+    engine::Lifetime lifetime_;
 };
 
 }  // namespace tempolane

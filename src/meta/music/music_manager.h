@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/scene/object.h"
 #include "meta/music/music_data.h"
 #include "meta/music/music_state.h"
 
@@ -88,7 +89,8 @@ class MusicManager {
     engine::AudioSource* FindPlayer(const char* operation) const;
     // Loads the song's clip into the player, then lets `use` act on it; its
     // answer (or false on any failure on the way) goes to `complete`.
-    void LoadIntoPlayer(int id, const char* operation, std::function<bool(engine::AudioSource&)> use,
+    void LoadIntoPlayer(int id, const char* operation,
+                        std::function<bool(engine::AudioSource&)> use,
                         std::function<void(bool)> complete);
     bool AddSorted(std::vector<MusicData*>& list, MusicData* song) const;
     void WarnSortValue(int value, const std::string& why);
@@ -97,7 +99,7 @@ class MusicManager {
     std::set<int> warnedSortValues_;
     std::unordered_map<std::string, std::shared_ptr<engine::AudioClip>> webClips_;
     // Async completions check it, so none reaches a manager that is gone.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    engine::Lifetime lifetime_;
 };
 
 }  // namespace tempolane
