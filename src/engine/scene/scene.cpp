@@ -160,6 +160,7 @@ void Scene::Update(float dt) {
     // Destroys are deferred to the end of the frame and a flush is refused
     // while this runs, so these pointers stay valid for the whole pass; the
     // state checks skip what changed meanwhile.
+    if (RefuseDuringWalk("Update", "the engine updates the scene once a frame")) return;
     Walk walk(busy_, walk_, "Scene::Update");
     std::vector<Component*> components = ActiveComponents();
     for (Component* c : components) c->RunStart();
@@ -168,6 +169,7 @@ void Scene::Update(float dt) {
 }
 
 void Scene::LateUpdate(float dt) {
+    if (RefuseDuringWalk("LateUpdate", "the engine updates the scene once a frame")) return;
     Walk walk(busy_, walk_, "Scene::LateUpdate");
     for (Component* c : ActiveComponents())
         if (c->started_) c->LateUpdate(dt);

@@ -80,7 +80,7 @@ class Scene {
     // anywhere with this name when the text has no '/'.
     GameObject* Find(std::string_view pathOrName) const;
 
-    // One frame of Start + Update, then LateUpdate.
+    // One frame of Start + Update, then LateUpdate; neither runs inside a walk.
     void Update(float dt);
     void LateUpdate(float dt);
     // Carries out pending destroys (repeats until none are left). Refused

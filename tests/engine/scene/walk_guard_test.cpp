@@ -73,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FlushDestroyed", [](Scene& s) { s.FlushDestroyed(); },
              "Scene::FlushDestroyed: called during Scene::Update; refused (call Destroy"},
         Case{"Clear", [](Scene& s) { s.Clear(); },
-             "Scene::Clear: called during Scene::Update; refused (call DestroyUnkept or Destroy"}),
+             "Scene::Clear: called during Scene::Update; refused (call DestroyUnkept or Destroy"},
+        Case{"Update", [](Scene& s) { s.Update(0.0f); },
+             "Scene::Update: called during Scene::Update; refused (the engine updates"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A component whose OnDestroy clears the scene, inside the flush that destroys it.
