@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "engine/scene/component.h"
-#include "engine/time/tasks.h"
+#include "engine/tasks/tasks.h"
 
 namespace tempolane {
 

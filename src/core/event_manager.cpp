@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/game_context.h"
+#include "engine/log/contain.h"
 #include "engine/log/log.h"
 
 namespace tempolane {
@@ -52,6 +53,12 @@ void EventBus::Walk(std::string_view eventType, std::type_index kind, const void
     std::vector<ListenerId> ids;
     for (const auto& l : it->second)
         if (l.kind == kind) ids.push_back(l.id);
+    if (ids.empty() && warnedKinds_.emplace(name, kind).second)
+        engine::Log::Warning("EventBus: no listener of \"" + name + "\" takes " +
+                             (kind == typeid(void)
+                                  ? std::string("no argument")
+                                  : "an argument of type " + std::string(kind.name())) +
+                             "; the dispatch reaches nobody");
     for (ListenerId id : ids) {
         auto current = eventDic_.find(name);
         if (current == eventDic_.end()) break;
@@ -61,7 +68,7 @@ void EventBus::Walk(std::string_view eventType, std::type_index kind, const void
         if (l == list.end()) continue;
         if (l->hasOwner && !engine::Object::Resolve(l->owner)) continue;
         auto call = l->call;  // the listener may remove itself
-        call(arg);
+        engine::RunContained("EventBus \"" + name + "\"", [&] { call(arg); });
     }
     DropDeadOwners(name);
 }

@@ -3,12 +3,17 @@
 // nothing and those that take one argument of a given type. A dispatch calls
 // only the listeners of its own kind, in the order they were added.
 // A listener added during a dispatch is called from the next dispatch on; one
-// removed during a dispatch is not called any more.
+// removed during a dispatch is not called any more; one that throws is logged
+// and the others still run. A text argument is a text: a literal or a view
+// reaches the std::string listeners. A dispatch whose argument type no
+// listener of the event takes is warned once per event and type.
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -40,7 +45,13 @@ class EventBus {
     void Dispatch(std::string_view eventType);
     template <class T>
     void Dispatch(std::string_view eventType, const T& parameter) {
-        Walk(eventType, typeid(T), &parameter);
+        if constexpr (std::is_convertible_v<const T&, std::string_view> &&
+                      !std::is_same_v<T, std::string>) {
+            const std::string text{std::string_view(parameter)};
+            Walk(eventType, typeid(std::string), &text);
+        } else {
+            Walk(eventType, typeid(T), &parameter);
+        }
     }
 
     bool HasEvent(std::string_view eventType) const;
@@ -60,6 +71,8 @@ class EventBus {
     void DropDeadOwners(const std::string& eventType);
 
     std::map<std::string, std::vector<Listener>, std::less<>> eventDic_;
+    // (event, argument type) pairs already warned about having no listener.
+    std::set<std::pair<std::string, std::type_index>> warnedKinds_;
     ListenerId nextId_ = 1;
 };
 
@@ -82,7 +95,7 @@ class EventManager {
     static void Dispatch(std::string_view eventType) { Bus().Dispatch(eventType); }
     template <class T>
     static void Dispatch(std::string_view eventType, const T& parameter) {
-        Bus().Dispatch<T>(eventType, parameter);
+        Bus().Dispatch(eventType, parameter);
     }
 };
 

@@ -1,15 +1,22 @@
 #include "core/game_context.h"
 
+#include <algorithm>
 #include <cassert>
+
+#include "engine/log/log.h"
 
 namespace tempolane {
 namespace {
-GameContext* g_current = nullptr;
+// Live contexts in creation order; the last one is current.
+std::vector<GameContext*>& Live() {
+    static std::vector<GameContext*> live;
+    return live;
 }
+}  // namespace
 
 GameContext::GameContext(engine::EngineConfig config)
-    : previous_(g_current), engine_(std::make_unique<engine::Engine>(std::move(config))) {
-    g_current = this;
+    : engine_(std::make_unique<engine::Engine>(std::move(config))) {
+    Live().push_back(this);
 }
 
 GameContext::~GameContext() {
@@ -18,16 +25,21 @@ GameContext::~GameContext() {
     while (!owners_.empty()) owners_.pop_back();
     plain_.clear();
     engine_.reset();
-    g_current = previous_;
+    auto& live = Live();
+    if (live.empty() || live.back() != this)
+        engine::Log::Error(
+            "GameContext: destroyed before a context made after it; contexts must end in "
+            "reverse order of creation (the newer one stays current)");
+    std::erase(live, this);
 }
 
 GameContext& GameContext::Current() {
-    assert(g_current && "no GameContext alive");
-    return *g_current;
+    assert(!Live().empty() && "no GameContext alive");
+    return *Live().back();
 }
 
 bool GameContext::Exists() {
-    return g_current != nullptr;
+    return !Live().empty();
 }
 
 }  // namespace tempolane

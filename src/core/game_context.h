@@ -57,7 +57,6 @@ class GameContext {
     }
 
   private:
-    GameContext* previous_;
     std::unique_ptr<engine::Engine> engine_;
     std::unordered_map<std::type_index, void*> plain_;
     std::vector<std::shared_ptr<void>> owners_;

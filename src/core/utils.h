@@ -9,7 +9,7 @@
 
 #include "engine/render/texture.h"
 #include "engine/scene/object.h"
-#include "engine/time/tasks.h"
+#include "engine/tasks/tasks.h"
 
 namespace engine {
 class Component;

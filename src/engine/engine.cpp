@@ -11,16 +11,8 @@
 #include "engine/ui/ui_components.h"
 
 namespace engine {
-namespace {
-Engine* g_current = nullptr;
-}
 
-Engine* Engine::Current() {
-    return g_current;
-}
-
-Engine::Engine(EngineConfig config) : previous_(g_current), random_(config.seed) {
-    g_current = this;
+Engine::Engine(EngineConfig config) : random_(config.seed) {
     time_.SetFixedStep(config.fixedStep);
     RegisterAudioComponents(components_);
     RegisterPhysicsComponents(components_);
@@ -38,7 +30,37 @@ Engine::Engine(EngineConfig config) : previous_(g_current), random_(config.seed)
     input_ = std::make_unique<TouchInput>();
     physics_ = std::make_unique<PhysicsWorld>();
     tweens_ = std::make_unique<TweenManager>();
-    scene_ = std::make_unique<Scene>(this);
+    scene_ = std::make_unique<Scene>();
+    ProvideServices();
+}
+
+void Engine::ProvideServices() {
+    Services& services = scene_->services();
+    services.Provide(this);
+    services.Provide(&time_);
+    services.Provide(&wallClock_);
+    services.Provide(&random_);
+    services.Provide(&tasks_);
+    services.Provide(&mainThread_);
+    services.Provide(&components_);
+    services.Provide(&renderSettings_);
+    services.Provide(renderBackend_.get());
+    services.Provide(audioBackend_.get());
+    services.Provide(http_.get());
+    services.Provide(assets_.get());
+    services.Provide<AudioClipSource>(assets_.get());
+    services.Provide<TextureSource>(assets_.get());
+    services.Provide(prefs_.get());
+    services.Provide(device_.get());
+    services.Provide(input_.get());
+    services.Provide(physics_.get());
+    services.Provide(tweens_.get());
+    // The scene goes before the services, so these connections need no owner of their own.
+    scene_->componentDisabled.Connect([this](const Component& c) { tasks_.StopAll(&c); });
+    scene_->componentDestroyed.Connect([this](const Component& c) {
+        tasks_.StopAll(&c);
+        tweens_->KillTweens(&c);
+    });
 }
 
 Engine::~Engine() {
@@ -47,7 +69,6 @@ Engine::~Engine() {
     // Workers may still post; stop them before the queue goes.
     http_.reset();
     assets_.reset();
-    g_current = previous_;
 }
 
 void Engine::Step(float wallSeconds) {

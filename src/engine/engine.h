@@ -1,6 +1,9 @@
 #pragma once
 // The engine context: owns the scene and every engine service, and runs the
 // frame loop. One Engine per game run; tests make a fresh one per case.
+// Components never include this: the engine fills the scene's service slots
+// (scene().Get<PhysicsWorld>(), ...) and they reach what they need there. The
+// accessors below are for the app and for tests.
 //
 // Frame order (Step):
 //   1. time advances (fixed step or the wall clock, scaled)
@@ -30,9 +33,9 @@
 #include "engine/render/render_settings.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/scene.h"
+#include "engine/tasks/tasks.h"
 #include "engine/time/main_thread_queue.h"
 #include "engine/time/random.h"
-#include "engine/time/tasks.h"
 #include "engine/time/time.h"
 #include "engine/time/wall_clock.h"
 #include "engine/tween/tween_manager.h"
@@ -60,9 +63,6 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine that was created last and still lives (for static helpers).
-    static Engine* Current();
-
     Time& time() { return time_; }
     WallClock& wallClock() { return wallClock_; }
     Device& device() { return *device_; }
@@ -89,7 +89,8 @@ class Engine {
     bool quitRequested() const { return quitRequested_; }
 
   private:
-    Engine* previous_;
+    void ProvideServices();
+
     Time time_;
     WallClock wallClock_;
     Random random_;

@@ -17,11 +17,11 @@ constexpr float kArchiveSyncInterval = 30.0f;
 // What the facade keeps at class level, held by the game context so that
 // every context starts clean.
 struct BrisolSdkShared {
-    ListenerList<> onVideoRewardSuccess;
-    ListenerList<bool> onIOSPauseGame;
-    ListenerList<> onRecordComplete;
-    ListenerList<> onCloudArchiveSyncBegin;
-    ListenerList<> onCloudArchiveSyncEnd;
+    engine::Signal<> onVideoRewardSuccess;
+    engine::Signal<bool> onIOSPauseGame;
+    engine::Signal<> onRecordComplete;
+    engine::Signal<> onCloudArchiveSyncBegin;
+    engine::Signal<> onCloudArchiveSyncEnd;
     bool userPropertyIsEnable = true;
     AnalyticsLog analyticsLog;
 };
@@ -81,19 +81,19 @@ void BrisolSdk::SetInstanceNull() {
     if (GameContext::Exists()) GameContext::Current().Register<BrisolSdk>(nullptr);
 }
 
-ListenerList<>& BrisolSdk::OnVideoRewardSuccessEvent() {
+engine::Signal<>& BrisolSdk::OnVideoRewardSuccessEvent() {
     return Shared().onVideoRewardSuccess;
 }
-ListenerList<bool>& BrisolSdk::OnIOSPauseGameEvent() {
+engine::Signal<bool>& BrisolSdk::OnIOSPauseGameEvent() {
     return Shared().onIOSPauseGame;
 }
-ListenerList<>& BrisolSdk::OnRecordCompleteEvent() {
+engine::Signal<>& BrisolSdk::OnRecordCompleteEvent() {
     return Shared().onRecordComplete;
 }
-ListenerList<>& BrisolSdk::OnCloudArchiveSyncBeginEvent() {
+engine::Signal<>& BrisolSdk::OnCloudArchiveSyncBeginEvent() {
     return Shared().onCloudArchiveSyncBegin;
 }
-ListenerList<>& BrisolSdk::OnCloudArchiveSyncEndEvent() {
+engine::Signal<>& BrisolSdk::OnCloudArchiveSyncEndEvent() {
     return Shared().onCloudArchiveSyncEnd;
 }
 bool BrisolSdk::UserPropertyIsEnable() {
@@ -160,13 +160,15 @@ void BrisolSdk::Login(const CallBack& success, const CallBack&) {
     if (success) success();
 }
 
-void BrisolSdk::ShowVideo(const std::string& sceneName, CallBack success, CallBack fail) {
+void BrisolSdk::ShowVideo(const std::string& sceneName, CallBack success, CallBack fail,
+                          const engine::Object* owner) {
     if (!goolgeSdk_) {
         if (success) success();
         return;
     }
-    videoSuccess_ = std::move(success);
-    videoFail_ = std::move(fail);
+    if (!owner) owner = this;
+    videoSuccess_ = engine::OwnedCallback(owner, std::move(success));
+    videoFail_ = engine::OwnedCallback(owner, std::move(fail));
     videoPending_ = true;
     goolgeSdk_->ShowVideo(sceneName);
 }
@@ -184,12 +186,12 @@ void BrisolSdk::OnRewardVideoCallBack(bool success) {
     // Taken out before they run: a second report for this request, or a new
     // ShowVideo from inside a callback, must not see them.
     videoPending_ = false;
-    CallBack onSuccess = std::exchange(videoSuccess_, nullptr);
-    CallBack onFail = std::exchange(videoFail_, nullptr);
+    engine::OwnedCallback onSuccess = std::exchange(videoSuccess_, {});
+    engine::OwnedCallback onFail = std::exchange(videoFail_, {});
     if (success) {
-        if (onSuccess) onSuccess();
+        onSuccess();
         OnVideoRewardSuccessEvent().Invoke();
-    } else if (onFail) {
+    } else {
         onFail();
     }
 }
@@ -198,15 +200,16 @@ bool BrisolSdk::HasInters() {
     return goolgeSdk_ ? goolgeSdk_->GetIntersFlag() : false;
 }
 
-void BrisolSdk::ShowInters(const std::string& sceneName, CallBack onClose) {
+void BrisolSdk::ShowInters(const std::string& sceneName, CallBack onClose,
+                           const engine::Object* owner) {
     if (!goolgeSdk_) return;
-    intersClose_ = std::move(onClose);
+    intersClose_ = engine::OwnedCallback(owner ? owner : this, std::move(onClose));
     goolgeSdk_->ShowInters(sceneName);
 }
 
 void BrisolSdk::OnIntersCallBack(CallBackCode code, const std::string&) {
-    if (code != CallBackCode::IntersOnClose || !intersClose_) return;
-    CallBack onClose = intersClose_;  // it may show the next interstitial meanwhile
+    if (code != CallBackCode::IntersOnClose) return;
+    engine::OwnedCallback onClose = intersClose_;  // it may show the next interstitial meanwhile
     onClose();
 }
 

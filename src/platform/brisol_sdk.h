@@ -19,11 +19,11 @@
 #include "engine/math/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
-#include "engine/time/tasks.h"
+#include "engine/scene/signal.h"
+#include "engine/tasks/tasks.h"
 #include "platform/app_config.h"
 #include "platform/cloud_archive.h"
 #include "platform/kv_items.h"
-#include "platform/listener_list.h"
 #include "platform/sdk_interfaces.h"
 #include "platform/sdk_types.h"
 
@@ -53,11 +53,11 @@ class BrisolSdk : public engine::Component {
     static void SetInstanceNull();
 
     // Class-level listener lists, kept per game context.
-    static ListenerList<>& OnVideoRewardSuccessEvent();
-    static ListenerList<bool>& OnIOSPauseGameEvent();       // never raised on Android
-    static ListenerList<>& OnRecordCompleteEvent();         // never raised in this build
-    static ListenerList<>& OnCloudArchiveSyncBeginEvent();  // never raised in this build
-    static ListenerList<>& OnCloudArchiveSyncEndEvent();    // never raised in this build
+    static engine::Signal<>& OnVideoRewardSuccessEvent();
+    static engine::Signal<bool>& OnIOSPauseGameEvent();       // never raised on Android
+    static engine::Signal<>& OnRecordCompleteEvent();         // never raised in this build
+    static engine::Signal<>& OnCloudArchiveSyncBeginEvent();  // never raised in this build
+    static engine::Signal<>& OnCloudArchiveSyncEndEvent();    // never raised in this build
     static bool UserPropertyIsEnable();
     static void SetUserPropertyIsEnable(bool enable);
 
@@ -78,8 +78,10 @@ class BrisolSdk : public engine::Component {
     // Rewarded video. Without a bridge `success` is called at once. With one,
     // the callbacks wait for the bridge's result and run at most once: the
     // first result of a request uses them up, and later ones are ignored until
-    // the next ShowVideo.
-    void ShowVideo(const std::string& sceneName, CallBack success, CallBack fail);
+    // the next ShowVideo. They belong to `owner` (the facade itself when none
+    // is named) and are dropped if it is destroyed meanwhile.
+    void ShowVideo(const std::string& sceneName, CallBack success, CallBack fail,
+                   const engine::Object* owner = nullptr);
     bool HasVideo();
     // The bridge's result: true runs the success callback, then every
     // OnVideoRewardSuccessEvent listener; false runs the failure callback.
@@ -89,9 +91,11 @@ class BrisolSdk : public engine::Component {
     void InvokeVideoFail() { OnRewardVideoCallBack(false); }
 
     // Interstitials: never ready without a bridge. `onClose` stays stored
-    // until the next ShowInters.
+    // until the next ShowInters, or until `owner` (the facade itself when none
+    // is named) is destroyed.
     bool HasInters();
-    void ShowInters(const std::string& sceneName, CallBack onClose);
+    void ShowInters(const std::string& sceneName, CallBack onClose,
+                    const engine::Object* owner = nullptr);
     void OnIntersCallBack(CallBackCode code, const std::string& data);
 
     void ShowBanner(BannerType bannerType);
@@ -211,10 +215,10 @@ class BrisolSdk : public engine::Component {
 
     static std::mutex instanceLock_;
 
-    CallBack videoSuccess_;
-    CallBack videoFail_;
+    engine::OwnedCallback videoSuccess_;
+    engine::OwnedCallback videoFail_;
     bool videoPending_ = false;
-    CallBack intersClose_;
+    engine::OwnedCallback intersClose_;
     std::shared_ptr<IGoolgeSdk> goolgeSdk_;
     std::shared_ptr<IOnPayResult> payResult_;
     std::optional<ShuShu> shuShu_;

@@ -65,3 +65,31 @@ TEST_F(EventManagerTest, AListenerOwnedByADestroyedObjectIsDropped) {
     EventManager::Dispatch("updateCoin");
     EXPECT_EQ(calls, 1);
 }
+
+TEST_F(EventManagerTest, ATextArgumentReachesTheTextListenersWhateverItsSpelling) {
+    std::vector<std::string> heard;
+    EventManager::AddListener<std::string>("buyFinished",
+                                           [&](const std::string& id) { heard.push_back(id); });
+    engine::LogCapture log;
+    EventManager::Dispatch("buyFinished", "iap.coin1");
+    EventManager::Dispatch("buyFinished", std::string_view("iap.coin2"));
+    const char* pointer = "iap.coin3";
+    EventManager::Dispatch("buyFinished", pointer);
+    EXPECT_EQ(heard, (std::vector<std::string>{"iap.coin1", "iap.coin2", "iap.coin3"}));
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
+
+    EventManager::Dispatch("buyFinished", 42);
+    EventManager::Dispatch("buyFinished", 43);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u) << "warned once per event and type";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "no listener of \"buyFinished\" takes"));
+}
+
+TEST_F(EventManagerTest, AThrowingListenerIsLoggedAndTheOthersStillRun) {
+    int after = 0;
+    EventManager::AddListener("updateNote", [] { throw std::runtime_error("broken bar"); });
+    EventManager::AddListener("updateNote", [&] { ++after; });
+    engine::LogCapture log;
+    EventManager::Dispatch("updateNote");
+    EXPECT_EQ(after, 1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "broken bar"));
+}

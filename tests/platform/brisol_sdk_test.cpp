@@ -87,7 +87,7 @@ TEST_F(BrisolSdkFallbackTest, EveryServiceAnswersAtOnceWithItsFallback) {
 TEST_F(BrisolSdkFallbackTest, InterstitialAndVideoReportsWithNothingWaitingAreHarmless) {
     BrisolSdk& sdk = BrisolSdk::Instance();
     int listened = 0;
-    BrisolSdk::OnVideoRewardSuccessEvent().Add([&] { ++listened; });
+    BrisolSdk::OnVideoRewardSuccessEvent().Connect([&] { ++listened; });
     Counts closed;
     sdk.ShowInters("win", closed.Success());  // no interstitial here, so nothing is stored
 
@@ -196,7 +196,7 @@ TEST_F(BrisolSdkBridgeTest, EachVideoRequestGrantsItsResultOnce) {
         {"failure twice", {false, false}, 0, 1, 0},
     };
     int listened = 0;
-    BrisolSdk::OnVideoRewardSuccessEvent().Add([&] { ++listened; });
+    BrisolSdk::OnVideoRewardSuccessEvent().Connect([&] { ++listened; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         listened = 0;
@@ -244,6 +244,18 @@ TEST_F(BrisolSdkBridgeTest, InterstitialCloseRunsTheStoredCallbackOnlyForTheClos
     EXPECT_EQ(closed.success, 0);
     bridge().inters(CallBackCode::IntersOnClose, "");
     EXPECT_EQ(closed.success, 1);
+}
+
+TEST_F(BrisolSdkBridgeTest, StoredCallbacksAreDroppedWithTheirOwner) {
+    Counts video, closed;
+    engine::GameObject* screen = engine().scene().CreateObject("Screen");
+    sdk_.ShowVideo("revive", video.Success(), video.Fail(), screen);
+    sdk_.ShowInters("win", closed.Success(), screen);
+    engine::Destroy(screen);
+    engine().Step();
+    bridge().video(true);
+    bridge().inters(CallBackCode::IntersOnClose, "");
+    EXPECT_EQ(video.success + video.fail + closed.success, 0) << "the screen that asked is gone";
 }
 
 TEST_F(BrisolSdkBridgeTest, AnalyticsEventsReachTheForwarderFlatInInsertionOrder) {

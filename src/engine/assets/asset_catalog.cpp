@@ -137,7 +137,6 @@ AssetCatalog::~AssetCatalog() {
     }
     wake_.notify_all();
     for (std::thread& worker : workers_) worker.join();
-    *alive_ = false;
 }
 
 fs::path AssetCatalog::Resolve(std::string_view address) const {
@@ -169,11 +168,11 @@ template <class Result>
 void AssetCatalog::Submit(std::string_view address,
                           std::function<Result(const fs::path&, const std::string&)> load,
                           std::function<void(Result)> done) {
-    std::shared_ptr<bool> alive = alive_;
+    Ref<Lifetime> alive(&lifetime_);
     fs::path file = Resolve(address);
     if (file.empty()) {
         queue_.Post([alive, done = std::move(done)] {
-            if (*alive && done) done(Result{});
+            if (alive && done) done(Result{});
         });
         return;
     }
@@ -187,7 +186,7 @@ void AssetCatalog::Submit(std::string_view address,
         }
         // The callback moves into the posted work, so it is destroyed on the main thread.
         queue_.Post([alive, done = std::move(done), result = std::move(result)]() mutable {
-            if (*alive && done) done(std::move(result));
+            if (alive && done) done(std::move(result));
         });
     });
 }

@@ -17,17 +17,17 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/render/texture.h"
 #include "engine/scene/asset_resolver.h"
+#include "engine/scene/object.h"
 #include "engine/time/main_thread_queue.h"
 
 namespace engine {
 
-struct AudioClip;
-struct Sprite;
-struct Texture;
 class Template;
 
-class AssetCatalog : public AssetResolver {
+class AssetCatalog final : public AssetResolver, public AudioClipSource, public TextureSource {
   public:
     static constexpr std::string_view kPrefix = "Assets/";
     static constexpr size_t kDefaultWorkers = 2;
@@ -56,7 +56,8 @@ class AssetCatalog : public AssetResolver {
     void LoadTexture(std::string_view address, std::function<void(std::shared_ptr<Texture>)> done);
     // A sprite that covers the whole texture.
     void LoadSprite(std::string_view address, std::function<void(std::shared_ptr<Sprite>)> done);
-    void LoadAudio(std::string_view address, std::function<void(std::shared_ptr<AudioClip>)> done);
+    void LoadAudio(std::string_view address,
+                   std::function<void(std::shared_ptr<AudioClip>)> done) override;
     // Parsed on the worker; instantiate it on the main thread.
     void LoadTemplate(std::string_view address,
                       std::function<void(std::shared_ptr<const Template>)> done);
@@ -85,7 +86,7 @@ class AssetCatalog : public AssetResolver {
 
     // Main thread only: loads the texture now, once per address (a failure is
     // remembered too, so a broken reference logs once).
-    std::shared_ptr<Texture> TextureNow(std::string_view address);
+    std::shared_ptr<Texture> TextureNow(std::string_view address) override;
     // Main thread only: reads and parses the template now, for what must show
     // on the frame it is asked for (a toast). Null (with an error) when refused,
     // missing or malformed.
@@ -112,9 +113,9 @@ class AssetCatalog : public AssetResolver {
 
     std::filesystem::path root_;
     MainThreadQueue& queue_;
-    // Read and cleared on the main thread only: results posted before the
-    // catalog went away check it and are dropped.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Results posted before the catalog went away check it (on the main
+    // thread) and are dropped.
+    Lifetime lifetime_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

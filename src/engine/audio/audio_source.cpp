@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/engine.h"
+#include "engine/audio/audio_backend.h"
 #include "engine/log/log.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/template_props.h"
 
 namespace engine {
@@ -31,8 +32,7 @@ AudioSource::AudioSource(const AudioSource& other)
       playOnAwake_(other.playOnAwake_) {}
 
 AudioBackend* AudioSource::backend() const {
-    Engine* engine = gameObject() ? scene().engine() : nullptr;
-    return engine ? &engine->audio() : nullptr;
+    return gameObject() ? scene().Get<AudioBackend>() : nullptr;
 }
 
 AudioBackend* AudioSource::PlayableBackend(std::string_view operation) const {
@@ -173,16 +173,15 @@ void AudioSource::OnEnable() {
 }
 
 void AudioSource::LoadClipFromAddress() {
-    Engine* engine = scene().engine();
-    if (!engine) return;
-    engine->assets().LoadAudio(clipAddress_,
-                               [self = Ref<AudioSource>(this)](std::shared_ptr<AudioClip> clip) {
-                                   AudioSource* source = self.get();
-                                   if (!source || !clip || source->clip_) return;
-                                   source->SetClip(std::move(clip));
-                                   if (source->playOnAwake_ && source->isActiveAndEnabled())
-                                       source->Play();
-                               });
+    AudioClipSource* assets = scene().Get<AudioClipSource>();
+    if (!assets) return;
+    assets->LoadAudio(clipAddress_,
+                      [self = Ref<AudioSource>(this)](std::shared_ptr<AudioClip> clip) {
+                          AudioSource* source = self.get();
+                          if (!source || !clip || source->clip_) return;
+                          source->SetClip(std::move(clip));
+                          if (source->playOnAwake_ && source->isActiveAndEnabled()) source->Play();
+                      });
 }
 
 void RegisterAudioComponents(ComponentRegistry& registry) {

@@ -177,7 +177,7 @@ struct HttpClient::Transfer {
 // The worker thread and the curl multi handle that drives every transfer at once.
 struct HttpClient::Worker {
     MainThreadQueue& queue;
-    std::shared_ptr<std::atomic<bool>> alive;
+    Ref<Lifetime> alive;
     CURLM* multi = nullptr;
     std::atomic<bool> stopping{false};
     std::mutex mutex;
@@ -185,8 +185,7 @@ struct HttpClient::Worker {
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> active;  // worker thread only
     std::thread thread;
 
-    Worker(MainThreadQueue& q, std::shared_ptr<std::atomic<bool>> a)
-        : queue(q), alive(std::move(a)), multi(curl_multi_init()) {
+    Worker(MainThreadQueue& q, Ref<Lifetime> a) : queue(q), alive(a), multi(curl_multi_init()) {
         thread = std::thread([this] { Run(); });
     }
     ~Worker() {
@@ -259,7 +258,7 @@ struct HttpClient::Worker {
         queue.Post([alive = alive, done = std::move(transfer->done),
                     progress = complete ? transfer->progress : nullptr,
                     response = std::move(transfer->response)]() mutable {
-            if (!alive->load()) return;
+            if (!alive) return;
             if (progress) (*progress)(1.0f);
             if (done) done(std::move(response));
         });
@@ -269,7 +268,7 @@ struct HttpClient::Worker {
     void PostProgress(const std::shared_ptr<const std::function<void(float)>>& progress,
                       float fraction) {
         queue.Post([alive = alive, progress, fraction] {
-            if (alive->load()) (*progress)(fraction);
+            if (alive) (*progress)(fraction);
         });
     }
 };
@@ -412,14 +411,12 @@ int HttpClient::Transfer::OnProgress(void* self, curl_off_t downTotal, curl_off_
     return 0;
 }
 
-HttpClient::HttpClient(MainThreadQueue& queue)
-    : queue_(queue), alive_(std::make_shared<std::atomic<bool>>(true)) {
+HttpClient::HttpClient(MainThreadQueue& queue) : queue_(queue) {
     AcquireCurl();
-    worker_ = std::make_unique<Worker>(queue_, alive_);
+    worker_ = std::make_unique<Worker>(queue_, Ref<Lifetime>(&lifetime_));
 }
 
 HttpClient::~HttpClient() {
-    *alive_ = false;
     worker_.reset();
     ReleaseCurl();
 }
@@ -470,8 +467,9 @@ void HttpClient::Refuse(const HttpRequest& request, std::string reason, Done don
     response.outcome = HttpOutcome::ConnectionError;
     response.error = std::move(reason);
     // Answered through the queue like any other request, so callers see one order of events.
-    queue_.Post([alive = alive_, done = std::move(done), response = std::move(response)]() mutable {
-        if (alive->load() && done) done(std::move(response));
+    queue_.Post([alive = Ref<Lifetime>(&lifetime_), done = std::move(done),
+                 response = std::move(response)]() mutable {
+        if (alive && done) done(std::move(response));
     });
 }
 

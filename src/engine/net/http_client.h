@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/object.h"
 #include "engine/time/main_thread_queue.h"
 
 namespace engine {
@@ -83,8 +84,8 @@ class HttpClient {
     void Refuse(const HttpRequest& request, std::string reason, Done done);
 
     MainThreadQueue& queue_;
-    // Shared with every posted callback, so those still queued when the client goes are dropped.
-    std::shared_ptr<std::atomic<bool>> alive_;
+    // Carried by every posted callback, so those still queued when the client goes are dropped.
+    Lifetime lifetime_;
     std::unique_ptr<Worker> worker_;
 };
 

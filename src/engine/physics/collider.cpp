@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/template_props.h"
 
 namespace engine {
@@ -54,7 +54,7 @@ Collider::~Collider() {
 }
 
 void Collider::OnEnable() {
-    if (Engine* e = scene().engine()) e->physics().Register(*this);
+    if (PhysicsWorld* world = scene().Get<PhysicsWorld>()) world->Register(*this);
 }
 
 void Collider::OnDisable() {

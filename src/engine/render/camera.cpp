@@ -3,9 +3,9 @@
 #include <array>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/engine.h"
 #include "engine/json/fields.h"
 #include "engine/log/log.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/template_props.h"
 
 namespace engine {
@@ -34,11 +34,6 @@ glm::mat4 Camera::projectionMatrix(float aspect) const {
     float farPlane = std::max(farClipPlane, nearPlane * 1.001f);
     return glm::perspectiveLH_NO(glm::radians(fov), aspect > 0.0f ? aspect : 1.0f, nearPlane,
                                  farPlane);
-}
-
-Camera* Camera::main() {
-    Engine* engine = Engine::Current();
-    return engine ? main(engine->scene()) : nullptr;
 }
 
 Camera* Camera::main(Scene& scene) {

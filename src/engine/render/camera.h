@@ -32,7 +32,6 @@ class Camera : public ComponentOf<Camera> {
 
     // The first camera in hierarchy order that is active, enabled and tagged
     // "MainCamera", in the running engine's scene (or `scene`); null if none.
-    static Camera* main();
     static Camera* main(Scene& scene);
 
     void Load(const TemplateProps& props) override;

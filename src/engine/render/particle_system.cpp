@@ -154,7 +154,7 @@ void ParticleSystem::Spawn(int count) {
 }
 
 void ParticleSystem::Load(const TemplateProps& props) {
-    LoadJson(props.raw(), TemplateTextures());
+    LoadJson(props.raw(), TemplateTextures(*this));
 }
 
 void ParticleSystem::LoadJson(const Json& props, const TextureLoader& textures) {

@@ -1,11 +1,11 @@
 #include "engine/render/render_components.h"
 
-#include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/scene/scene.h"
 
 namespace engine {
 
@@ -17,14 +17,15 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
     registry.Register<TrailRenderer>("TrailRenderer");
 }
 
-TextureLoader TemplateTextures() {
-    return [](const std::string& address) -> std::shared_ptr<Texture> {
-        Engine* engine = Engine::Current();
-        if (!engine) {
-            Log::Warning("Render: texture '" + address + "' needs a running engine to load");
+TextureLoader TemplateTextures(const Component& component) {
+    TextureSource* assets =
+        component.gameObject() ? component.scene().Get<TextureSource>() : nullptr;
+    return [assets](const std::string& address) -> std::shared_ptr<Texture> {
+        if (!assets) {
+            Log::Warning("Render: texture '" + address + "' needs a scene with an asset catalog");
             return nullptr;
         }
-        return engine->assets().TextureNow(address);
+        return assets->TextureNow(address);
     };
 }
 

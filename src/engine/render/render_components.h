@@ -12,6 +12,6 @@ void RegisterRenderComponents(ComponentRegistry& registry);
 
 // Loads textures by catalog address, at once, through the running engine's
 // catalog (which caches them); without an engine every address fails with a warning.
-TextureLoader TemplateTextures();
+TextureLoader TemplateTextures(const Component& component);
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 namespace engine {
 
 void Renderer::Load(const TemplateProps& props) {
-    LoadJson(props.raw(), TemplateTextures());
+    LoadJson(props.raw(), TemplateTextures(*this));
 }
 
 void Renderer::LoadJson(const Json& props, const TextureLoader& textures) {

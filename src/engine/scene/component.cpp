@@ -1,6 +1,5 @@
 #include "engine/scene/component.h"
 
-#include "engine/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 
@@ -46,7 +45,7 @@ void Component::RefreshState() {
         OnEnable();
     } else if (!shouldFire && enableFired_) {
         enableFired_ = false;
-        if (Engine* e = scene().engine()) e->tasks().StopAll(this);
+        scene().componentDisabled(*this);
         OnDisable();
     }
 }
@@ -63,7 +62,7 @@ void Component::RunDestroy() {
         OnDisable();
     }
     destroying_ = true;
-    if (Engine* e = scene().engine()) e->tasks().StopAll(this);
+    scene().componentDestroyed(*this);
     if (awoken_) OnDestroy();
 }
 

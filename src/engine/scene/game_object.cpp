@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
 

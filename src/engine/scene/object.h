@@ -41,6 +41,12 @@ class Object {
     ObjectId id_;
 };
 
+// Held by a plain class (a manager, a service) that hands callbacks to other
+// code or threads: each callback carries Ref<Lifetime>(&lifetime_), which reads
+// null once the holder is gone, so the callback is dropped instead of reaching
+// freed memory. Read the Ref on the main thread only.
+class Lifetime final : public Object {};
+
 template <class T>
 class Ref {
   public:

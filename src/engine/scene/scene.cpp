@@ -3,8 +3,32 @@
 #include "engine/log/log.h"
 
 namespace engine {
+namespace {
 
-Scene::Scene(Engine* engine) : engine_(engine) {
+// Holds the scene's busy count for one walk and names the walk for log lines.
+class Walk {
+  public:
+    Walk(int& busy, std::string_view& name, std::string_view walk)
+        : busy_(busy), name_(name), outer_(name) {
+        ++busy_;
+        name_ = walk;
+    }
+    ~Walk() {
+        --busy_;
+        name_ = outer_;
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+  private:
+    int& busy_;
+    std::string_view& name_;
+    std::string_view outer_;
+};
+
+}  // namespace
+
+Scene::Scene() {
     root_ = std::make_unique<GameObject>(*this, "<root>");
     root_->isSceneRoot_ = true;
 }
@@ -125,9 +149,19 @@ std::vector<Component*> Scene::ActiveComponents() const {
     return all;
 }
 
+bool Scene::RefuseDuringWalk(std::string_view call, std::string_view instead) const {
+    if (busy_ == 0) return false;
+    Log::Error("Scene::" + std::string(call) + ": called during " + std::string(walk_) +
+               "; refused (" + std::string(instead) + ")");
+    return true;
+}
+
 void Scene::Update(float dt) {
-    // Destroys are deferred to the end of the frame, so these pointers stay
-    // valid for the whole pass; the state checks skip what changed meanwhile.
+    // Destroys are deferred to the end of the frame and a flush is refused
+    // while this runs, so these pointers stay valid for the whole pass; the
+    // state checks skip what changed meanwhile.
+    if (RefuseDuringWalk("Update", "the engine updates the scene once a frame")) return;
+    Walk walk(busy_, walk_, "Scene::Update");
     std::vector<Component*> components = ActiveComponents();
     for (Component* c : components) c->RunStart();
     for (Component* c : components)
@@ -135,6 +169,8 @@ void Scene::Update(float dt) {
 }
 
 void Scene::LateUpdate(float dt) {
+    if (RefuseDuringWalk("LateUpdate", "the engine updates the scene once a frame")) return;
+    Walk walk(busy_, walk_, "Scene::LateUpdate");
     for (Component* c : ActiveComponents())
         if (c->started_) c->LateUpdate(dt);
 }
@@ -150,6 +186,10 @@ void Scene::TearDown(GameObject& object) {
 }
 
 void Scene::FlushDestroyed() {
+    if (RefuseDuringWalk("FlushDestroyed",
+                         "call Destroy; pending destroys are carried out at the end of the frame"))
+        return;
+    Walk walk(busy_, walk_, "Scene::FlushDestroyed");
     while (!pendingObjects_.empty() || !pendingComponents_.empty()) {
         auto components = std::move(pendingComponents_);
         pendingComponents_.clear();
@@ -168,6 +208,14 @@ void Scene::FlushDestroyed() {
 }
 
 void Scene::Clear() {
+    if (walk_ == "Scene::FlushDestroyed") {
+        // The running flush repeats until nothing is pending, so it carries these out.
+        for (GameObject* top : root_->children()) Destroy(top);
+        return;
+    }
+    if (RefuseDuringWalk("Clear",
+                         "call DestroyUnkept or Destroy; the end of the frame carries them out"))
+        return;
     for (GameObject* top : root_->children()) Destroy(top);
     FlushDestroyed();
 }

@@ -7,6 +7,11 @@
 // creation order, each object before its children, components in the order
 // they were added); LateUpdate follows in the same order. Objects created
 // during the pass join from the next frame.
+//
+// The walks (Update, LateUpdate, FlushDestroyed, Clear) hold a busy count: a
+// hook that would free objects from under a running walk (FlushDestroyed or
+// Clear from inside one) is refused with a log line; Destroy is the call to
+// make there, and the end of the frame carries it out.
 
 #include <memory>
 #include <string>
@@ -15,6 +20,8 @@
 #include <vector>
 
 #include "engine/scene/game_object.h"
+#include "engine/scene/services.h"
+#include "engine/scene/signal.h"
 
 namespace engine {
 
@@ -40,7 +47,7 @@ class CloneMap {
 
 class Scene {
   public:
-    explicit Scene(Engine* engine = nullptr);
+    Scene();
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -73,24 +80,45 @@ class Scene {
     // anywhere with this name when the text has no '/'.
     GameObject* Find(std::string_view pathOrName) const;
 
-    // One frame of Start + Update, then LateUpdate.
+    // One frame of Start + Update, then LateUpdate; neither runs inside a walk.
     void Update(float dt);
     void LateUpdate(float dt);
-    // Carries out pending destroys (repeats until none are left).
+    // Carries out pending destroys (repeats until none are left). Refused
+    // inside a walk of this scene.
     void FlushDestroyed();
-    // Destroys everything, with OnDisable and OnDestroy.
+    // Destroys everything, with OnDisable and OnDestroy. Refused during Update
+    // and LateUpdate; inside FlushDestroyed the running flush carries it out.
     void Clear();
+    // True while one of the walks above runs.
+    bool busy() const { return busy_ > 0; }
 
-    Engine* engine() const { return engine_; }
+    // The services this scene's components use (filled by whoever made the scene).
+    Services& services() { return services_; }
+    template <class T>
+    T* Get() const {
+        return services_.Get<T>();
+    }
+    // The engine that runs this scene, or null for a bare scene (tests).
+    Engine* engine() const { return services_.Get<Engine>(); }
     GameObject& root() { return *root_; }
+
+    // Raised just before a component's OnDisable (its object deactivated
+    // included) and its OnDestroy; the services hear through these what a
+    // component leaves behind (its tasks, its tweens).
+    Signal<const Component&> componentDisabled;
+    Signal<const Component&> componentDestroyed;
 
   private:
     friend class GameObject;
     std::vector<Component*> ActiveComponents() const;
     std::unique_ptr<GameObject> CopyTree(const GameObject& original, CloneMap& map);
     void TearDown(GameObject& object);
+    // Logs and returns false when a walk runs; `instead` says what to call.
+    bool RefuseDuringWalk(std::string_view call, std::string_view instead) const;
 
-    Engine* engine_;
+    Services services_;
+    int busy_ = 0;
+    std::string_view walk_;
     std::unique_ptr<GameObject> root_;
     std::vector<Ref<GameObject>> pendingObjects_;
     std::vector<Ref<Component>> pendingComponents_;

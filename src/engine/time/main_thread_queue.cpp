@@ -1,5 +1,7 @@
 #include "engine/time/main_thread_queue.h"
 
+#include "engine/log/contain.h"
+
 namespace engine {
 
 void MainThreadQueue::Post(std::function<void()> work) {
@@ -13,7 +15,8 @@ size_t MainThreadQueue::Drain() {
         std::lock_guard lock(mutex_);
         batch.swap(queue_);
     }
-    for (auto& work : batch) work();
+    // One failing job is logged and the rest of the batch still runs.
+    for (auto& work : batch) RunContained("MainThreadQueue", work);
     return batch.size();
 }
 

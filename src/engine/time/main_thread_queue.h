@@ -11,7 +11,8 @@ namespace engine {
 class MainThreadQueue {
   public:
     void Post(std::function<void()> work);
-    // Runs everything posted so far; work posted while draining waits for the next drain.
+    // Runs everything posted so far; work posted while draining waits for the
+    // next drain. A job that throws is logged and the others still run.
     size_t Drain();
     size_t pending() const;
 

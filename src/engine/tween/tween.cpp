@@ -2,24 +2,44 @@
 
 #include <string>
 
-#include "engine/engine.h"
 #include "engine/log/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/signal.h"
 #include "engine/tween/tween_core.h"
+#include "engine/tween/tween_manager.h"
 
 namespace engine {
 namespace {
 
-TweenManager* CurrentManager(std::string_view kind) {
-    if (Engine* engine = Engine::Current()) return &engine->tweens();
-    Log::Error(std::string(kind) + ": no engine is running (no tween made)");
-    return nullptr;
+// The tween manager of the scene that `target` lives in.
+TweenManager* ManagerOf(std::string_view kind, const Object* target) {
+    const Scene* scene = nullptr;
+    if (auto* object = dynamic_cast<const GameObject*>(target)) scene = &object->scene();
+    if (auto* component = dynamic_cast<const Component*>(target);
+        component && component->gameObject())
+        scene = &component->scene();
+    if (!target) {
+        Log::Warning(std::string(kind) + ": no target (no tween made)");
+        return nullptr;
+    }
+    TweenManager* tweens = scene ? scene->Get<TweenManager>() : nullptr;
+    if (!tweens)
+        Log::Error(std::string(kind) + ": the target's scene has no tween manager (no tween made)");
+    return tweens;
+}
+
+// With an owner, the callback is skipped once that owner is gone.
+std::function<void()> GuardedBy(const Object* owner, std::function<void()> callback) {
+    if (!owner || !callback) return callback;
+    return [guarded = OwnedCallback(owner, std::move(callback))] { guarded(); };
 }
 
 }  // namespace
 
 namespace detail {
-Tween StartOnCurrent(Object* target, float duration, std::unique_ptr<TweenDriver> driver) {
-    TweenManager* tweens = CurrentManager("Tween::To");
+Tween StartOnScene(Object* target, float duration, std::unique_ptr<TweenDriver> driver) {
+    TweenManager* tweens = ManagerOf("Tween::To", target);
     return tweens ? tweens->Start("Tween::To", target, duration, std::move(driver)) : Tween{};
 }
 }  // namespace detail
@@ -70,20 +90,21 @@ const Self& BasicTween<Self>::SetUnscaled(bool unscaled) const {
 }
 
 template <class Self>
-const Self& BasicTween<Self>::OnStart(std::function<void()> callback) const {
-    if (auto core = Live()) core->SetOnStart(std::move(callback));
+const Self& BasicTween<Self>::OnStart(std::function<void()> callback, const Object* owner) const {
+    if (auto core = Live()) core->SetOnStart(GuardedBy(owner, std::move(callback)));
     return self();
 }
 
 template <class Self>
-const Self& BasicTween<Self>::OnUpdate(std::function<void()> callback) const {
-    if (auto core = Live()) core->SetOnUpdate(std::move(callback));
+const Self& BasicTween<Self>::OnUpdate(std::function<void()> callback, const Object* owner) const {
+    if (auto core = Live()) core->SetOnUpdate(GuardedBy(owner, std::move(callback)));
     return self();
 }
 
 template <class Self>
-const Self& BasicTween<Self>::OnComplete(std::function<void()> callback) const {
-    if (auto core = Live()) core->SetOnComplete(std::move(callback));
+const Self& BasicTween<Self>::OnComplete(std::function<void()> callback,
+                                         const Object* owner) const {
+    if (auto core = Live()) core->SetOnComplete(GuardedBy(owner, std::move(callback)));
     return self();
 }
 
@@ -111,54 +132,54 @@ const Tween& Tween::SetEase(Ease ease) const {
 }
 
 Tween Tween::Move(GameObject* target, const Vec3& position, float duration) {
-    TweenManager* tweens = CurrentManager("Tween::Move");
+    TweenManager* tweens = ManagerOf("Tween::Move", target);
     return tweens ? tweens->Move(target, position, duration) : Tween{};
 }
 
 Tween Tween::LocalMove(GameObject* target, const Vec3& position, float duration) {
-    TweenManager* tweens = CurrentManager("Tween::LocalMove");
+    TweenManager* tweens = ManagerOf("Tween::LocalMove", target);
     return tweens ? tweens->LocalMove(target, position, duration) : Tween{};
 }
 
 Tween Tween::LocalMoveX(GameObject* target, float x, float duration) {
-    TweenManager* tweens = CurrentManager("Tween::LocalMoveX");
+    TweenManager* tweens = ManagerOf("Tween::LocalMoveX", target);
     return tweens ? tweens->LocalMoveX(target, x, duration) : Tween{};
 }
 
 Tween Tween::LocalMoveY(GameObject* target, float y, float duration) {
-    TweenManager* tweens = CurrentManager("Tween::LocalMoveY");
+    TweenManager* tweens = ManagerOf("Tween::LocalMoveY", target);
     return tweens ? tweens->LocalMoveY(target, y, duration) : Tween{};
 }
 
 Tween Tween::LocalMoveZ(GameObject* target, float z, float duration) {
-    TweenManager* tweens = CurrentManager("Tween::LocalMoveZ");
+    TweenManager* tweens = ManagerOf("Tween::LocalMoveZ", target);
     return tweens ? tweens->LocalMoveZ(target, z, duration) : Tween{};
 }
 
 Tween Tween::Scale(GameObject* target, const Vec3& scale, float duration) {
-    TweenManager* tweens = CurrentManager("Tween::Scale");
+    TweenManager* tweens = ManagerOf("Tween::Scale", target);
     return tweens ? tweens->Scale(target, scale, duration) : Tween{};
 }
 
 Tween Tween::Scale(GameObject* target, float uniform, float duration) {
-    TweenManager* tweens = CurrentManager("Tween::Scale");
+    TweenManager* tweens = ManagerOf("Tween::Scale", target);
     return tweens ? tweens->Scale(target, uniform, duration) : Tween{};
 }
 
 Tween Tween::Rotate(GameObject* target, const Vec3& euler, float duration, RotateMode mode) {
-    TweenManager* tweens = CurrentManager("Tween::Rotate");
+    TweenManager* tweens = ManagerOf("Tween::Rotate", target);
     return tweens ? tweens->Rotate(target, euler, duration, mode) : Tween{};
 }
 
 Tween Tween::LocalRotate(GameObject* target, const Vec3& euler, float duration, RotateMode mode) {
-    TweenManager* tweens = CurrentManager("Tween::LocalRotate");
+    TweenManager* tweens = ManagerOf("Tween::LocalRotate", target);
     return tweens ? tweens->LocalRotate(target, euler, duration, mode) : Tween{};
 }
 
 // --- Sequence -------------------------------------------------------------
 
 Sequence Sequence::Create(Object* target) {
-    TweenManager* tweens = CurrentManager("Sequence::Create");
+    TweenManager* tweens = ManagerOf("Sequence::Create", target);
     return tweens ? tweens->CreateSequence(target) : Sequence{};
 }
 

@@ -6,8 +6,9 @@
 // A handle is weak: it reads inactive once its tween has ended or been
 // killed, and every call on it is then a safe no-op. It is a reference-like
 // value, so its calls are const and it may be captured by value in callbacks.
-// Tweens are made on the running engine's manager (Engine::Current()->tweens());
-// TweenManager has the same makers for code that holds a manager.
+// Tweens are made on the tween manager of the target's scene
+// (scene().Get<TweenManager>()); TweenManager has the same makers for code
+// that holds a manager.
 //
 // Every tween names a target object (a GameObject or a Component) and stops
 // quietly, without callbacks, once that object is destroyed. The getter and
@@ -78,12 +79,14 @@ class BasicTween : public TweenHandle {
     const Self& SetLoops(int count, LoopType type = LoopType::Restart) const;
     // Driven by unscaled frame time, so it runs while the game's time scale is 0 (UI).
     const Self& SetUnscaled(bool unscaled = true) const;
+    // The callbacks run while the target lives; one that names an `owner`
+    // (the component whose state it touches) also needs the owner alive.
     // Called once, when the tween starts after its delay.
-    const Self& OnStart(std::function<void()> callback) const;
+    const Self& OnStart(std::function<void()> callback, const Object* owner = nullptr) const;
     // Called after every frame that moved the tween.
-    const Self& OnUpdate(std::function<void()> callback) const;
+    const Self& OnUpdate(std::function<void()> callback, const Object* owner = nullptr) const;
     // Called once, when the last loop ends (or on Kill(true)).
-    const Self& OnComplete(std::function<void()> callback) const;
+    const Self& OnComplete(std::function<void()> callback, const Object* owner = nullptr) const;
     const Self& Pause() const;
     const Self& Play() const;
 
@@ -140,7 +143,7 @@ class Sequence : public BasicTween<Sequence> {
   public:
     Sequence() = default;
 
-    // A sequence on the running engine; it stops quietly once `target` is destroyed.
+    // A sequence on the target's scene; it stops quietly once `target` is destroyed.
     static Sequence Create(Object* target);
 
     // At the current end of the timeline.
@@ -161,18 +164,18 @@ class Sequence : public BasicTween<Sequence> {
 };
 
 namespace detail {
-// Makes a tween on the running engine's manager (an inactive handle, with a
-// logged error, when no engine runs).
-Tween StartOnCurrent(Object* target, float duration, std::unique_ptr<TweenDriver> driver);
+// Makes a tween on the manager of the target's scene (an inactive handle, with
+// a logged error, when that scene has none).
+Tween StartOnScene(Object* target, float duration, std::unique_ptr<TweenDriver> driver);
 }  // namespace detail
 
 template <class Getter, class Setter, class T>
 requires Tweenable<T> && std::invocable<Setter&, const T&> Tween
 Tween::To(Object* target, Getter getter, Setter setter, const std::type_identity_t<T>& end,
           float duration) {
-    return detail::StartOnCurrent(target, duration,
-                                  std::make_unique<detail::ValueDriver<T, Getter, Setter>>(
-                                      std::move(getter), std::move(setter), end));
+    return detail::StartOnScene(target, duration,
+                                std::make_unique<detail::ValueDriver<T, Getter, Setter>>(
+                                    std::move(getter), std::move(setter), end));
 }
 
 }  // namespace engine

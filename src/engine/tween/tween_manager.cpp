@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/tween/tween_core.h"
@@ -87,9 +86,7 @@ TweenManager::TweenManager() = default;
 TweenManager::~TweenManager() = default;
 
 void TweenManager::Update(float dt) {
-    Engine* engine = Engine::Current();
-    bool ours = engine && &engine->tweens() == this;
-    Update(dt, ours ? engine->time().unscaledDeltaTime() : dt);
+    Update(dt, dt);
 }
 
 void TweenManager::Update(float dt, float unscaledDt) {

@@ -21,8 +21,8 @@ class TweenManager {
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
-    // One frame of `dt` scaled seconds. Unscaled tweens take the unscaled
-    // frame time of the running engine when this is its manager, else `dt`.
+    // One frame of `dt` scaled seconds; unscaled tweens take `unscaledDt`
+    // (the same as `dt` when left out).
     void Update(float dt);
     void Update(float dt, float unscaledDt);
 
@@ -59,7 +59,7 @@ class TweenManager {
     size_t count() const;
 
   private:
-    friend Tween detail::StartOnCurrent(Object*, float, std::unique_ptr<detail::TweenDriver>);
+    friend Tween detail::StartOnScene(Object*, float, std::unique_ptr<detail::TweenDriver>);
     Tween Start(std::string_view kind, Object* target, float duration,
                 std::unique_ptr<detail::TweenDriver> driver);
     // Every active tween of `target`, outer ones before the ones they hold.

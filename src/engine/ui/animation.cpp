@@ -4,11 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/engine.h"
 #include "engine/json/fields.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/template_props.h"
+#include "engine/time/time.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
@@ -266,7 +267,8 @@ void Animation::OnEnable() {
 
 void Animation::Update(float dt) {
     if (!playing_) return;
-    if (unscaledTime) dt = engine().time().unscaledDeltaTime();
+    if (const Time* time = scene().Get<Time>(); unscaledTime && time)
+        dt = time->unscaledDeltaTime();
     const std::shared_ptr<const AnimationClip> held = playing_;
     const AnimationClip& clip = *held;
     const float length = clip.Length();

@@ -23,8 +23,8 @@
 #include "engine/json/json.h"
 #include "engine/math/math.h"
 #include "engine/scene/component.h"
+#include "engine/scene/signal.h"
 #include "engine/tween/ease.h"
-#include "engine/ui/signal.h"
 
 namespace engine {
 

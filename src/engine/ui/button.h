@@ -2,8 +2,8 @@
 // A control that calls its onClick listeners when it is clicked (or
 // submitted) while interactable.
 
+#include "engine/scene/signal.h"
 #include "engine/ui/selectable.h"
-#include "engine/ui/signal.h"
 
 namespace engine {
 

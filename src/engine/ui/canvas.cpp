@@ -4,18 +4,18 @@
 #include <cmath>
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/device/device.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/template_props.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
 
 Vec2 Canvas::screenSize() const {
-    Engine* engine = gameObject() ? gameObject()->scene().engine() : nullptr;
-    if (!engine) engine = Engine::Current();
-    return engine ? engine->device().screenSize() : kReferenceResolution;
+    Device* device = gameObject() ? scene().Get<Device>() : nullptr;
+    return device ? device->screenSize() : kReferenceResolution;
 }
 
 float Canvas::scaleFactor() const {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
+#include "engine/input/touch_input.h"
 #include "engine/log/log.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/template_props.h"
 #include "engine/ui/event_handlers.h"
 #include "engine/ui/raycast.h"
@@ -26,15 +27,12 @@ TextInput* SelectedInput(const EventSystem& system) {
 
 }  // namespace
 
-EventSystem* EventSystem::current() {
+EventSystem* EventSystem::current(Scene& scene) {
     // Found once and kept by handle; a stale or foreign one is looked up again.
     static Ref<EventSystem> cached;
-    Engine* engine = Engine::Current();
-    if (!engine) return nullptr;
-    if (EventSystem* c = cached.get();
-        c && c->isActiveAndEnabled() && &c->scene() == &engine->scene())
+    if (EventSystem* c = cached.get(); c && c->isActiveAndEnabled() && &c->scene() == &scene)
         return c;
-    EventSystem* found = FindIn(engine->scene());
+    EventSystem* found = FindIn(scene);
     cached = Ref<EventSystem>(found);
     return found;
 }
@@ -87,7 +85,7 @@ void EventSystem::Load(const TemplateProps& props) {
 }
 
 void EventSystem::Update(float) {
-    if (current() != this) {
+    if (current(scene()) != this) {
         if (!warnedSecond_) {
             warnedSecond_ = true;
             Log::Warning("EventSystem on '" + gameObject()->name() +
@@ -96,7 +94,9 @@ void EventSystem::Update(float) {
         return;
     }
     // A copy: handlers may add objects, or move the touch list, while events go out.
-    const std::vector<Touch> touches = engine().input().touches();
+    TouchInput* input = scene().Get<TouchInput>();
+    if (!input) return;
+    const std::vector<Touch> touches = input->touches();
     for (const Touch& touch : touches) {
         auto it = pointers_->find(touch.fingerId);
         Pointer data = it == pointers_->end() ? nullptr : it->second;

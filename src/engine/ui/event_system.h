@@ -1,7 +1,7 @@
 #pragma once
 // Turns the engine's touch list into UI events. Place one EventSystem in the
-// scene; game code reaches it through EventSystem::current(). Every frame it
-// reads engine().input().touches() and, for each finger:
+// scene; game code reaches it through EventSystem::current(scene). Every frame
+// it reads the touches of the scene's TouchInput and, for each finger:
 //   press   - raycast; pointer down to the first object up the chain of the
 //             nearest hit that handles it; potential drag to the drag handler;
 //             the selection moves to the select handler there (or none)
@@ -32,7 +32,7 @@ class EventSystem : public ComponentOf<EventSystem> {
     float dragThreshold = 10.0f;
 
     // The active and enabled event system of the running engine's scene, or null.
-    static EventSystem* current();
+    static EventSystem* current(Scene& scene);
 
     // Every raycast target under a screen position, nearest first (see raycast.h).
     std::vector<RaycastResult> RaycastAll(Vec2 screenPosition) const;

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/template_props.h"
+#include "engine/time/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_props.h"
@@ -235,7 +235,8 @@ void ScrollView::Coast(float dt) {
 
 void ScrollView::LateUpdate(float) {
     if (!content) return;
-    const float dt = engine().time().unscaledDeltaTime();
+    const Time* time = scene().Get<Time>();
+    const float dt = time ? time->unscaledDeltaTime() : 0.0f;
     if (dt > 0.0f) {
         if (!motion_->dragPointer) {
             Coast(dt);

@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "engine/scene/component.h"
+#include "engine/scene/signal.h"
 #include "engine/ui/event_handlers.h"
-#include "engine/ui/signal.h"
 #include "engine/ui/transient.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 // track: the fill's (else the handle's) parent, else the slider itself.
 
 #include "engine/scene/object.h"
+#include "engine/scene/signal.h"
 #include "engine/ui/selectable.h"
-#include "engine/ui/signal.h"
 
 namespace engine {
 

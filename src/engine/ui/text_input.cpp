@@ -40,7 +40,8 @@ void TextInput::SetText(std::string_view text) {
 
 void TextInput::Focus() {
     if (!IsInteractable()) return;
-    if (EventSystem* system = EventSystem::current(); system && system->selected() != gameObject())
+    if (EventSystem* system = EventSystem::current(scene());
+        system && system->selected() != gameObject())
         system->SetSelected(gameObject());
     *focused_ = true;
 }

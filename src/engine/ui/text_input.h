@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "engine/scene/object.h"
+#include "engine/scene/signal.h"
 #include "engine/ui/selectable.h"
-#include "engine/ui/signal.h"
 
 namespace engine {
 

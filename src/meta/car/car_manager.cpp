@@ -70,8 +70,9 @@ void CarManager::Init(std::function<void()> finished) {
 void CarManager::LoadCarData(std::function<void()> finished) {
     carDataList.clear();
     LoadRecordList<CarData>(address::kCarList, "CarManager",
-                            [this, finished = std::move(finished)](std::vector<CarData> cars) {
-                                OnCarListLoaded(std::move(cars), finished);
+                            [this, life = engine::Ref<engine::Lifetime>(&lifetime_),
+                             finished = std::move(finished)](std::vector<CarData> cars) {
+                                if (life) OnCarListLoaded(std::move(cars), finished);
                             });
 }
 
@@ -167,7 +168,10 @@ void CarManager::StartRefill() {
     }
     // A second load replaces the running tick instead of adding another.
     if (refillTask_ != 0) host->StopCoroutine(refillTask_);
-    refillTask_ = host->StartCoroutine(Routine{1.0f, 1.0f, [this] { RefillTick(); }});
+    refillTask_ = host->StartCoroutine(
+        Routine{1.0f, 1.0f, [this, life = engine::Ref<engine::Lifetime>(&lifetime_)] {
+                    if (life) RefillTick();
+                }});
 }
 
 void CarManager::RefillTick() {

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/time/tasks.h"
+#include "engine/scene/object.h"
+#include "engine/tasks/tasks.h"
 #include "meta/car/car_data.h"
 
 namespace tempolane {
@@ -75,6 +76,8 @@ class CarManager {
     bool IsUnlocked(int id) const;
 
     engine::TaskId refillTask_ = 0;
+    // The list load and the refill tick check it, so neither reaches a manager that is gone.
+    engine::Lifetime lifetime_;
 };
 
 }  // namespace tempolane

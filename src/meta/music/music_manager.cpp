@@ -60,10 +60,10 @@ void MusicManager::Init(std::function<void()> finished) {
         done();
         return;
     }
-    std::weak_ptr<bool> life = alive_;
+    engine::Ref<engine::Lifetime> life(&lifetime_);
     assets->LoadAssetAsync<TextAsset>(address::kMusicList,
                                       [this, life, done](std::shared_ptr<TextAsset> text) {
-                                          if (life.expired()) return;
+                                          if (!life) return;
                                           OnMusicListLoaded(text.get(), done);
                                       });
 }
@@ -117,7 +117,7 @@ void MusicManager::OnMusicListLoaded(const TextAsset* text, const std::function<
     }
     // Counted before the first request: a cached chart answers inside the call.
     auto pending = std::make_shared<size_t>(requests.size());
-    std::weak_ptr<bool> life = alive_;
+    engine::Ref<engine::Lifetime> life(&lifetime_);
     for (size_t index : requests) {
         const MusicData& song = musicList[index];
         std::string where = address::Chart(song.area, song.noteConfigUrl);
@@ -127,7 +127,7 @@ void MusicManager::OnMusicListLoaded(const TextAsset* text, const std::function<
                 return std::make_shared<LoadedChart>(LoadChart(text, address));
             },
             [this, life, index, where, pending, finished](std::shared_ptr<LoadedChart> chart) {
-                if (life.expired()) return;
+                if (!life) return;
                 // Taken before the count drops, so the last chart is in when ready is reported.
                 OnChartLoaded(index, where, chart.get());
                 if (--*pending == 0) finished();
@@ -264,12 +264,12 @@ void MusicManager::LoadClip(const MusicData& song, ClipDone done) {
         done(nullptr);
         return;
     }
-    std::weak_ptr<bool> life = alive_;
+    engine::Ref<engine::Lifetime> life(&lifetime_);
     if (!song.IsWebAudio()) {
         assets->LoadAssetAsync<engine::AudioClip>(
             address::MusicAudio(song.area, song.musicUrl),
             [life, done](std::shared_ptr<engine::AudioClip> clip) {
-                if (!life.expired()) done(std::move(clip));
+                if (life) done(std::move(clip));
             });
         return;
     }
@@ -281,7 +281,7 @@ void MusicManager::LoadClip(const MusicData& song, ClipDone done) {
     }
     assets->DownloadWebMusic(
         url, [this, life, url, done, id = song.id](std::shared_ptr<engine::AudioClip> clip) {
-            if (life.expired()) return;
+            if (!life) return;
             if (clip)
                 webClips_[url] = clip;
             else

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/scene/object.h"
 #include "meta/music/music_data.h"
 #include "meta/music/music_state.h"
 
@@ -102,7 +103,7 @@ class MusicManager {
     std::set<int> warnedSortValues_;
     std::unordered_map<std::string, std::shared_ptr<engine::AudioClip>> webClips_;
     // Async completions check it, so none reaches a manager that is gone.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    engine::Lifetime lifetime_;
 };
 
 }  // namespace tempolane

@@ -18,7 +18,7 @@
 
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
-#include "engine/ui/signal.h"
+#include "engine/scene/signal.h"
 #include "ui/framework/layer.h"
 
 namespace tempolane {

@@ -35,26 +35,27 @@ Projected Project(const Camera& camera, Vec3 world, float aspect) {
 TEST(RenderCamera, MainIsTheFirstEnabledCameraTaggedMainCamera) {
     Engine engine(FixedStep());
     Scene& scene = engine.scene();
-    EXPECT_EQ(Camera::main(), nullptr);
+    EXPECT_EQ(Camera::main(scene), nullptr);
 
     AddCamera(scene, "Untagged", nullptr, "Untagged");
     GameObject* rig = scene.CreateObject("Rig");
     Camera* hidden = AddCamera(scene, "Hidden", rig);
     Camera* off = AddCamera(scene, "Off");
     Camera* later = AddCamera(scene, "Later");
-    EXPECT_EQ(Camera::main(), hidden) << "hierarchy order: Rig's child comes before later roots";
+    EXPECT_EQ(Camera::main(scene), hidden)
+        << "hierarchy order: Rig's child comes before later roots";
 
     rig->SetActive(false);
-    EXPECT_EQ(Camera::main(), off);
+    EXPECT_EQ(Camera::main(scene), off);
     off->SetEnabled(false);
-    EXPECT_EQ(Camera::main(), later);
+    EXPECT_EQ(Camera::main(scene), later);
     EXPECT_EQ(Camera::main(scene), later);
 
     Ref<Camera> handle(later);
     Destroy(later->gameObject());
     engine.Step();
     EXPECT_FALSE(handle);
-    EXPECT_EQ(Camera::main(), nullptr);
+    EXPECT_EQ(Camera::main(scene), nullptr);
 }
 
 TEST(RenderCamera, ProjectionLooksAlongForwardWithXToTheRight) {

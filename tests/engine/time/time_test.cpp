@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/engine.h"
@@ -70,4 +71,16 @@ TEST(MainThreadQueueTest, WorkPostedByWorkersRunsOnTheDrainingThread) {
     EXPECT_EQ(count, 100) << "work posted while draining waits for the next drain";
     queue.Drain();
     EXPECT_EQ(count, 101);
+}
+
+TEST(MainThreadQueueTest, AJobThatThrowsIsLoggedAndTheRestOfTheBatchRuns) {
+    MainThreadQueue queue;
+    int ran = 0;
+    queue.Post([&] { ++ran; });
+    queue.Post([] { throw std::runtime_error("decode failed"); });
+    queue.Post([&] { ++ran; });
+    LogCapture log;
+    EXPECT_EQ(queue.Drain(), 3u);
+    EXPECT_EQ(ran, 2);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "decode failed"));
 }

@@ -369,6 +369,21 @@ TEST_F(TweenTest, DestroyedTargetStopsTheTweenWithoutAWord) {
     EXPECT_EQ(capture.Count(LogLevel::Warning) + capture.Count(LogLevel::Error), 0u);
 }
 
+TEST_F(TweenTest, ACallbackThatNamesAnOwnerIsSkippedOnceTheOwnerIsGone) {
+    GameObject* mover = Make("Mover");
+    Widget* screen = Make("Screen")->AddComponent<Widget>();
+    EventLog log(engine_);
+    Tween move = Tween::LocalMove(mover, {1, 0, 0}, 0.5f)
+                     .OnUpdate(log.Note("update"), screen)
+                     .OnComplete(log.Note("done"), screen);
+    Frames(1);
+    EXPECT_EQ(log.lines.size(), 1u);
+    Destroy(screen);
+    Frames(60);
+    EXPECT_EQ(log.lines.size(), 2u) << "only the frame the owner was still alive";
+    EXPECT_EQ(mover->transform().localPosition(), Vec3(1, 0, 0)) << "the tween itself goes on";
+}
+
 TEST_F(TweenTest, CallbacksMayKillAndStartTweensMidUpdate) {
     GameObject* o = Make("Mover");
     EventLog log(engine_);
@@ -499,6 +514,7 @@ TEST(TweenHandle, OutlivesItsEngineAndNeedsOne) {
     handle.SetEase(Ease::Linear).Kill(true);
 
     LogCapture capture;
-    EXPECT_FALSE(Tween::LocalMoveX(nullptr, 1.0f, 1.0f).IsActive());
-    EXPECT_TRUE(capture.Contains(LogLevel::Error, "no engine is running"));
+    Scene bare;
+    EXPECT_FALSE(Tween::LocalMoveX(bare.CreateObject("Loose"), 1.0f, 1.0f).IsActive());
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "the target's scene has no tween manager"));
 }

@@ -121,7 +121,7 @@ TEST_F(EventSystemTest, ACancelledOrVanishedTouchEndsWithoutAClick) {
 }
 
 TEST_F(EventSystemTest, CurrentIsTheSceneOneAndASecondStaysIdle) {
-    EXPECT_EQ(engine::EventSystem::current(), events_);
+    EXPECT_EQ(engine::EventSystem::current(engine_.scene()), events_);
     engine::LogCapture capture;
     auto* second = engine_.scene().CreateObject("Second")->AddComponent<engine::EventSystem>();
     Tap({100, 100});
@@ -130,7 +130,7 @@ TEST_F(EventSystemTest, CurrentIsTheSceneOneAndASecondStaysIdle) {
 
     engine::Destroy(events_->gameObject());
     Frames(1);
-    EXPECT_EQ(engine::EventSystem::current(), second);
+    EXPECT_EQ(engine::EventSystem::current(engine_.scene()), second);
 }
 
 TEST_F(EventSystemTest, AThrowingHandlerIsLoggedAndTheFrameGoesOn) {

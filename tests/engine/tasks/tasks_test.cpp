@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/engine.h"
 
 using namespace engine;
@@ -92,4 +94,14 @@ TEST_F(Tasks, OwnerlessTaskBelongsToTheEngine) {
     engine_.tasks().After(nullptr, 0.1f, [&] { ran = true; });
     StepFrames(1);
     EXPECT_TRUE(ran);
+}
+
+TEST_F(Tasks, ATaskThatThrowsIsLoggedAndTheOthersDueStillRun) {
+    int ran = 0;
+    engine_.tasks().After(owner_, 0.1f, [] { throw std::runtime_error("task broke"); });
+    engine_.tasks().After(owner_, 0.1f, [&] { ++ran; });
+    LogCapture log;
+    StepFrames(2);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "task broke"));
 }

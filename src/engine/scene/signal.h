@@ -10,13 +10,11 @@
 // (Instantiate) starts with none.
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "engine/log/log.h"
+#include "engine/log/contain.h"
 #include "engine/scene/object.h"
 
 namespace engine {
@@ -64,14 +62,7 @@ class Signal {
         std::vector<std::shared_ptr<Slot>> snapshot = slots_;
         for (const auto& slot : snapshot) {
             if (!slot->connected || !slot->Alive()) continue;
-            try {
-                slot->listener(args...);
-            } catch (const std::exception& error) {
-                Log::Error(std::string("Signal: a listener threw (") + error.what() +
-                           "); the other listeners still run");
-            } catch (...) {
-                Log::Error("Signal: a listener threw; the other listeners still run");
-            }
+            RunContained("Signal", [&] { slot->listener(args...); });
         }
     }
     void operator()(Args... args) { Invoke(args...); }
@@ -103,6 +94,29 @@ class Signal {
 
     std::vector<std::shared_ptr<Slot>> slots_;
     ConnectionId nextId_ = 1;
+};
+
+// One stored callback (a request's answer, kept across frames) together with
+// the object that owns it: it reads empty, and is not called, once the owner
+// has been destroyed.
+class OwnedCallback {
+  public:
+    OwnedCallback() = default;
+    OwnedCallback(const Object* owner, std::function<void()> call)
+        : owner_(const_cast<Object*>(owner)), call_(owner ? std::move(call) : nullptr) {}
+
+    explicit operator bool() const { return call_ && owner_; }
+    // Calls it when the owner lives; returns whether it was called.
+    bool operator()() const {
+        if (!*this) return false;
+        std::function<void()> call = call_;  // the call may replace this one
+        call();
+        return true;
+    }
+
+  private:
+    Ref<Object> owner_;
+    std::function<void()> call_;
 };
 
 }  // namespace engine

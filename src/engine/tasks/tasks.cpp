@@ -1,7 +1,8 @@
-#include "engine/time/tasks.h"
+#include "engine/tasks/tasks.h"
 
 #include <algorithm>
 
+#include "engine/log/contain.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -69,7 +70,7 @@ void TaskScheduler::Update(float dt) {
         } else {
             it->stopped = true;
         }
-        work();
+        RunContained("TaskScheduler", work);
     }
     std::erase_if(tasks_, [](const Task& t) { return t.stopped; });
 }

@@ -1,4 +1,4 @@
-#include "engine/ui/signal.h"
+#include "engine/scene/signal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,23 @@
+#include "core/game_context.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/log/log.h"
+
+using tempolane::GameContext;
+
+TEST(GameContextTest, ContextsEndedOutOfOrderLeaveTheLiveOneCurrent) {
+    const bool before = GameContext::Exists();
+    auto first = std::make_unique<GameContext>();
+    auto second = std::make_unique<GameContext>();
+    EXPECT_EQ(&GameContext::Current(), second.get());
+
+    engine::LogCapture log;
+    first.reset();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "reverse order of creation"));
+    EXPECT_EQ(&GameContext::Current(), second.get()) << "never the destroyed one";
+    second.reset();
+    EXPECT_EQ(GameContext::Exists(), before);
+}
