@@ -1,6 +1,7 @@
 // Trigger physics on a road: 5,000 box colliders in 3 lanes along z from 0 to
 // 35,000, on a layer that does not collide with itself, and one car driving
-// forward at 70 units/s under a 1/60 s frame step.
+// forward at 70 units/s under a 1/60 s frame step. The baseline re-reads every
+// collider at every step, as the world did before transforms carried change marks.
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +47,7 @@ engine::GameObject* BuildRoad(engine::Engine& engine, bool segments) {
 void BM_PhysicsStepDrivingRoad(benchmark::State& state) {
     engine::Engine engine;
     engine::GameObject* car = BuildRoad(engine, state.range(0) != 0);
+    engine.physics().SetRecheckAll(state.range(1) != 0);
     engine.physics().Step();
     float z = -5.0f;
     size_t contacts = 0;
@@ -62,9 +64,8 @@ void BM_PhysicsStepDrivingRoad(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(contacts), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PhysicsStepDrivingRoad)
-    ->ArgName("parented")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"parented", "recheckAll"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 // Building the world from scratch: every collider registers, then the first
