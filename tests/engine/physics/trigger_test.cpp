@@ -489,7 +489,7 @@ ContactLog DriveThinNotes(int fps, float sweepLimit = engine::PhysicsWorld::kDef
     for (int row = 0; row < 40; ++row)
         for (int lane = -2; lane <= 2; ++lane)
             if ((row + lane) % 3 != 0)
-                s.Box("N" + std::to_string(row) + "/" + std::to_string(lane),
+                s.Box(std::to_string(row) + "/" + std::to_string(lane),
                       {lane * 1.5f, 0.0f, 5.0f + row * 3.3f}, note, kRoadLayer);
     GameObject* slider = s.Box("Slider", {-1.0f, 0.0f, 70.0f}, note, kRoadLayer);
     GameObject* car = s.Box("Player", {-3.0f, 0.0f, 0.0f}, {2, 1, 2});
