@@ -131,9 +131,7 @@ void PhysicsWorld::Step() {
 }
 
 void PhysicsWorld::TakeChanges() {
-    if (recheckAll_)
-        for (uint32_t id = 0; id < proxies_.size(); ++id)
-            if (proxies_[id].serial) MarkChanged(id, false);
+    if (recheckAll_) RecheckAll();
     // What was re-read last step and has not changed since is still now.
     for (uint32_t id : moving_) {
         Proxy& p = proxies_[id];
@@ -158,6 +156,18 @@ void PhysicsWorld::TakeChanges() {
     changed_.clear();
 }
 
+void PhysicsWorld::RecheckAll() {
+    for (uint32_t id = 0; id < proxies_.size(); ++id) {
+        const Proxy& p = proxies_[id];
+        const Collider* c = p.serial && !p.changed ? p.collider.get() : nullptr;
+        if (!c) continue;
+        Bounds now = BoundsOf(c->WorldShape());
+        Bounds last = BoundsOf(p.shape);
+        if (now.min != last.min || now.max != last.max || p.owner->layer() != p.layer)
+            MarkChanged(id, false);
+    }
+}
+
 bool PhysicsWorld::ReadLayer(Proxy& p, BroadProxy& b) {
     int layer = p.owner->layer();
     if (!ValidLayer(layer)) {
@@ -168,6 +178,7 @@ bool PhysicsWorld::ReadLayer(Proxy& p, BroadProxy& b) {
         p.warnedLayer = true;
         return false;
     }
+    p.layer = layer;
     b.layerBit = 1u << layer;
     b.layerMask = layerMasks_[layer];
     return true;

@@ -70,8 +70,8 @@ class PhysicsWorld {
 
     void Step();
 
-    // For benchmarks: re-read every collider at every step as if all had
-    // moved, the cost that change marks save.
+    // For benchmarks: at every step, compose every collider's world volume and
+    // compare it with the last one, as the world did before change marks.
     void SetRecheckAll(bool on) { recheckAll_ = on; }
 
     size_t colliderCount() const { return liveCount_; }
@@ -84,6 +84,7 @@ class PhysicsWorld {
         Ref<Collider> collider;
         uint64_t serial = 0;  // 0 for a free slot
         const GameObject* owner = nullptr;
+        int layer = 0;  // as last read
         Shape shape;
         Vec3 from{0.0f};       // its centre when the step's motion began
         bool placed = false;   // took part at its last reading, so it can sweep from there
@@ -120,6 +121,7 @@ class PhysicsWorld {
     void MarkChanged(uint32_t id, bool jumped);
 
     void TakeChanges();
+    void RecheckAll();
     void Refresh(uint32_t id);
     bool ReadLayer(Proxy& p, BroadProxy& b);
     void NarrowPhase();
