@@ -532,38 +532,38 @@ TEST(Triggers, JumpsAreNotSweptButShortMovesAre) {
     // past a note at z 6, in one step.
     struct Case {
         std::string label;
-        std::function<void(GameObject* player)> jump;
+        std::function<void(TriggerScene&, GameObject* player)> jump;
         bool meets;
     };
     const std::vector<Case> cases = {
         {"moved",
-         [](GameObject* p) {
+         [](TriggerScene&, GameObject* p) {
              MoveTo(p, {0, 0, 12});
          },
          true},
         {"marked as a teleport",
-         [](GameObject* p) {
+         [](TriggerScene&, GameObject* p) {
              MoveTo(p, {0, 0, 12});
              p->transform().MarkTeleported();
          },
          false},
         {"marked before the move",
-         [](GameObject* p) {
+         [](TriggerScene&, GameObject* p) {
              p->transform().MarkTeleported();
              MoveTo(p, {0, 0, 12});
          },
          false},
         {"longer than the sweep limit",
-         [](GameObject* p) {
+         [](TriggerScene& s, GameObject* p) {
              MoveTo(p, {0, 0, -30});
              p->transform().MarkTeleported();
-             p->scene().engine()->physics().Step();
+             s.engine.physics().Step();
              MoveTo(p, {0, 0, 12});
          },
          false},
         {"moved under another parent without keeping its place",
-         [](GameObject* p) {
-             GameObject* ahead = p->scene().CreateObject("Ahead");
+         [](TriggerScene& s, GameObject* p) {
+             GameObject* ahead = s.engine.scene().CreateObject("Ahead");
              ahead->transform().SetLocalPosition({0, 0, 12});
              p->SetParent(ahead, false);
              p->transform().SetLocalPosition({0, 0, 0});
@@ -577,7 +577,7 @@ TEST(Triggers, JumpsAreNotSweptButShortMovesAre) {
         s.Box("Player", {0, 0, 0}, {2, 1, 2}, 0, player);
         s.Box("Note", {0, 0, 6}, {1.5f, 1, 0.2f});
         EXPECT_EQ(s.Step(), ContactLog{});
-        c.jump(player);
+        c.jump(s, player);
         s.Take();
         EXPECT_EQ(s.Step(), c.meets ? (ContactLog{"Player<Note", "Note<Player"}) : ContactLog{});
         // Driving on from where it landed is motion again.
