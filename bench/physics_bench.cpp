@@ -1,8 +1,13 @@
 // Trigger physics on a road: 5,000 box colliders in 3 lanes along z from 0 to
 // 35,000, on a layer that does not collide with itself, and one car driving
-// forward at 70 units/s under a 1/60 s frame step.
+// forward at 70 units/s under a 1/60 s frame step. The baseline re-reads every
+// collider at every step, as the world did before transforms carried change marks.
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/physics/collider.h"
@@ -46,6 +51,7 @@ engine::GameObject* BuildRoad(engine::Engine& engine, bool segments) {
 void BM_PhysicsStepDrivingRoad(benchmark::State& state) {
     engine::Engine engine;
     engine::GameObject* car = BuildRoad(engine, state.range(0) != 0);
+    engine.physics().SetRecheckAll(state.range(1) != 0);
     engine.physics().Step();
     float z = -5.0f;
     size_t contacts = 0;
@@ -62,9 +68,43 @@ void BM_PhysicsStepDrivingRoad(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(contacts), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PhysicsStepDrivingRoad)
-    ->ArgName("parented")
+    ->ArgNames({"parented", "recheckAll"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The cost follows what moves: besides the car, `moving` notes near it slide
+// sideways every frame, as moving notes do.
+void BM_PhysicsStepSlidingNotes(benchmark::State& state) {
+    engine::Engine engine;
+    engine::GameObject* car = BuildRoad(engine, true);
+    std::vector<engine::GameObject*> notes;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        engine::GameObject* note = engine.scene().CreateObject("Move");
+        note->SetLayer(kRoadLayer);
+        note->AddComponent<engine::BoxCollider>()->size = {1.5f, 1.0f, 1.0f};
+        notes.push_back(note);
+    }
+    engine.physics().Step();
+    float z = -5.0f;
+    float t = 0.0f;
+    for (auto _ : state) {
+        z += kCarSpeed * kFrame;
+        t += kFrame;
+        if (z > kRoadLength) z = -5.0f;
+        car->transform().SetLocalPosition({0, 0, z});
+        for (size_t i = 0; i < notes.size(); ++i)
+            notes[i]->transform().SetLocalPosition(
+                {4.0f * std::sin(t + static_cast<float>(i)), 0.0f, z + static_cast<float>(i)});
+        engine.physics().Step();
+    }
+    state.counters["comparisons"] =
+        static_cast<double>(engine.physics().lastStep().broadPhaseComparisons);
+}
+BENCHMARK(BM_PhysicsStepSlidingNotes)
+    ->ArgName("moving")
     ->Arg(0)
-    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
     ->Unit(benchmark::kMicrosecond);
 
 // Building the world from scratch: every collider registers, then the first

@@ -47,7 +47,7 @@ WorldPose PoseOf(const Transform& transform, const Vec3& local) {
 }  // namespace
 
 Collider::Collider(const Collider& other)
-    : Component(other), center(other.center), isTrigger(other.isTrigger) {}
+    : Component(other), TransformWatcher(), center(other.center), isTrigger(other.isTrigger) {}
 
 Collider::~Collider() {
     if (world_) world_->Unregister(*this);
@@ -65,34 +65,43 @@ void Collider::OnDestroy() {
     if (world_) world_->Unregister(*this);
 }
 
+void Collider::OnTransformChanged(bool teleport) {
+    if (world_) world_->MarkChanged(proxy_, teleport);
+}
+
+void Collider::VolumeChanged() {
+    // A new size is no motion: the volume is not swept from its old extent.
+    if (world_) world_->MarkChanged(proxy_, true);
+}
+
 void Collider::LoadCommon(const TemplateProps& props) {
     center = props.Vector3("center", center);
     isTrigger = props.Bool("isTrigger", isTrigger);
 }
 
 Shape BoxCollider::WorldShape() const {
-    WorldPose pose = PoseOf(transform(), center);
+    WorldPose pose = PoseOf(transform(), center.get());
     OrientedBox box;
     box.center = pose.point;
     glm::mat3 rotation = glm::mat3_cast(pose.rotation);
     for (int i = 0; i < 3; ++i) box.axes[i] = rotation[i];
-    box.halfSize = glm::abs(size * pose.scale) * 0.5f;
+    box.halfSize = glm::abs(size.get() * pose.scale) * 0.5f;
     return box;
 }
 
 void BoxCollider::Load(const TemplateProps& props) {
     LoadCommon(props);
     Vec3 read = props.Vector3("size", size);
-    size = {NonNegative(read.x, "size.x", gameObject()),
-            NonNegative(read.y, "size.y", gameObject()),
-            NonNegative(read.z, "size.z", gameObject())};
+    size = Vec3{NonNegative(read.x, "size.x", gameObject()),
+                NonNegative(read.y, "size.y", gameObject()),
+                NonNegative(read.z, "size.z", gameObject())};
 }
 
 Shape SphereCollider::WorldShape() const {
-    WorldPose pose = PoseOf(transform(), center);
+    WorldPose pose = PoseOf(transform(), center.get());
     Vec3 scale = glm::abs(pose.scale);
     float largest = std::max(scale.x, std::max(scale.y, scale.z));
-    return Sphere{pose.point, std::abs(radius) * largest};
+    return Sphere{pose.point, std::abs(radius.get()) * largest};
 }
 
 void SphereCollider::Load(const TemplateProps& props) {

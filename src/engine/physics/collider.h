@@ -3,18 +3,46 @@
 // contacts only while it is active and enabled: it joins the engine's
 // PhysicsWorld in OnEnable and leaves it in OnDisable / OnDestroy. Its world
 // shape follows the object's transform (position, rotation, lossy scale).
+//
+// The world recomputes a volume only when told that it changed: the collider
+// watches its transform (any write to it or a parent, a new parent), and the
+// values that shape it (`center`, `size`, `radius`) tell it when written.
 
 #include <cstdint>
 
 #include "engine/physics/shapes.h"
 #include "engine/scene/component.h"
+#include "engine/scene/transform.h"
 
 namespace engine {
 
+class Collider;
 class ComponentRegistry;
 class PhysicsWorld;
 
-class Collider : public Component {
+// A value that shapes a collider's volume. It reads like the plain value
+// (`get()` or `->` for its members); assigning it tells the world to
+// recompute the volume at its next step.
+template <class T>
+class VolumeValue {
+  public:
+    VolumeValue(const T& value) : value_(value) {}  // NOLINT: reads like the plain value
+    // A copy belongs to no collider until its own registers.
+    VolumeValue(const VolumeValue& other) : value_(other.value_) {}
+    VolumeValue& operator=(const VolumeValue& other) { return *this = other.value_; }
+    VolumeValue& operator=(const T& value);
+
+    operator const T&() const { return value_; }  // NOLINT
+    const T& get() const { return value_; }
+    const T* operator->() const { return &value_; }
+
+  private:
+    friend class Collider;
+    T value_;
+    Collider* owner_ = nullptr;  // set while the collider is registered
+};
+
+class Collider : public Component, private TransformWatcher {
   public:
     Collider() = default;
     // A copy (Instantiate) starts unregistered; it joins when it is enabled.
@@ -22,7 +50,7 @@ class Collider : public Component {
     ~Collider() override;
 
     // Offset of the volume in the object's local space.
-    Vec3 center{0.0f};
+    VolumeValue<Vec3> center{Vec3(0.0f)};
     // Every collider is a trigger volume; the flag is read from templates and kept.
     bool isTrigger = true;
 
@@ -38,12 +66,22 @@ class Collider : public Component {
     void OnDestroy() final;
     // Reads "center" and "isTrigger".
     void LoadCommon(const TemplateProps& props);
+    template <class T>
+    static void BindValue(VolumeValue<T>& value, Collider* owner) {
+        value.owner_ = owner;
+    }
 
   private:
     friend class PhysicsWorld;
-    // What shapes the volume besides `center` (a box's size, a sphere's radius),
-    // so that the world can tell when it must recompute the shape.
-    virtual Vec3 ShapeSize() const = 0;
+    template <class T>
+    friend class VolumeValue;
+
+    // Ties the values besides `center` that shape the volume (a box's size, a
+    // sphere's radius) to this collider; done when it registers, and kept (a
+    // write then reaches a collider that is not registered and does nothing).
+    virtual void BindVolume(Collider* owner) = 0;
+    void OnTransformChanged(bool teleport) override;
+    void VolumeChanged();
 
     PhysicsWorld* world_ = nullptr;
     uint32_t proxy_ = 0;
@@ -51,21 +89,28 @@ class Collider : public Component {
     uint64_t serial_ = 0;
 };
 
+template <class T>
+VolumeValue<T>& VolumeValue<T>::operator=(const T& value) {
+    value_ = value;
+    if (owner_) owner_->VolumeChanged();
+    return *this;
+}
+
 class BoxCollider : public ComponentOf<BoxCollider, Collider> {
   public:
-    Vec3 size{1.0f};
+    VolumeValue<Vec3> size{Vec3(1.0f)};
 
     Shape WorldShape() const override;
     // "center" [x,y,z], "size" [x,y,z], "isTrigger".
     void Load(const TemplateProps& props) override;
 
   private:
-    Vec3 ShapeSize() const override { return size; }
+    void BindVolume(Collider* owner) override { BindValue(size, owner); }
 };
 
 class SphereCollider : public ComponentOf<SphereCollider, Collider> {
   public:
-    float radius = 0.5f;
+    VolumeValue<float> radius{0.5f};
 
     // The radius grows with the largest axis of the lossy scale.
     Shape WorldShape() const override;
@@ -73,7 +118,7 @@ class SphereCollider : public ComponentOf<SphereCollider, Collider> {
     void Load(const TemplateProps& props) override;
 
   private:
-    Vec3 ShapeSize() const override { return Vec3(radius); }
+    void BindVolume(Collider* owner) override { BindValue(radius, owner); }
 };
 
 // Registers "BoxCollider" and "SphereCollider" for templates.

@@ -30,6 +30,7 @@ PhysicsWorld::~PhysicsWorld() {
     // Colliders that outlive the world must not call back into it.
     for (Proxy& p : proxies_) {
         if (Collider* c = p.serial ? p.collider.get() : nullptr) {
+            c->transform().Unwatch(*c);
             c->world_ = nullptr;
             c->serial_ = 0;
         }
@@ -47,6 +48,11 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     };
     set(layerMasks_[a], b);
     set(layerMasks_[b], a);
+    // Pairs on these layers are judged afresh.
+    for (uint32_t id = 0; id < proxies_.size(); ++id) {
+        const Proxy& p = proxies_[id];
+        if (p.serial && (p.owner->layer() == a || p.owner->layer() == b)) MarkChanged(id, false);
+    }
 }
 
 bool PhysicsWorld::CanCollide(int a, int b) const {
@@ -64,27 +70,42 @@ void PhysicsWorld::Register(Collider& collider) {
         proxies_.emplace_back();
         broad_.emplace_back();
     }
-    proxies_[id] = Proxy{};
-    proxies_[id].collider = Ref<Collider>(&collider);
-    proxies_[id].serial = nextSerial_++;
+    Proxy& p = proxies_[id];
+    p = Proxy{};
+    p.collider = Ref<Collider>(&collider);
+    p.serial = nextSerial_++;
+    p.owner = collider.gameObject();
     broad_[id] = BroadProxy{};
     collider.world_ = this;
     collider.proxy_ = id;
-    collider.serial_ = proxies_[id].serial;
-    sweep_.Add(id);
+    collider.serial_ = p.serial;
+    Collider::BindValue(collider.center, &collider);
+    collider.BindVolume(&collider);
+    collider.transform().Watch(collider);
+    MarkChanged(id, true);
     ++liveCount_;
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
     if (collider.world_ != this) return;
     uint32_t id = collider.proxy_;
+    if (proxies_[id].still) broadPhase_.RemoveStill(id);
+    collider.transform().Unwatch(collider);
+    // Lists that still name the slot skip it by its zero serial.
     proxies_[id] = Proxy{};
     broad_[id] = BroadProxy{};
     releasedSlots_.push_back(id);
-    sweep_.Remove(id);
     collider.world_ = nullptr;
     collider.serial_ = 0;
     --liveCount_;
+}
+
+void PhysicsWorld::MarkChanged(uint32_t id, bool jumped) {
+    Proxy& p = proxies_[id];
+    p.jumped = p.jumped || jumped;
+    if (p.changed) return;
+    p.changed = true;
+    changed_.push_back(id);
 }
 
 void PhysicsWorld::Step() {
@@ -94,87 +115,148 @@ void PhysicsWorld::Step() {
         return;
     }
     stepping_ = true;
-    RefreshProxies();
-    sweep_.FindPairs(broad_, candidates_);
+    // Writes from here on (callbacks, the rest of the frame) notify afresh.
+    Transform::NewChangeRound();
+    TakeChanges();
+    broadPhase_.FindPairs(broad_, moving_, candidates_);
     freeSlots_.insert(freeSlots_.end(), releasedSlots_.begin(), releasedSlots_.end());
     releasedSlots_.clear();
     NarrowPhase();
-    CollectNewContacts();
-    stats_ = {liveCount_, sweep_.comparisons(), contacts_.size(), pending_.size()};
+    UpdateContacts();
+    stats_ = {liveCount_, broadPhase_.comparisons(), contacts_.size(), pending_.size(),
+              moving_.size()};
+    for (uint32_t id : moving_) proxies_[id].fresh = false;
     Dispatch();
     stepping_ = false;
 }
 
-void PhysicsWorld::RefreshProxies() {
-    for (uint32_t id = 0; id < proxies_.size(); ++id)
-        if (proxies_[id].serial) RefreshProxy(id);
+void PhysicsWorld::TakeChanges() {
+    if (recheckAll_) RecheckAll();
+    // What was re-read last step and has not changed since is still now.
+    for (uint32_t id : moving_) {
+        Proxy& p = proxies_[id];
+        p.moving = false;
+        if (!p.serial || p.changed || !broad_[id].layerBit) continue;
+        p.from = CenterOf(p.shape);
+        broad_[id].bounds = BoundsOf(p.shape);
+        broadPhase_.AddStill(id);
+        p.still = true;
+    }
+    moving_.clear();
+    for (uint32_t id : changed_) {
+        Proxy& p = proxies_[id];
+        if (!p.serial || !p.changed) continue;  // gone, or listed twice
+        p.changed = false;
+        if (p.still) broadPhase_.RemoveStill(id);
+        p.still = false;
+        Refresh(id);
+        p.moving = true;
+        moving_.push_back(id);
+    }
+    changed_.clear();
 }
 
-void PhysicsWorld::RefreshProxy(uint32_t id) {
-    Proxy& p = proxies_[id];
-    BroadProxy& b = broad_[id];
-    Collider* c = p.collider.get();
-    if (!c) {
-        // Unregistering is the collider's job; a dead handle is only left out.
-        b.layerBit = b.layerMask = 0;
-        return;
+void PhysicsWorld::RecheckAll() {
+    for (uint32_t id = 0; id < proxies_.size(); ++id) {
+        const Proxy& p = proxies_[id];
+        const Collider* c = p.serial && !p.changed ? p.collider.get() : nullptr;
+        if (!c) continue;
+        Bounds now = BoundsOf(c->WorldShape());
+        Bounds last = BoundsOf(p.shape);
+        if (now.min != last.min || now.max != last.max || p.owner->layer() != p.layer)
+            MarkChanged(id, false);
     }
-    const GameObject* owner = c->gameObject();
-    p.owner = owner;
-    int layer = owner->layer();
+}
+
+bool PhysicsWorld::ReadLayer(Proxy& p, BroadProxy& b) {
+    int layer = p.owner->layer();
     if (!ValidLayer(layer)) {
         if (!p.warnedLayer)
-            Log::Warning("Collider on '" + owner->name() + "' is on layer " +
+            Log::Warning("Collider on '" + p.owner->name() + "' is on layer " +
                          std::to_string(layer) +
                          ", outside 0..31; it touches nothing until its layer is valid");
         p.warnedLayer = true;
-        b.layerBit = b.layerMask = 0;
-        return;
+        return false;
     }
-    // Most of a road stands still: its shapes are kept until something moves.
-    if (!p.pose.Unchanged(c->transform(), c->center, c->ShapeSize())) {
-        p.shape = c->WorldShape();
-        b.bounds = BoundsOf(p.shape);
-        p.finite = IsFinite(p.shape) && IsFinite(b.bounds);
-    }
-    if (!p.finite) {
+    p.layer = layer;
+    b.layerBit = 1u << layer;
+    b.layerMask = layerMasks_[layer];
+    return true;
+}
+
+void PhysicsWorld::Refresh(uint32_t id) {
+    Proxy& p = proxies_[id];
+    BroadProxy& b = broad_[id];
+    b.layerBit = b.layerMask = 0;
+    bool wasPlaced = p.placed;
+    bool jumped = p.jumped;
+    p.placed = false;
+    p.jumped = false;
+    Collider* c = p.collider.get();
+    if (!c || !ReadLayer(p, b)) return;
+    Vec3 last = CenterOf(p.shape);
+    p.shape = c->WorldShape();
+    Bounds now = BoundsOf(p.shape);
+    if (!IsFinite(p.shape) || !IsFinite(now)) {
         if (!p.warnedShape)
-            Log::Warning("Collider on '" + owner->name() +
+            Log::Warning("Collider on '" + p.owner->name() +
                          "' has a position, rotation or size that is not a finite number; it "
                          "touches nothing until they are finite");
         p.warnedShape = true;
         b.layerBit = b.layerMask = 0;
         return;
     }
-    b.layerBit = 1u << layer;
-    b.layerMask = layerMasks_[layer];
+    p.placed = true;
+    Vec3 centre = CenterOf(p.shape);
+    bool sweeps = wasPlaced && !jumped && glm::distance(last, centre) <= sweepLimit_;
+    p.from = sweeps ? last : centre;
+    // Everything the volume passed through, for the broad phase.
+    Vec3 back = p.from - centre;
+    b.bounds = {glm::min(now.min, now.min + back), glm::max(now.max, now.max + back)};
 }
 
 void PhysicsWorld::NarrowPhase() {
-    contacts_.clear();
+    touches_.clear();
     for (auto [a, b] : candidates_) {
         const Proxy& pa = proxies_[a];
         const Proxy& pb = proxies_[b];
-        if (pa.owner == pb.owner || !Overlaps(pa.shape, pb.shape)) continue;
+        if (pa.owner == pb.owner) continue;
+        bool now = Overlaps(pa.shape, pb.shape);
+        // A newcomer was not there while the other moved: only where it is counts.
+        bool touched =
+            now || (!pa.fresh && !pb.fresh && SweptOverlaps(pa.shape, pa.from, pb.shape, pb.from));
+        if (!touched) continue;
         if (pa.serial < pb.serial)
-            contacts_.push_back({{pa.serial, pb.serial}, a, b});
+            touches_.push_back({{{pa.serial, pb.serial}, a, b}, now});
         else
-            contacts_.push_back({{pb.serial, pa.serial}, b, a});
+            touches_.push_back({{{pb.serial, pa.serial}, b, a}, now});
     }
-    std::sort(contacts_.begin(), contacts_.end(),
-              [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    std::sort(touches_.begin(), touches_.end(),
+              [](const Touch& x, const Touch& y) { return x.contact.key < y.contact.key; });
 }
 
-void PhysicsWorld::CollectNewContacts() {
+bool PhysicsWorld::Current(const Contact& c) const {
+    const Proxy& a = proxies_[c.first];
+    const Proxy& b = proxies_[c.second];
+    return a.serial == c.key.first && b.serial == c.key.second;
+}
+
+void PhysicsWorld::UpdateContacts() {
     pending_.clear();
-    auto old = previous_.begin();
-    for (const Contact& c : contacts_) {
-        while (old != previous_.end() && *old < c.key) ++old;
-        if (old != previous_.end() && *old == c.key) continue;
-        pending_.push_back({proxies_[c.first].collider, proxies_[c.second].collider, c.key});
+    next_.clear();
+    // Pairs whose sides were both left alone keep their state; the others were judged anew.
+    for (const Contact& c : contacts_)
+        if (Current(c) && !proxies_[c.first].moving && !proxies_[c.second].moving)
+            next_.push_back(c);
+    auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
+    for (const Touch& t : touches_) {
+        if (!std::binary_search(contacts_.begin(), contacts_.end(), t.contact, byKey))
+            pending_.push_back({proxies_[t.contact.first].collider,
+                                proxies_[t.contact.second].collider, t.contact.key});
+        if (t.overlapsNow) next_.push_back(t.contact);
     }
-    previous_.clear();
-    for (const Contact& c : contacts_) previous_.push_back(c.key);
+    std::sort(next_.begin(), next_.end(), byKey);
+    contacts_.swap(next_);
 }
 
 Collider* PhysicsWorld::StillLive(const Ref<Collider>& ref, uint64_t serial, bool newContact) {

@@ -1,8 +1,18 @@
 #pragma once
 // Trigger contacts between the colliders of the scene. Once per frame Step
-// finds the pairs that started overlapping since the last step and tells
-// both sides (OnTriggerEnter with the other collider). Pairs that stop
-// overlapping are forgotten, so leaving and coming back reports again.
+// finds the pairs that started touching since the last step and tells both
+// sides (OnTriggerEnter with the other collider). Pairs that stop overlapping
+// are forgotten, so leaving and coming back reports again.
+//
+// Contacts do not depend on the frame rate: a collider that moved since the
+// last step sweeps its volume along the straight way from its last pose
+// (translation only; it keeps its new orientation and size), and a pair
+// whose volumes touched at any moment of the way starts a contact unless it
+// already overlapped at the last step. So a thin note that the car passes
+// between two frames is met, and met once. A move is not swept when it is a
+// jump: a transform marked with MarkTeleported (or under one), a move longer
+// than the sweep limit, a new size or centre, or a collider that only now
+// joined (it meets what it overlaps where it is, not what others passed).
 //
 // Which layers touch is a symmetric 32 x 32 matrix, all on by default.
 // Colliders on the same object never touch each other. Contacts are
@@ -13,16 +23,17 @@
 // object itself lives until the end of the frame; both sides still hear a
 // contact that had begun.
 //
-// Broad phase: sweep and prune on the axis of widest spread, because a road
-// lies along one axis in an order that barely changes between frames.
+// Cost follows what moves: a collider is re-read only when its transform (or
+// a parent), its layer or its volume changed, and colliders that stay put
+// cost nothing per step; only the changed ones look for partners (see
+// BroadPhase).
 
 #include <compare>
 #include <cstdint>
 #include <vector>
 
+#include "engine/physics/broad_phase.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/pose_cache.h"
-#include "engine/physics/sweep_and_prune.h"
 #include "engine/scene/object.h"
 
 namespace engine {
@@ -30,13 +41,17 @@ namespace engine {
 class PhysicsWorld {
   public:
     static constexpr int kLayerCount = 32;
+    // Far beyond what anything in the game covers in one frame (the car does 7
+    // units in the longest frame), and short of a reset back to the start.
+    static constexpr float kDefaultSweepLimit = 20.0f;
 
     // What the last Step did (for tests and diagnostics).
     struct Stats {
         size_t colliders = 0;
         size_t broadPhaseComparisons = 0;
         size_t contacts = 0;     // pairs overlapping now
-        size_t newContacts = 0;  // of those, the ones that started this step
+        size_t newContacts = 0;  // contacts that started this step
+        size_t changed = 0;      // colliders re-read this step
     };
 
     PhysicsWorld();
@@ -49,7 +64,15 @@ class PhysicsWorld {
     // False for a layer outside 0..31.
     bool CanCollide(int a, int b) const;
 
+    // Moves longer than this in one step are jumps, not swept (a reset that
+    // was not marked as a teleport).
+    void SetSweepLimit(float distance) { sweepLimit_ = distance; }
+
     void Step();
+
+    // For benchmarks: at every step, compose every collider's world volume and
+    // compare it with the last one, as the world did before change marks.
+    void SetRecheckAll(bool on) { recheckAll_ = on; }
 
     size_t colliderCount() const { return liveCount_; }
     const Stats& lastStep() const { return stats_; }
@@ -60,10 +83,16 @@ class PhysicsWorld {
     struct Proxy {
         Ref<Collider> collider;
         uint64_t serial = 0;  // 0 for a free slot
+        const GameObject* owner = nullptr;
+        int layer = 0;  // as last read
         Shape shape;
-        PoseCache pose;
-        bool finite = true;
-        const GameObject* owner = nullptr;  // valid during a step only
+        Vec3 from{0.0f};       // its centre when the step's motion began
+        bool placed = false;   // took part at its last reading, so it can sweep from there
+        bool changed = false;  // listed in changed_
+        bool jumped = false;   // the change is no motion
+        bool fresh = true;     // registered since the last step
+        bool still = false;    // in the broad phase's still set
+        bool moving = false;   // re-read at the last step (listed in moving_)
         bool warnedLayer = false;
         bool warnedShape = false;
     };
@@ -77,6 +106,10 @@ class PhysicsWorld {
         uint32_t first;  // proxy ids, in key order
         uint32_t second;
     };
+    struct Touch {
+        Contact contact;
+        bool overlapsNow;
+    };
     struct PendingEnter {
         Ref<Collider> first;
         Ref<Collider> second;
@@ -85,12 +118,16 @@ class PhysicsWorld {
 
     void Register(Collider& collider);
     void Unregister(Collider& collider);
+    void MarkChanged(uint32_t id, bool jumped);
 
-    void RefreshProxies();
-    void RefreshProxy(uint32_t id);
+    void TakeChanges();
+    void RecheckAll();
+    void Refresh(uint32_t id);
+    bool ReadLayer(Proxy& p, BroadProxy& b);
     void NarrowPhase();
-    void CollectNewContacts();
+    void UpdateContacts();
     void Dispatch();
+    bool Current(const Contact& c) const;
     static Collider* StillLive(const Ref<Collider>& ref, uint64_t serial, bool newContact);
 
     uint32_t layerMasks_[kLayerCount];
@@ -99,11 +136,16 @@ class PhysicsWorld {
     std::vector<uint32_t> freeSlots_;
     // Freed since the last broad phase: reused only after it has dropped them.
     std::vector<uint32_t> releasedSlots_;
-    SweepAndPrune sweep_;
+    BroadPhase broadPhase_;
+    std::vector<uint32_t> changed_;  // told of a change since the last step
+    std::vector<uint32_t> moving_;   // re-read at this step
     std::vector<std::pair<uint32_t, uint32_t>> candidates_;
-    std::vector<Contact> contacts_;     // this step, sorted by key
-    std::vector<ContactKey> previous_;  // last step, sorted
+    std::vector<Touch> touches_;     // pairs with a changed side that touched this step
+    std::vector<Contact> contacts_;  // pairs overlapping after the step, sorted by key
+    std::vector<Contact> next_;      // scratch
     std::vector<PendingEnter> pending_;
+    float sweepLimit_ = kDefaultSweepLimit;
+    bool recheckAll_ = false;
     uint64_t nextSerial_ = 1;
     size_t liveCount_ = 0;
     bool stepping_ = false;

@@ -1,6 +1,8 @@
 #include "engine/physics/shapes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -9,29 +11,74 @@ bool IsFinite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-bool Overlap(const Sphere& a, const Sphere& b) {
-    Vec3 d = b.center - a.center;
+// The pair is tested along its relative motion: `d0` and `d1` are the offsets
+// of the second shape's centre from the first's at the start and the end of
+// the step, with both shapes' orientations and sizes as they are now. Every
+// test reduces to the plain overlap test when d0 == d1.
+
+// The closest approach of the two centres along the way.
+bool Overlap(const Sphere& a, const Sphere& b, const Vec3& d0, const Vec3& d1) {
+    Vec3 v = d1 - d0;
+    float length2 = glm::dot(v, v);
+    float t = length2 > 0.0f ? std::clamp(-glm::dot(d0, v) / length2, 0.0f, 1.0f) : 0.0f;
+    Vec3 d = d0 + v * t;
     float reach = a.radius + b.radius;
     return glm::dot(d, d) <= reach * reach;
 }
 
-bool Overlap(const OrientedBox& box, const Sphere& sphere) {
-    // The distance from the centre to the box, measured along the box's own axes.
-    Vec3 d = sphere.center - box.center;
+// Squared distance from a point (relative to the box's centre) to the box.
+float DistanceSquared(const OrientedBox& box, const Vec3& d) {
     float outside = 0.0f;
     for (int i = 0; i < 3; ++i) {
         float excess = std::abs(glm::dot(d, box.axes[i])) - box.halfSize[i];
         if (excess > 0.0f) outside += excess * excess;
     }
-    return outside <= sphere.radius * sphere.radius;
+    return outside;
 }
 
-bool Overlap(const Sphere& sphere, const OrientedBox& box) {
-    return Overlap(box, sphere);
+// The distance from the sphere's centre to the box is convex along a straight
+// path, so a ternary search finds its smallest value.
+bool Overlap(const OrientedBox& box, const Sphere& sphere, const Vec3& d0, const Vec3& d1) {
+    const float reach = sphere.radius * sphere.radius;
+    auto at = [&](float t) { return DistanceSquared(box, d0 + (d1 - d0) * t); };
+    if (at(0.0f) <= reach || at(1.0f) <= reach) return true;
+    if (d0 == d1) return false;
+    float low = 0.0f;
+    float high = 1.0f;
+    for (int i = 0; i < 48 && high - low > 1e-7f; ++i) {
+        float m1 = low + (high - low) / 3.0f;
+        float m2 = high - (high - low) / 3.0f;
+        if (at(m1) <= reach || at(m2) <= reach) return true;
+        if (at(m1) < at(m2))
+            high = m2;
+        else
+            low = m1;
+    }
+    return false;
 }
 
-// Separating-axis test over the 3 + 3 face normals and the 9 edge cross products.
-bool Overlap(const OrientedBox& a, const OrientedBox& b) {
+bool Overlap(const Sphere& sphere, const OrientedBox& box, const Vec3& d0, const Vec3& d1) {
+    return Overlap(box, sphere, -d0, -d1);
+}
+
+// Narrows [low, high] to the moments at which |p| <= reach, p going linearly
+// from p0 to p1. False once nothing is left.
+bool KeepOverlapping(float p0, float p1, float reach, float& low, float& high) {
+    if (std::abs(p0) <= reach && std::abs(p1) <= reach) return true;
+    float v = p1 - p0;
+    if (v == 0.0f) return false;
+    float enter = (-reach - p0) / v;
+    float leave = (reach - p0) / v;
+    if (enter > leave) std::swap(enter, leave);
+    low = std::max(low, enter);
+    high = std::min(high, leave);
+    return low <= high;
+}
+
+// Separating-axis test over the 3 + 3 face normals and the 9 edge cross
+// products; along the motion, each axis keeps the moments at which the
+// projections overlap, and the boxes touch if some moment is left on all.
+bool Overlap(const OrientedBox& a, const OrientedBox& b, const Vec3& d0, const Vec3& d1) {
     // The small bias keeps near-parallel edges (cross products close to zero) from
     // reporting a false separation through rounding.
     constexpr float kBias = 1e-6f;
@@ -43,19 +90,23 @@ bool Overlap(const OrientedBox& a, const OrientedBox& b) {
             absR[i][j] = std::abs(r[i][j]) + kBias;
         }
     }
-    Vec3 d = b.center - a.center;
-    float t[3] = {glm::dot(d, a.axes[0]), glm::dot(d, a.axes[1]), glm::dot(d, a.axes[2])};
+    const Vec3 t0(glm::dot(d0, a.axes[0]), glm::dot(d0, a.axes[1]), glm::dot(d0, a.axes[2]));
+    const Vec3 t1(glm::dot(d1, a.axes[0]), glm::dot(d1, a.axes[1]), glm::dot(d1, a.axes[2]));
     const Vec3& ea = a.halfSize;
     const Vec3& eb = b.halfSize;
+    float low = 0.0f;
+    float high = 1.0f;
 
     for (int i = 0; i < 3; ++i) {
         float rb = eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2];
-        if (std::abs(t[i]) > ea[i] + rb) return false;
+        if (!KeepOverlapping(t0[i], t1[i], ea[i] + rb, low, high)) return false;
     }
+    auto alongB = [&](const Vec3& t, int j) {
+        return t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+    };
     for (int j = 0; j < 3; ++j) {
         float ra = ea[0] * absR[0][j] + ea[1] * absR[1][j] + ea[2] * absR[2][j];
-        float dist = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
-        if (std::abs(dist) > ra + eb[j]) return false;
+        if (!KeepOverlapping(alongB(t0, j), alongB(t1, j), ra + eb[j], low, high)) return false;
     }
     for (int i = 0; i < 3; ++i) {
         int i1 = (i + 1) % 3;
@@ -65,8 +116,8 @@ bool Overlap(const OrientedBox& a, const OrientedBox& b) {
             int j2 = (j + 2) % 3;
             float ra = ea[i1] * absR[i2][j] + ea[i2] * absR[i1][j];
             float rb = eb[j1] * absR[i][j2] + eb[j2] * absR[i][j1];
-            float dist = t[i2] * r[i1][j] - t[i1] * r[i2][j];
-            if (std::abs(dist) > ra + rb) return false;
+            auto edge = [&](const Vec3& t) { return t[i2] * r[i1][j] - t[i1] * r[i2][j]; };
+            if (!KeepOverlapping(edge(t0), edge(t1), ra + rb, low, high)) return false;
         }
     }
     return true;
@@ -98,8 +149,19 @@ Bounds BoundsOf(const Shape& shape) {
     return std::visit([](const auto& s) { return BoundsOfShape(s); }, shape);
 }
 
+Vec3 CenterOf(const Shape& shape) {
+    return std::visit([](const auto& s) { return s.center; }, shape);
+}
+
 bool Overlaps(const Shape& a, const Shape& b) {
-    return std::visit([](const auto& x, const auto& y) { return Overlap(x, y); }, a, b);
+    Vec3 d = CenterOf(b) - CenterOf(a);
+    return std::visit([&](const auto& x, const auto& y) { return Overlap(x, y, d, d); }, a, b);
+}
+
+bool SweptOverlaps(const Shape& a, const Vec3& aFrom, const Shape& b, const Vec3& bFrom) {
+    Vec3 d0 = bFrom - aFrom;
+    Vec3 d1 = CenterOf(b) - CenterOf(a);
+    return std::visit([&](const auto& x, const auto& y) { return Overlap(x, y, d0, d1); }, a, b);
 }
 
 bool IsFinite(const Shape& shape) {

@@ -36,6 +36,11 @@ using Shape = std::variant<OrientedBox, Sphere>;
 
 Bounds BoundsOf(const Shape& shape);
 bool Overlaps(const Shape& a, const Shape& b);
+// Whether `a` and `b` touch at some moment while each slides in a straight line
+// from where its centre was (`aFrom`, `bFrom`) to where it is now, keeping its
+// present orientation and size. Exact for boxes and spheres that translate.
+bool SweptOverlaps(const Shape& a, const Vec3& aFrom, const Shape& b, const Vec3& bFrom);
+Vec3 CenterOf(const Shape& shape);
 // False when any coordinate is NaN or infinite (such a shape takes no part in contacts).
 bool IsFinite(const Shape& shape);
 

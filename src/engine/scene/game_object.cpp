@@ -107,6 +107,8 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         transform_.SetRotation(rotation);
         Vec3 parentScale = target->transform_.lossyScale();
         transform_.SetLocalScale(scale / parentScale);
+    } else {
+        transform_.MarkTeleported();  // the world pose jumps with the new parent
     }
     RefreshSubtree();
 }

@@ -26,7 +26,10 @@ class GameObject final : public Object {
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer) {
+        layer_ = layer;
+        transform_.NotifyWatchers();  // colliders re-read their layer
+    }
 
     bool activeSelf() const { return activeSelf_; }
     // Active only when it and every parent are active, and it is in the scene.

@@ -31,6 +31,7 @@ Vec3 Transform::position() const {
 void Transform::SetPosition(const Vec3& world) {
     Transform* p = parent();
     localPosition_ = p ? p->InverseTransformPoint(world) : world;
+    MarkChanged();
 }
 
 Quat Transform::rotation() const {
@@ -41,6 +42,7 @@ Quat Transform::rotation() const {
 void Transform::SetRotation(const Quat& world) {
     Transform* p = parent();
     localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+    MarkChanged();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -54,6 +56,34 @@ Vec3 Transform::TransformPoint(const Vec3& local) const {
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1.0f));
+}
+
+void Transform::NotifyWatchers() {
+    for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) w->OnTransformChanged(false);
+}
+
+void Transform::Watch(TransformWatcher& watcher) {
+    watcher.nextWatcher_ = watchers_;
+    watchers_ = &watcher;
+}
+
+void Transform::Unwatch(TransformWatcher& watcher) {
+    for (TransformWatcher** link = &watchers_; *link; link = &(*link)->nextWatcher_) {
+        if (*link == &watcher) {
+            *link = watcher.nextWatcher_;
+            watcher.nextWatcher_ = nullptr;
+            return;
+        }
+    }
+}
+
+void Transform::MarkSubtree(Kind kind) {
+    markRound_ = round_;
+    markKind_ = kind;
+    bool teleport = kind == Kind::Teleport;
+    for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) w->OnTransformChanged(teleport);
+    for (size_t i = 0; i < owner_->childCount(); ++i)
+        owner_->child(i)->transform().MarkChanged(kind);
 }
 
 void Transform::Translate(const Vec3& delta, bool local) {

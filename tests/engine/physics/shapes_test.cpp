@@ -72,3 +72,52 @@ TEST(Shapes, BoundsEncloseATurnedBoxTightly) {
     EXPECT_NEAR(b.min.y, 1.0f, 1e-5f);
     EXPECT_NEAR(b.max.y, 3.0f, 1e-5f);
 }
+
+TEST(Shapes, SweptTestsFollowTheWayNotItsBoundingBox) {
+    // `a` stays at the origin; `b` slides from `from` to where it is now.
+    const engine::Quat yaw45 = AngleAxis(45.0f, engine::kUp);
+    struct Case {
+        std::string label;
+        Shape a;
+        Shape b;
+        Vec3 from;
+        bool touched;
+    };
+    const std::vector<Case> cases = {
+        {"cube passing through a cube", Cube({0, 0, 0}), Cube({0, 0, 5}), {0, 0, -5}, true},
+        {"cube passing beside it", Cube({0, 0, 0}), Cube({1.1f, 0, 5}), {1.1f, 0, -5}, false},
+        // The boxes around start and end meet, the way between does not.
+        {"cube crossing diagonally past a corner",
+         Cube({0, 0, 0}),
+         Cube({3, 0, 0.8f}),
+         {-0.8f, 0, -3},
+         false},
+        {"... and clipping it", Cube({0, 0, 0}), Cube({3, 0, 1.2f}), {-1.2f, 0, -3}, true},
+        {"cube through a turned cube", Cube({0, 0, 0}, yaw45), Cube({0, 0, 4}), {0, 0, -4}, true},
+        {"sphere through a cube", Cube({0, 0, 0}), Sphere{{0, 0, 6}, 0.1f}, {0, 0, -6}, true},
+        {"sphere past the corner of a cube",
+         Cube({0, 0, 0}),
+         Sphere{{3, 0, 1.3f}, 0.3f},
+         {-1.3f, 0, -3},
+         false},
+        {"sphere through a sphere",
+         Sphere{{0, 0, 0}, 0.5f},
+         Sphere{{0.9f, 0, 9}, 0.5f},
+         {0.9f, 0, -9},
+         true},
+        {"sphere past a sphere",
+         Sphere{{0, 0, 0}, 0.5f},
+         Sphere{{1.1f, 0, 9}, 0.5f},
+         {1.1f, 0, -9},
+         false},
+        {"not moving is the plain test", Cube({0, 0, 0}), Cube({1.1f, 0, 0}), {1.1f, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(engine::SweptOverlaps(c.a, engine::CenterOf(c.a), c.b, c.from), c.touched);
+        EXPECT_EQ(engine::SweptOverlaps(c.b, c.from, c.a, engine::CenterOf(c.a)), c.touched);
+        if (!c.touched) {
+            EXPECT_FALSE(engine::Overlaps(c.a, c.b)) << "the end is clear too";
+        }
+    }
+}

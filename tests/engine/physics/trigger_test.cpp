@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -472,4 +473,154 @@ TEST(Triggers, RegistryCreatesCollidersByName) {
     EXPECT_NE(dynamic_cast<BoxCollider*>(registry.Create("BoxCollider").get()), nullptr);
     EXPECT_NE(dynamic_cast<engine::SphereCollider*>(registry.Create("SphereCollider").get()),
               nullptr);
+}
+
+namespace {
+
+// A car (half-width 1, half-length 1) drives 70 units/s along a road of thin
+// notes (0.2 long, half-width 0.75) while steering sideways at 4 units/s; one
+// note slides across the road at 2 units/s into its way. Returns what the car met, frame by
+// frame, at `fps`; a sweep limit of 0 turns sweeping off.
+ContactLog DriveThinNotes(int fps, float sweepLimit = engine::PhysicsWorld::kDefaultSweepLimit) {
+    TriggerScene s;
+    s.engine.physics().SetLayerCollision(kRoadLayer, kRoadLayer, false);
+    s.engine.physics().SetSweepLimit(sweepLimit);
+    const Vec3 note(1.5f, 1.0f, 0.2f);
+    for (int row = 0; row < 40; ++row)
+        for (int lane = -2; lane <= 2; ++lane)
+            if ((row + lane) % 3 != 0)
+                s.Box(std::to_string(row) + "/" + std::to_string(lane),
+                      {lane * 1.5f, 0.0f, 5.0f + row * 3.3f}, note, kRoadLayer);
+    GameObject* slider = s.Box("Slider", {-1.0f, 0.0f, 70.0f}, note, kRoadLayer);
+    GameObject* car = s.Box("Player", {-3.0f, 0.0f, 0.0f}, {2, 1, 2});
+    s.Step();
+    ContactLog met;
+    const int frames = 2 * fps;
+    for (int f = 1; f <= frames; ++f) {
+        float t = static_cast<float>(f) / static_cast<float>(fps);
+        MoveTo(car, {-3.0f + 4.0f * t, 0.0f, 70.0f * t});
+        MoveTo(slider, {-1.0f + 2.0f * t, 0.0f, 70.0f});
+        s.engine.physics().Step();
+        for (const std::string& c : s.Take())
+            if (c.starts_with("Player<")) met.push_back(c);
+    }
+    return met;
+}
+
+}  // namespace
+
+TEST(Triggers, ThinNotesAreMetOnceAtEveryFrameRate) {
+    // Nearly continuous: at 1000 fps the car moves 0.07 a frame.
+    const ContactLog reference = DriveThinNotes(1000, 0.0f);
+    ASSERT_GT(reference.size(), 20u);
+    EXPECT_NE(std::find(reference.begin(), reference.end(), "Player<Slider"), reference.end());
+    const std::multiset<std::string> unique(reference.begin(), reference.end());
+    EXPECT_EQ(std::set<std::string>(unique.begin(), unique.end()).size(), reference.size())
+        << "each note once";
+    for (int fps : {30, 60, 120, 240}) {
+        SCOPED_TRACE(fps);
+        // Within one frame contacts come in enabling order, so only the set is compared.
+        ContactLog got = DriveThinNotes(fps);
+        EXPECT_EQ(std::multiset<std::string>(got.begin(), got.end()), unique);
+    }
+    // Without the sweep the car jumps over notes between frames.
+    EXPECT_LT(DriveThinNotes(30, 0.0f).size(), reference.size());
+}
+
+TEST(Triggers, JumpsAreNotSweptButShortMovesAre) {
+    // The car (under a player object, as in the level) goes from z 0 to z 12,
+    // past a note at z 6, in one step.
+    struct Case {
+        std::string label;
+        std::function<void(TriggerScene&, GameObject* player)> jump;
+        bool meets;
+    };
+    const std::vector<Case> cases = {
+        {"moved",
+         [](TriggerScene&, GameObject* p) {
+             MoveTo(p, {0, 0, 12});
+         },
+         true},
+        {"marked as a teleport",
+         [](TriggerScene&, GameObject* p) {
+             MoveTo(p, {0, 0, 12});
+             p->transform().MarkTeleported();
+         },
+         false},
+        {"marked before the move",
+         [](TriggerScene&, GameObject* p) {
+             p->transform().MarkTeleported();
+             MoveTo(p, {0, 0, 12});
+         },
+         false},
+        {"longer than the sweep limit",
+         [](TriggerScene& s, GameObject* p) {
+             MoveTo(p, {0, 0, -30});
+             p->transform().MarkTeleported();
+             s.engine.physics().Step();
+             MoveTo(p, {0, 0, 12});
+         },
+         false},
+        {"moved under another parent without keeping its place",
+         [](TriggerScene& s, GameObject* p) {
+             GameObject* ahead = s.engine.scene().CreateObject("Ahead");
+             ahead->transform().SetLocalPosition({0, 0, 12});
+             p->SetParent(ahead, false);
+             p->transform().SetLocalPosition({0, 0, 0});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TriggerScene s;
+        GameObject* player = s.engine.scene().CreateObject("PlayerRoot");
+        s.Box("Player", {0, 0, 0}, {2, 1, 2}, 0, player);
+        s.Box("Note", {0, 0, 6}, {1.5f, 1, 0.2f});
+        EXPECT_EQ(s.Step(), ContactLog{});
+        c.jump(s, player);
+        s.Take();
+        EXPECT_EQ(s.Step(), c.meets ? (ContactLog{"Player<Note", "Note<Player"}) : ContactLog{});
+        // Driving on from where it landed is motion again.
+        MoveTo(player, {0, 0, 18});
+        EXPECT_EQ(s.Step(), ContactLog{});
+        MoveTo(player, {0, 0, 0});
+        EXPECT_EQ(s.Step(), (ContactLog{"Player<Note", "Note<Player"})) << "swept back over it";
+    }
+}
+
+TEST(Triggers, OnlyCollidersThatChangedAreReadAgain) {
+    TriggerScene s;
+    s.engine.physics().SetLayerCollision(kRoadLayer, kRoadLayer, false);
+    s.engine.physics().SetLayerCollision(0, kRoadLayer, false);
+    GameObject* segment = s.engine.scene().CreateObject("Segment");
+    for (int i = 0; i < 50; ++i) s.Box("Piece", {0, 0, i * 2.0f}, Vec3(1.0f), kRoadLayer, segment);
+    for (int i = 0; i < 950; ++i) s.Box("Far", {10, 0, i * 2.0f}, Vec3(1.0f), kRoadLayer);
+    GameObject* car = s.Box("Player", {0, 0, -10});
+    s.Step();
+    const auto& stats = s.engine.physics().lastStep();
+    EXPECT_EQ(stats.changed, 1001u);
+
+    EXPECT_EQ(s.Step(), ContactLog{});
+    EXPECT_EQ(stats.changed, 0u) << "nothing moved";
+    EXPECT_EQ(stats.broadPhaseComparisons, 0u);
+
+    MoveTo(car, {0, 0, -9});
+    s.Step();
+    EXPECT_EQ(stats.changed, 1u);
+    EXPECT_LT(stats.broadPhaseComparisons, 10u) << "the car looks only near itself";
+
+    // A parent's move reaches every volume under it, once however often it is written.
+    segment->transform().SetLocalPosition({0, 0, 1});
+    segment->transform().SetLocalPosition({0, 0, 2});
+    s.Step();
+    EXPECT_EQ(stats.changed, 50u);
+
+    // A still collider given a new layer or size is read again, and only it.
+    GameObject* piece = segment->child(0);
+    piece->SetLayer(0);
+    s.Step();
+    EXPECT_EQ(stats.changed, 1u);
+    piece->GetComponent<BoxCollider>()->size = {1, 1, 30};
+    EXPECT_EQ(s.Step(), (ContactLog{"Piece<Player", "Player<Piece"}));
+    EXPECT_EQ(stats.changed, 1u);
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "engine/engine.h"
 
 using namespace engine;
@@ -61,4 +65,79 @@ TEST(TransformTest, WorldValuesFollowTheParentChain) {
     camera->transform().SetRotation(IdentityQuat());
     ExpectNear(camera->transform().forward(), kForward, "world rotation settable");
     ExpectNear(camera->transform().localEulerAngles(), {0, 180, 0}, "local undoes the parent");
+}
+
+namespace {
+
+struct CountingWatcher : TransformWatcher {
+    int moves = 0;
+    int teleports = 0;
+    void OnTransformChanged(bool teleport) override { ++(teleport ? teleports : moves); }
+};
+
+}  // namespace
+
+TEST(TransformTest, WatchersHearOfEveryChangeToTheirWorldPoseOncePerRound) {
+    Engine engine;
+    GameObject* road = engine.scene().CreateObject("Road");
+    GameObject* lane = engine.scene().CreateObject("Lane", road);
+    GameObject* note = engine.scene().CreateObject("Note", lane);
+    GameObject* aside = engine.scene().CreateObject("Aside");
+    CountingWatcher watcher;
+    note->transform().Watch(watcher);
+    Transform::NewChangeRound();
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"own position",
+         [&] {
+             note->transform().SetLocalPosition({1, 0, 0});
+         }},
+        {"own rotation",
+         [&] {
+             note->transform().SetLocalEulerAngles({0, 90, 0});
+         }},
+        {"own scale", [&] { note->transform().SetLocalScale(Vec3(2.0f)); }},
+        {"world position",
+         [&] {
+             note->transform().SetPosition({1, 2, 3});
+         }},
+        {"parent",
+         [&] {
+             lane->transform().SetRotation(FromEuler({0, 10, 0}));
+         }},
+        {"grandparent",
+         [&] {
+             road->transform().Translate({0, 0, 5});
+         }},
+        {"moved to another parent", [&] { lane->SetParent(aside, true); }},
+        {"layer", [&] { note->SetLayer(3); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        watcher.moves = 0;
+        change();
+        EXPECT_EQ(watcher.moves, 1);
+        Transform::NewChangeRound();
+    }
+
+    // Writes within one round are told once; a teleport still gets through.
+    watcher.moves = 0;
+    road->transform().SetLocalPosition({0, 0, 1});
+    EXPECT_EQ(watcher.moves, 0) << "the road is no longer above the note";
+    note->transform().SetLocalPosition({0, 0, 3});
+    note->transform().SetLocalPosition({0, 0, 4});
+    lane->transform().SetLocalPosition({0, 0, 5});
+    EXPECT_EQ(watcher.moves, 1);
+    lane->transform().MarkTeleported();
+    note->transform().SetLocalPosition({0, 0, 6});
+    EXPECT_EQ(watcher.teleports, 1);
+    EXPECT_EQ(watcher.moves, 1);
+    Transform::NewChangeRound();
+    lane->SetParent(road, false);
+    EXPECT_EQ(watcher.teleports, 2) << "a new parent without keeping the place is a jump";
+
+    note->transform().Unwatch(watcher);
+    Transform::NewChangeRound();
+    note->transform().SetLocalPosition({0, 0, 0});
+    EXPECT_EQ(watcher.teleports + watcher.moves, 3);
 }

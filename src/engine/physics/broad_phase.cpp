@@ -1,0 +1,187 @@
+#include "engine/physics/broad_phase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine {
+namespace {
+
+// Another axis takes over only once it spreads clearly wider, so that a
+// nearly square layout does not flip between axes (and full sorts).
+constexpr float kAxisSwitchRatio = 1.5f;
+
+// Ties broken by id give one total order, so a run is reproducible.
+template <class E>
+bool Before(const E& a, const E& b) {
+    return a.min < b.min || (a.min == b.min && a.id < b.id);
+}
+
+// Extents within a power of two share a band.
+int ExtentClass(float extent) {
+    int exponent = 0;
+    std::frexp(extent, &exponent);
+    return extent > 0.0f ? exponent : std::numeric_limits<int>::min();
+}
+
+bool LayersMeet(uint32_t bitA, uint32_t maskA, uint32_t bitB, uint32_t maskB) {
+    return (maskA & bitB) && (maskB & bitA);
+}
+
+}  // namespace
+
+void BroadPhase::AddStill(uint32_t id) {
+    added_.push_back(id);
+}
+
+void BroadPhase::RemoveStill(uint32_t id) {
+    removed_.push_back(id);
+}
+
+size_t BroadPhase::stillCount() const {
+    size_t count = added_.size();
+    for (const Band& band : bands_) count += band.entries.size();
+    return count;
+}
+
+void BroadPhase::FindPairs(std::span<const BroadProxy> proxies, std::span<const uint32_t> moving,
+                           std::vector<std::pair<uint32_t, uint32_t>>& out) {
+    out.clear();
+    comparisons_ = 0;
+    ApplyChanges(proxies);
+    SweepMoving(proxies, moving, out);
+    if (bands_.empty()) return;
+    for (uint32_t id : moving)
+        if (proxies[id].layerBit) QueryStill(proxies, EntryOf(proxies, id, axis_), out);
+}
+
+BroadPhase::Entry BroadPhase::EntryOf(std::span<const BroadProxy> proxies, uint32_t id, int axis) {
+    const BroadProxy& p = proxies[id];
+    return {p.bounds.min[axis], p.bounds.max[axis], id, p.layerBit, p.layerMask};
+}
+
+int BroadPhase::WidestAxis(const Vec3& low, const Vec3& high, int current) {
+    Vec3 spread = high - low;
+    int widest = current;
+    for (int a = 0; a < 3; ++a)
+        if (spread[a] > spread[widest]) widest = a;
+    return widest;
+}
+
+void BroadPhase::ApplyChanges(std::span<const BroadProxy> proxies) {
+    if (added_.empty() && removed_.empty()) return;
+    if (!removed_.empty()) {
+        uint32_t highest = *std::max_element(removed_.begin(), removed_.end());
+        removedMark_.assign(static_cast<size_t>(highest) + 1, 0);
+        for (uint32_t id : removed_) removedMark_[id] = 1;
+        auto gone = [&](uint32_t id) { return id <= highest && removedMark_[id]; };
+        // Stable, so what is left stays sorted.
+        for (Band& band : bands_)
+            std::erase_if(band.entries, [&](const Entry& e) { return gone(e.id); });
+        std::erase_if(added_, gone);
+        std::erase_if(bands_, [](const Band& band) { return band.entries.empty(); });
+        removed_.clear();
+    }
+    if (ChooseAxis(proxies)) {
+        Rebuild(proxies);
+        return;
+    }
+    std::vector<size_t> oldSizes;
+    for (const Band& band : bands_) oldSizes.push_back(band.entries.size());
+    for (uint32_t id : added_) Insert(EntryOf(proxies, id, axis_));
+    added_.clear();
+    // Sort the newcomers of each band and merge them in: linear in the band.
+    for (size_t i = 0; i < bands_.size(); ++i) {
+        auto& entries = bands_[i].entries;
+        auto middle =
+            entries.begin() + static_cast<ptrdiff_t>(i < oldSizes.size() ? oldSizes[i] : 0);
+        if (middle == entries.end()) continue;
+        std::sort(middle, entries.end(), Before<Entry>);
+        std::inplace_merge(entries.begin(), middle, entries.end(), Before<Entry>);
+    }
+}
+
+void BroadPhase::Insert(const Entry& entry) {
+    int extentClass = ExtentClass(entry.max - entry.min);
+    auto band = std::find_if(bands_.begin(), bands_.end(),
+                             [&](const Band& b) { return b.extentClass == extentClass; });
+    if (band == bands_.end()) {
+        bands_.push_back({extentClass, 0.0f, {}});
+        band = bands_.end() - 1;
+    }
+    band->longest = std::max(band->longest, entry.max - entry.min);
+    band->entries.push_back(entry);
+}
+
+bool BroadPhase::ChooseAxis(std::span<const BroadProxy> proxies) {
+    Vec3 low(std::numeric_limits<float>::max());
+    Vec3 high(std::numeric_limits<float>::lowest());
+    auto cover = [&](uint32_t id) {
+        low = glm::min(low, proxies[id].bounds.min);
+        high = glm::max(high, proxies[id].bounds.max);
+    };
+    for (const Band& band : bands_)
+        for (const Entry& e : band.entries) cover(e.id);
+    for (uint32_t id : added_) cover(id);
+    Vec3 spread = high - low;
+    int widest = WidestAxis(low, high, axis_);
+    if (widest == axis_ || !(spread[widest] > spread[axis_] * kAxisSwitchRatio)) return false;
+    axis_ = widest;
+    return true;
+}
+
+void BroadPhase::Rebuild(std::span<const BroadProxy> proxies) {
+    std::vector<uint32_t> ids = std::move(added_);
+    added_.clear();
+    for (const Band& band : bands_)
+        for (const Entry& e : band.entries) ids.push_back(e.id);
+    bands_.clear();
+    for (uint32_t id : ids) Insert(EntryOf(proxies, id, axis_));
+    for (Band& band : bands_) std::sort(band.entries.begin(), band.entries.end(), Before<Entry>);
+}
+
+void BroadPhase::SweepMoving(std::span<const BroadProxy> proxies, std::span<const uint32_t> moving,
+                             std::vector<std::pair<uint32_t, uint32_t>>& out) {
+    // Sorted afresh each step, along the axis over which the moving ones spread most.
+    Vec3 low(std::numeric_limits<float>::max());
+    Vec3 high(std::numeric_limits<float>::lowest());
+    for (uint32_t id : moving) {
+        if (!proxies[id].layerBit) continue;
+        low = glm::min(low, proxies[id].bounds.min);
+        high = glm::max(high, proxies[id].bounds.max);
+    }
+    int axis = WidestAxis(low, high, axis_);
+    moving_.clear();
+    for (uint32_t id : moving)
+        if (proxies[id].layerBit) moving_.push_back(EntryOf(proxies, id, axis));
+    std::sort(moving_.begin(), moving_.end(), Before<Entry>);
+    const size_t n = moving_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Entry& a = moving_[i];
+        for (size_t j = i + 1; j < n && moving_[j].min <= a.max; ++j) {
+            const Entry& b = moving_[j];
+            ++comparisons_;
+            if (!LayersMeet(a.layerBit, a.layerMask, b.layerBit, b.layerMask)) continue;
+            if (proxies[a.id].bounds.Overlaps(proxies[b.id].bounds)) out.emplace_back(a.id, b.id);
+        }
+    }
+}
+
+void BroadPhase::QueryStill(std::span<const BroadProxy> proxies, const Entry& m,
+                            std::vector<std::pair<uint32_t, uint32_t>>& out) {
+    const Bounds& bounds = proxies[m.id].bounds;
+    for (const Band& band : bands_) {
+        // A still entry that reaches m starts at most `longest` before it.
+        Entry from{m.min - band.longest, 0.0f, 0, 0, 0};
+        auto it = std::lower_bound(band.entries.begin(), band.entries.end(), from,
+                                   [](const Entry& a, const Entry& b) { return a.min < b.min; });
+        for (; it != band.entries.end() && it->min <= m.max; ++it) {
+            ++comparisons_;
+            if (it->max < m.min) continue;
+            if (!LayersMeet(m.layerBit, m.layerMask, it->layerBit, it->layerMask)) continue;
+            if (bounds.Overlaps(proxies[it->id].bounds)) out.emplace_back(m.id, it->id);
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+// Broad phase: finds the pairs of proxies whose bounds overlap, at a cost that
+// follows what moves. Proxies that did not change since the last step are
+// "still": they stay sorted along one axis (the one over which they spread the
+// most: a road lies along z) from step to step, and only the moving proxies
+// look them up. Pairs of still proxies are never looked at, since nothing
+// about them changed. The moving ones are sorted and swept among themselves.
+//
+// Still proxies are kept in bands by their extent along the axis, so that one
+// long volume does not widen the search window of every short one.
+
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/shapes.h"
+
+namespace engine {
+
+// What the broad phase reads of one proxy, indexed by its id.
+struct BroadProxy {
+    Bounds bounds;           // of a moving proxy: everything it swept this step
+    uint32_t layerBit = 0;   // 1 << layer; 0 for a proxy left out of contacts
+    uint32_t layerMask = 0;  // the layers it may touch
+};
+
+class BroadPhase {
+  public:
+    // Joins the still set at the next FindPairs with its bounds as they are then.
+    void AddStill(uint32_t id);
+    // Leaves the still set at the next FindPairs; the id must not be added
+    // again before then.
+    void RemoveStill(uint32_t id);
+
+    // Every pair among `moving`, and between one of `moving` and a still proxy,
+    // whose bounds overlap and whose layers may touch. `proxies` holds every id
+    // that is still or moving.
+    void FindPairs(std::span<const BroadProxy> proxies, std::span<const uint32_t> moving,
+                   std::vector<std::pair<uint32_t, uint32_t>>& out);
+
+    size_t stillCount() const;
+    int axis() const { return axis_; }
+    // Interval comparisons made by the last FindPairs (the work the broad phase did).
+    size_t comparisons() const { return comparisons_; }
+
+  private:
+    struct Entry {
+        float min;
+        float max;
+        uint32_t id;
+        uint32_t layerBit;
+        uint32_t layerMask;
+    };
+    struct Band {
+        int extentClass;
+        float longest = 0.0f;        // the longest extent of its entries
+        std::vector<Entry> entries;  // sorted by min on axis_
+    };
+
+    void ApplyChanges(std::span<const BroadProxy> proxies);
+    bool ChooseAxis(std::span<const BroadProxy> proxies);
+    void Rebuild(std::span<const BroadProxy> proxies);
+    void Insert(const Entry& entry);
+    static Entry EntryOf(std::span<const BroadProxy> proxies, uint32_t id, int axis);
+    static int WidestAxis(const Vec3& low, const Vec3& high, int current);
+    void SweepMoving(std::span<const BroadProxy> proxies, std::span<const uint32_t> moving,
+                     std::vector<std::pair<uint32_t, uint32_t>>& out);
+    void QueryStill(std::span<const BroadProxy> proxies, const Entry& moving,
+                    std::vector<std::pair<uint32_t, uint32_t>>& out);
+
+    std::vector<Band> bands_;
+    std::vector<uint32_t> added_;
+    std::vector<uint32_t> removed_;
+    std::vector<char> removedMark_;
+    std::vector<Entry> moving_;  // scratch of FindPairs
+    int axis_ = 2;
+    size_t comparisons_ = 0;
+};
+
+}  // namespace engine
