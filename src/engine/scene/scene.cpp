@@ -118,9 +118,22 @@ GameObject* Scene::Find(std::string_view pathOrName) const {
     return nullptr;
 }
 
+namespace {
+
+// An inactive object's subtree holds no active component, so it is not walked:
+// a frame costs what is active, not everything the scene holds.
+void CollectActive(const GameObject& object, std::vector<Component*>& out) {
+    for (size_t i = 0; i < object.componentCount(); ++i) out.push_back(object.component(i));
+    for (size_t i = 0; i < object.childCount(); ++i)
+        if (const GameObject* child = object.child(i); child->activeSelf())
+            CollectActive(*child, out);
+}
+
+}  // namespace
+
 std::vector<Component*> Scene::ActiveComponents() const {
     std::vector<Component*> all;
-    root_->CollectComponents(all);
+    CollectActive(*root_, all);
     std::erase_if(all, [](Component* c) { return !c->isActiveAndEnabled(); });
     return all;
 }
