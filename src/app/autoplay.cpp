@@ -47,9 +47,10 @@ constexpr float kFingerMargin = 120.0f;
 constexpr float kSteerSpeed = 30.0f;
 // How far ahead the finger looks, and how long a row counts as not yet passed.
 constexpr float kLookAhead = 140.0f;
-constexpr float kPassed = game::reach::kCarHalfLength + game::reach::kObjectHalfLength + 0.5f;
+constexpr float kPassed = game::reach::kCarHalfLength + game::reach::kObjectHalfLength + 0.1f;
 // Margins inside the car's reach, so the finger aims with room to spare.
 constexpr float kNoteAim = game::reach::kNoteReach - 0.25f;
+constexpr float kNoteTake = game::reach::kNoteReach - 0.05f;
 constexpr float kTrapAvoid = game::reach::kTrapReach + 0.3f;
 constexpr int kSetUpFrameLimit = 3000;
 constexpr float kOvertimeSeconds = 30.0f;
@@ -118,18 +119,31 @@ class AutoplayFinger final : public engine::TouchSource {
         down_ = true;
     }
 
-    // Where the car should be for the first row ahead that asks for anything.
+    struct Span {
+        float lo;
+        float hi;
+        float Clamp(float x) const { return std::clamp(x, lo, hi); }
+    };
+
+    // Where the car should be: inside the best span of the first row ahead that
+    // asks for anything, and there as near as it can to the best span of the row
+    // after it, so it is on its way early.
     std::optional<float> Target(NoteManager& notes, Player& player, const ControlManager& control) {
         const float carZ = player.transform().position().z;
         const float now = control.objectNowPosition.x;
         if (rows_.empty() && !snapshotTaken_) Snapshot(notes);
         while (next_ < rows_.size() && rows_[next_].z < carZ - kPassed) ++next_;
-        for (size_t i = next_; i < rows_.size() && rows_[i].z < carZ + kLookAhead; ++i) {
+        std::vector<Span> spans;
+        for (size_t i = next_;
+             i < rows_.size() && rows_[i].z < carZ + kLookAhead && spans.size() < 2; ++i) {
             float seconds = std::max(0.0f, (rows_[i].z - carZ) / Global::Instance().speed);
-            std::vector<RoadObject> objects = Objects(rows_[i], seconds);
-            if (std::optional<float> x = Best(objects, now)) return x;
+            if (std::optional<Span> span = Best(Objects(rows_[i], seconds), now))
+                spans.push_back(*span);
         }
-        return std::nullopt;
+        if (spans.empty()) return std::nullopt;
+        float x = spans[0].Clamp(now);
+        if (spans.size() > 1) x = spans[0].Clamp(spans[1].Clamp(x));
+        return x;
     }
 
     struct Row {
@@ -161,45 +175,56 @@ class AutoplayFinger final : public engine::TouchSource {
         return out;
     }
 
-    std::optional<float> Best(const std::vector<RoadObject>& objects, float now) const {
-        std::vector<float> candidates{now};
+    float Score(const std::vector<RoadObject>& objects, float x) const {
+        float score = 0.0f;
+        for (const RoadObject& o : objects) {
+            float d = std::fabs(o.x - x);
+            if (o.type == NoteType::Trap) {
+                if (d < kTrapAvoid) score += reckless_ ? 1000.0f : -1000.0f;
+            } else if (o.type != NoteType::ChangeColor) {
+                // Taking it counts most; room to spare only breaks ties.
+                const float value = o.type == NoteType::Coin ? 10.0f : 100.0f;
+                if (d < kNoteTake) score += value;
+                if (d < kNoteAim) score += 1.0f;
+            }
+        }
+        return score;
+    }
+
+    // The run of car positions that scores best for this row, the nearest one to
+    // the car when there are several; none when the row asks nothing (a gate,
+    // which spans the road).
+    std::optional<Span> Best(const std::vector<RoadObject>& objects, float now) const {
         bool wants = false;
-        for (const RoadObject& a : objects) {
-            if (a.type == NoteType::ChangeColor) continue;
-            candidates.push_back(a.x);
-            if (a.type == NoteType::Trap) {
-                wants = true;
-                candidates.push_back(a.x - kTrapAvoid - 0.05f);
-                candidates.push_back(a.x + kTrapAvoid + 0.05f);
-            } else {
-                wants = true;
-            }
-            for (const RoadObject& b : objects)
-                if (&a != &b && b.type != NoteType::ChangeColor)
-                    candidates.push_back((a.x + b.x) / 2);
-        }
+        for (const RoadObject& o : objects) wants = wants || o.type != NoteType::ChangeColor;
         if (!wants) return std::nullopt;
-        float bestX = now;
-        float bestScore = -1e9f;
-        for (float c : candidates) {
-            float x = std::clamp(c, -game::reach::kSteerRange, game::reach::kSteerRange);
-            float score = -0.1f * std::fabs(x - now);
-            for (const RoadObject& o : objects) {
-                float d = std::fabs(o.x - x);
-                if (o.type == NoteType::Trap) {
-                    if (d < kTrapAvoid) score += reckless_ ? 1000.0f : -1000.0f;
-                } else if (o.type == NoteType::Coin) {
-                    if (d < kNoteAim) score += 10.0f;
-                } else if (o.type != NoteType::ChangeColor) {
-                    if (d < kNoteAim) score += 100.0f;
-                }
-            }
-            if (score > bestScore) {
-                bestScore = score;
-                bestX = x;
-            }
+        constexpr int kSamples = 241;
+        const float range = game::reach::kSteerRange;
+        float scores[kSamples];
+        float best = -1e9f;
+        for (int i = 0; i < kSamples; ++i) {
+            scores[i] = Score(objects, -range + 2.0f * range * i / (kSamples - 1));
+            best = std::max(best, scores[i]);
         }
-        return bestX;
+        std::optional<Span> nearest;
+        float nearestDistance = 1e9f;
+        for (int i = 0; i < kSamples;) {
+            if (scores[i] < best) {
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j + 1 < kSamples && scores[j + 1] >= best) ++j;
+            Span run{-range + 2.0f * range * i / (kSamples - 1),
+                     -range + 2.0f * range * j / (kSamples - 1)};
+            float distance = std::fabs(run.Clamp(now) - now);
+            if (distance < nearestDistance) {
+                nearestDistance = distance;
+                nearest = run;
+            }
+            i = j + 1;
+        }
+        return nearest;
     }
 
     bool reckless_;
