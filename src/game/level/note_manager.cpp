@@ -38,6 +38,13 @@ float WorldZ(const engine::GameObject& object) {
     return object.transform().position().z;
 }
 
+// A row's objects share its distance, so the row is shown and hidden with them:
+// the rows far from the car then cost a frame nothing below them.
+void SetShown(engine::GameObject& object, bool shown) {
+    object.SetActive(shown);
+    if (engine::GameObject* row = object.parent()) row->SetActive(shown);
+}
+
 template <class F>
 void ForEachMeshRenderer(engine::GameObject& object, F& f) {
     for (size_t i = 0; i < object.componentCount(); ++i)
@@ -130,6 +137,7 @@ void NoteManager::PlaceRow(const std::vector<NoteData>& group) {
     engine::GameObject* row = scene().CreateObject(TimeText(time0), parent.get());
     const float speed = static_cast<float>(Global::Instance().speed);
     row->transform().SetLocalPosition({0.0f, 0.0f, (time0 / 1000.0f + 1.0f) * speed});
+    rowZ_ = row->transform().position().z;  // every object of the row sits at the row's z
 
     const float c = GetCurveFunction(time0, functionId_);
     float x = -kHalfStep - kHalfStep * n;
@@ -198,7 +206,7 @@ engine::GameObject* NoteManager::Place(std::string_view prefab, engine::GameObje
     placed->SetName(TimeText(entry.time));
     placed->transform().SetLocalPosition({x, 0.0f, 0.0f});
     placed->SetActive(true);
-    placed_.push_back({placed, false});
+    placed_.push_back({placed, false, rowZ_});
     ++listed_;
     return placed;
 }
@@ -230,6 +238,10 @@ std::vector<engine::GameObject*> NoteManager::notes() const {
 
 // --- Activation window ---------------------------------------------------
 
+float NoteManager::DistanceOf(const Placed& entry, const engine::GameObject& object) const {
+    return plainSweeps ? WorldZ(object) : entry.z;
+}
+
 void NoteManager::RefreshNotesActive(const engine::Vec3& playerPos) {
     const float z = playerPos.z;
     if (plainSweeps || !windowKnown_ || z < windowZ_)
@@ -252,9 +264,9 @@ void NoteManager::ShowAll(float z) {
         Placed& entry = placed_[i];
         engine::GameObject* object = entry.object.get();
         if (entry.removed || !object) continue;
-        float oz = WorldZ(*object);
+        float oz = DistanceOf(entry, *object);
         bool shown = z - kShowBehind <= oz && oz <= z + kShowAhead;
-        object->SetActive(shown);
+        SetShown(*object, shown);
         if (!beginFound && oz >= z - kShowBehind) {
             windowBegin_ = i;
             beginFound = true;
@@ -269,20 +281,20 @@ void NoteManager::SlideWindow(float z) {
     while (windowEnd_ < placed_.size()) {
         const Placed& entry = placed_[windowEnd_];
         engine::GameObject* object = entry.object.get();
-        if (!entry.removed && object && WorldZ(*object) > z + kShowAhead) break;
+        if (!entry.removed && object && DistanceOf(entry, *object) > z + kShowAhead) break;
         ++windowEnd_;
     }
     for (size_t i = windowBegin_; i < windowEnd_; ++i) {
         Placed& entry = placed_[i];
         engine::GameObject* object = entry.object.get();
         if (entry.removed || !object) continue;
-        float oz = WorldZ(*object);
-        object->SetActive(z - kShowBehind <= oz && oz <= z + kShowAhead);
+        float oz = DistanceOf(entry, *object);
+        SetShown(*object, z - kShowBehind <= oz && oz <= z + kShowAhead);
     }
     while (windowBegin_ < windowEnd_) {
         const Placed& entry = placed_[windowBegin_];
         engine::GameObject* object = entry.object.get();
-        if (!entry.removed && object && WorldZ(*object) >= z - kShowBehind) break;
+        if (!entry.removed && object && DistanceOf(entry, *object) >= z - kShowBehind) break;
         ++windowBegin_;
     }
 }
@@ -301,7 +313,7 @@ void NoteManager::RemoveBehind(float z) {
         engine::GameObject* object = entry.object.get();
         if (!object) continue;
         // Rows lie in time order: nothing after this one is behind the car either.
-        if (WorldZ(*object) >= z - kRemoveBehind) break;
+        if (DistanceOf(entry, *object) >= z - kRemoveBehind) break;
         engine::Destroy(object);
         entry.removed = true;
         --listed_;

@@ -67,7 +67,12 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     struct Placed {
         engine::Ref<engine::GameObject> object;
         bool removed = false;  // no longer in the list
+        float z = 0.0f;        // world z at placement; objects never move along the road
     };
+
+    // The object's distance along the road: kept from placement for the window,
+    // read from its transform by the plain walk.
+    float DistanceOf(const Placed& entry, const engine::GameObject& object) const;
 
     void PlaceRow(const std::vector<NoteData>& group);
     void PlaceTraps(const std::vector<NoteData>& group, engine::GameObject& row, float cursor);
@@ -91,6 +96,7 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     bool windowKnown_ = false;
     float windowZ_ = 0.0f;
     int functionId_ = 0;
+    float rowZ_ = 0.0f;
 };
 
 }  // namespace tempolane

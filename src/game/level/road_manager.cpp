@@ -108,6 +108,7 @@ float RoadManager::BuildingSide() {
 void RoadManager::Reset() {
     firstIndex = 0;
     firstBuildingsIndex = 0;
+    roadsLaidFor_ = buildingsLaidFor_ = -1;
     PlaceTunnel();
     engine::Random& dice = level::Dice(*this);
     for (size_t j = 0; j < buildingNodes.size(); ++j) {
@@ -172,19 +173,26 @@ void RoadManager::Stream() {
     engine::GameObject* car = player.get();
     if (!car || roads.empty()) return;
     const float carZ = car->transform().position().z;
-    for (size_t i = 0; i < roads.size(); ++i)
-        if (engine::GameObject* piece = roads[i].get())
-            SetZ(*piece, roadSize * (static_cast<float>(i) + firstIndex) - 2.0f * roadSize);
+    // The pieces' places change only with firstIndex: lay them out again then.
+    if (roadsLaidFor_ != firstIndex) {
+        for (size_t i = 0; i < roads.size(); ++i)
+            if (engine::GameObject* piece = roads[i].get())
+                SetZ(*piece, roadSize * (static_cast<float>(i) + firstIndex) - 2.0f * roadSize);
+        roadsLaidFor_ = firstIndex;
+    }
     if (engine::GameObject* rear = roads.front().get();
         rear && rear->transform().position().z - carZ < -2.0f * roadSize) {
         std::rotate(roads.begin(), roads.begin() + 1, roads.end());
         ++firstIndex;
     }
     if (buildingNodes.empty()) return;
-    for (size_t j = 0; j < buildingNodes.size(); ++j)
-        if (engine::GameObject* building = buildingNodes[j].get())
-            SetZ(*building,
-                 roadSize * (static_cast<float>(j) + firstBuildingsIndex) - 2.0f * roadSize);
+    if (buildingsLaidFor_ != firstBuildingsIndex) {
+        for (size_t j = 0; j < buildingNodes.size(); ++j)
+            if (engine::GameObject* building = buildingNodes[j].get())
+                SetZ(*building,
+                     roadSize * (static_cast<float>(j) + firstBuildingsIndex) - 2.0f * roadSize);
+        buildingsLaidFor_ = firstBuildingsIndex;
+    }
     engine::GameObject* rear = buildingNodes.front().get();
     if (rear && rear->transform().position().z - carZ < -2.0f * roadSize) {
         rear->SetActive(true);

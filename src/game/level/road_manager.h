@@ -61,6 +61,10 @@ class RoadManager : public engine::ComponentOf<RoadManager> {
     float BuildingSide();
     void WriteBend(const char* name, float roadValue, float tunnelValue);
     void Stream();
+
+    // The firstIndex values the pieces and buildings were last laid out for.
+    int roadsLaidFor_ = -1;
+    int buildingsLaidFor_ = -1;
 };
 
 // Moves one object along a spline, over and over.
