@@ -92,8 +92,10 @@ void Player::Update(float dt) {
     }
     const Global& global = Global::Instance();
     if (global.isGaming && !global.isPause) {
-        ShowTrails(true);
-        if (engine::GameObject* lines = speedLine.get()) lines->SetActive(true);
+        if (CurrentCar()) {
+            ShowTrails(true);
+            if (engine::GameObject* lines = speedLine.get()) lines->SetActive(true);
+        }
         transform().Translate({0.0f, 0.0f, -static_cast<float>(global.speed) * dt}, true);
     } else {
         if (engine::GameObject* lines = speedLine.get()) lines->SetActive(false);
