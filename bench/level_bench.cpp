@@ -108,7 +108,7 @@ class Level {
     std::unique_ptr<GameContext> context_;
 };
 
-// One running frame with 2,000 entries placed: state 1 walks every object.
+// One running frame with 2,000 or 5,000 entries placed; plain:1 walks every object.
 void BM_LevelFrame(benchmark::State& state) {
     Level level(LongChart(static_cast<int>(state.range(0))));
     level.level().noteMgr->plainSweeps = state.range(1) != 0;
@@ -120,6 +120,8 @@ BENCHMARK(BM_LevelFrame)
     ->ArgNames({"entries", "plain"})
     ->Args({2000, 0})
     ->Args({2000, 1})
+    ->Args({5000, 0})
+    ->Args({5000, 1})
     ->Iterations(2000)
     ->Unit(benchmark::kMicrosecond);
 
