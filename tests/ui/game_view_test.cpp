@@ -2,11 +2,15 @@
 
 #include "ui/views/game_view.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/ui/animation.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/level/level_fixture.h"
+#include "platform/brisol_sdk.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/framework/view_components.h"
 
@@ -116,6 +120,45 @@ TEST_F(GameViewTest, AnEasySongShowsThePromptAtOnceWithTheCountsCleared) {
     view.SetCombo(4);
     EXPECT_EQ(view.comboText->text(), "x4");
     EXPECT_TRUE(view.comboNode->activeSelf());
+}
+
+std::vector<std::string> Lines(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"Game\"") != std::string::npos) out.push_back(line);
+    return out;
+}
+
+TEST_F(GameViewTest, ALevelReportsItsStartFirstTouchAndWinAndARestartNoNewStart) {
+    const std::filesystem::path log = data_.path() / "analytics.jsonl";
+    tempolane::BrisolSdk::SetAnalyticsLog(log);
+    Open(1);
+    engine().input().Press(0, {500.0f, 500.0f});
+    Frames(1);
+    engine().input().Release(0, {500.0f, 500.0f});
+    for (int i = 0; i < 600 && !global().isGaming; ++i) Frames(1);
+    tempolane::command::Send(tempolane::command::kRestart);
+    Frames(2);
+    engine().input().Press(0, {500.0f, 500.0f});
+    Frames(1);
+    for (int i = 0; i < 600 && !global().isGaming; ++i) Frames(1);
+    level().musicTime = 0.0f;
+    for (int i = 0; i < 240 && !global().isGameOver; ++i) Frames(1);
+    tempolane::BrisolSdk::SetAnalyticsLog({});
+    auto lines = Lines(log);
+    ASSERT_EQ(lines.size(), 4u);
+    const char* actions[] = {"start", "tap", "tap", "win"};
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find(std::string("\"game_action\":\"") + actions[i] + "\""),
+                  std::string::npos)
+            << lines[i];
+    EXPECT_NE(
+        lines[0].find("\"level_mode\":1,\"level_id\":1,\"car_name\":\"Metronome\",\"game_action\""),
+        std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[3].find("\"end_time\":1,\"game_action\":\"win\""), std::string::npos)
+        << lines[3];
 }
 
 }  // namespace
