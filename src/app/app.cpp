@@ -1,7 +1,9 @@
 #include "app/app.h"
 
 #include <cstdlib>
+#include <iostream>
 
+#include "app/autoplay.h"
 #include "core/asset_manager.h"
 #include "core/coroutine_manager.h"
 #include "core/game_context.h"
@@ -49,6 +51,17 @@ void BuildServices(GameContext& context) {
 }  // namespace
 
 int RunApp(const Options& options, const std::filesystem::path& executable) {
+    if (options.autoplay != AutoplayMode::Off) {
+        std::filesystem::path assets =
+            options.assetsDir.empty() ? DefaultAssetsDir(executable) : options.assetsDir;
+        AutoplayRun run = RunAutoplay(options, assets);
+        if (!run.error.empty()) {
+            std::cerr << "tempolane: " << run.error << "\n";
+            return 3;
+        }
+        std::cout << run.result.ToJson() << std::endl;
+        return 0;
+    }
     if (!options.headless)
         engine::Log::Warning("no window backend in this build yet; running headless");
     GameContext context(MakeEngineConfig(options, executable));

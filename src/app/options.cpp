@@ -12,6 +12,8 @@ struct OptionRow {
     const char* valueName;  // null for a flag
     const char* help;
     std::function<bool(Options&, const std::string&)> apply;
+    // A flag that may also carry a value after '=' ("--autoplay=reckless").
+    const char* inlineValueName = nullptr;
 };
 
 bool ParseCount(const std::string& text, uint64_t& out) {
@@ -47,6 +49,21 @@ const std::vector<OptionRow>& Rows() {
              o.analyticsLog = v;
              return !v.empty();
          }},
+        {"--autoplay", nullptr,
+         "Play a level by itself (with --song and --car) and print its result as one JSON line; "
+         "=reckless steers into traps.",
+         [](Options& o, const std::string& v) {
+             if (!v.empty() && v != "reckless") return false;
+             o.autoplay = v.empty() ? AutoplayMode::Careful : AutoplayMode::Reckless;
+             return true;
+         },
+         "reckless"},
+        {"--song", "N", "The song that --autoplay plays (default 1).",
+         [](Options& o, const std::string& v) { return ParseCount(v, o.song); }},
+        {"--car", "N", "The car that --autoplay drives (default 1).",
+         [](Options& o, const std::string& v) { return ParseCount(v, o.car); }},
+        {"--fps", "F", "Frames per second of the fixed step under --autoplay (default 120).",
+         [](Options& o, const std::string& v) { return ParseCount(v, o.fps) && o.fps > 0; }},
         {"--data-dir", "DIR", "Keep the player's data in DIR instead of the user's data folder.",
          [](Options& o, const std::string& v) {
              o.dataDir = v;
@@ -67,7 +84,8 @@ std::string HelpText() {
     out << "Tempo Lane, a music rhythm racing game.\n\n" << UsageLine() << "\n\noptions:\n";
     for (const auto& row : Rows()) {
         std::string left =
-            std::string(row.name) + (row.valueName ? std::string(" ") + row.valueName : "");
+            std::string(row.name) + (row.valueName ? std::string(" ") + row.valueName : "") +
+            (row.inlineValueName ? std::string("[=") + row.inlineValueName + "]" : "");
         out << "  " << left << std::string(left.size() < 22 ? 22 - left.size() : 1, ' ') << row.help
             << "\n";
     }
@@ -98,7 +116,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return result;
             }
             value = args[++i];
-        } else if (!row->valueName && inlineValue) {
+        } else if (!row->valueName && inlineValue && !row->inlineValueName) {
             result.error = std::string(row->name) + " takes no value";
             return result;
         }

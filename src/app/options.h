@@ -10,6 +10,8 @@
 
 namespace tempolane {
 
+enum class AutoplayMode { Off = 0, Careful = 1, Reckless = 2 };
+
 struct Options {
     bool showHelp = false;
     bool showVersion = false;
@@ -18,6 +20,10 @@ struct Options {
     std::filesystem::path assetsDir;  // empty: the catalog next to the executable
     std::filesystem::path dataDir;    // empty: the user's data folder
     uint64_t seed = 1;
+    AutoplayMode autoplay = AutoplayMode::Off;
+    uint64_t song = 1;
+    uint64_t car = 1;
+    uint64_t fps = 120;
     std::filesystem::path analyticsLog;  // empty: analytics events are dropped without a bridge
 };
 

@@ -142,10 +142,27 @@ GameObject* Scene::Find(std::string_view pathOrName) const {
     return nullptr;
 }
 
+namespace {
+
+// An inactive object's subtree holds no active component, so it is not walked:
+// a frame costs what is active, not everything the scene holds. The walk only
+// enters active objects that are not being destroyed, so a component found on
+// the way is active and enabled when it is enabled and not being destroyed.
+void CollectActive(const GameObject& object, std::vector<Component*>& out) {
+    for (size_t i = 0; i < object.componentCount(); ++i)
+        if (Component* c = object.component(i); c->enabled() && !c->isDestroying())
+            out.push_back(c);
+    for (size_t i = 0; i < object.childCount(); ++i)
+        if (const GameObject* child = object.child(i);
+            child->activeSelf() && !child->isDestroying())
+            CollectActive(*child, out);
+}
+
+}  // namespace
+
 std::vector<Component*> Scene::ActiveComponents() const {
     std::vector<Component*> all;
-    root_->CollectComponents(all);
-    std::erase_if(all, [](Component* c) { return !c->isActiveAndEnabled(); });
+    CollectActive(*root_, all);
     return all;
 }
 

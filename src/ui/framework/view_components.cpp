@@ -3,6 +3,7 @@
 #include "ui/framework/roll_display.h"
 #include "ui/framework/ui_list.h"
 #include "ui/framework/ui_manager.h"
+#include "ui/views/game_view.h"
 #include "ui/views/loading_view.h"
 #include "ui/views/no_network_view.h"
 
@@ -14,6 +15,8 @@ void RegisterViewComponents(engine::ComponentRegistry& registry) {
     registry.Register<RollDisplay>("RollDisplay");
     registry.Register<LoadingView>(LoadingView::ViewName());
     registry.Register<NoNetworkView>(NoNetworkView::ViewName());
+    registry.Register<GameView>(GameView::ViewName());
+    GameView::InstallAsLevelHud();
 }
 
 }  // namespace tempolane

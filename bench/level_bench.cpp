@@ -1,0 +1,214 @@
+// The rhythm level on the shipped level scene with null backends: one running
+// frame with a long chart placed and the road built, the note sweeps alone at
+// 5,000 entries, placing long charts, and a whole autoplay run of the longest
+// shipped song. Each sits beside its baseline: the same work done the plain way
+// (every placed object walked each frame), an empty scene's frame, or the same
+// number of bare objects made.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/autoplay.h"
+#include "core/asset_manager.h"
+#include "core/coroutine_manager.h"
+#include "core/game_context.h"
+#include "engine/scene/template.h"
+#include "engine/scene/scene.h"
+#include "game/global.h"
+#include "game/level/game_manager.h"
+#include "game/level/level_components.h"
+#include "game/level/note_manager.h"
+#include "game/level/player.h"
+#include "meta/car/car_manager.h"
+#include "meta/music/music_manager.h"
+
+namespace {
+
+using tempolane::GameContext;
+using tempolane::NoteConfig;
+using tempolane::NoteData;
+
+constexpr float kStep = 1.0f / 120.0f;
+
+// A chart of `entries` entries, rows of one to three keys with traps and coins
+// between them, eight entries a second.
+NoteConfig LongChart(int entries) {
+    NoteConfig chart;
+    const char* shapes[][3] = {{"Key", nullptr, nullptr},
+                               {"Key", "Key", nullptr},
+                               {"Key", "Trap", nullptr},
+                               {"Key", "Key", "Key"},
+                               {"Coin", "Key", nullptr}};
+    float time = 1000.0f;
+    int placed = 0;
+    for (int row = 0; placed < entries; ++row) {
+        std::vector<NoteData> group;
+        for (const char* key : shapes[row % 5])
+            if (key && placed < entries) {
+                group.push_back({time, key});
+                ++placed;
+            }
+        chart.infoList.push_back(group);
+        time += 125.0f * static_cast<float>(group.size());
+    }
+    return chart;
+}
+
+// A game on the built catalog with the level scene in it, song 1 carrying `chart`.
+class Level {
+  public:
+    explicit Level(const NoteConfig& chart) {
+        engine::EngineConfig config;
+        config.assetsDir = TEMPOLANE_BUILT_ASSETS;
+        config.fixedStep = kStep;
+        config.assetWorkers = 0;
+        context_ = std::make_unique<GameContext>(std::move(config));
+        engine::Engine& engine = context_->engine();
+        tempolane::RegisterLevelComponents(engine.components());
+        auto* services = engine.scene().CreateObject("Services");
+        services->AddComponent<tempolane::AssetManager>();
+        services->AddComponent<tempolane::CoroutineManager>();
+        int loaded = 0;
+        tempolane::MusicManager::Instance().Init([&loaded] { ++loaded; });
+        tempolane::CarManager::Instance().Init([&loaded] { ++loaded; });
+        for (int i = 0; i < 20 && loaded < 2; ++i) engine.Step();
+        std::shared_ptr<const engine::Template> scene;
+        engine.assets().LoadTemplate("Assets/Prefabs/Level/LevelScene.prefab",
+                                     [&scene](auto t) { scene = std::move(t); });
+        engine.Step();
+        scene->Instantiate(engine);
+        tempolane::MusicManager::Instance().GetMusicData(1)->noteConfig = chart;
+        tempolane::Global& global = tempolane::Global::Instance();
+        global.musicId = 1;
+        global.selectCarId = 1;
+        global.isPause = false;
+        level().gameObject()->SetActive(true);
+        level().Init();
+        Frames(15);
+    }
+
+    tempolane::GameManager& level() { return *tempolane::GameManager::instance(); }
+    engine::Engine& engine() { return context_->engine(); }
+
+    // Starts the level and drives until the car is `seconds` into it.
+    void RunInto(float seconds) {
+        engine().input().Press(0, {500.0f, 500.0f});
+        Frames(1);
+        while (!tempolane::Global::Instance().isGaming) Frames(1);
+        Frames(static_cast<int>(seconds / kStep));
+    }
+
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) engine().Step();
+    }
+
+  private:
+    std::unique_ptr<GameContext> context_;
+};
+
+// One running frame with 2,000 or 5,000 entries placed; plain:1 walks every object.
+void BM_LevelFrame(benchmark::State& state) {
+    Level level(LongChart(static_cast<int>(state.range(0))));
+    level.level().noteMgr->plainSweeps = state.range(1) != 0;
+    level.RunInto(20.0f);
+    for (auto _ : state) level.engine().Step();
+    state.counters["notes"] = static_cast<double>(level.level().noteMgr->noteCount());
+}
+BENCHMARK(BM_LevelFrame)
+    ->ArgNames({"entries", "plain"})
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Args({5000, 0})
+    ->Args({5000, 1})
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The frame's note sweeps alone (window and removal, then the bend), 5,000 entries.
+void BM_NoteSweeps(benchmark::State& state) {
+    Level level(LongChart(static_cast<int>(state.range(0))));
+    tempolane::NoteManager& notes = *level.level().noteMgr;
+    notes.plainSweeps = state.range(1) != 0;
+    level.RunInto(20.0f);
+    tempolane::Player& player = *level.level().player;
+    float z = player.transform().position().z;
+    float bend = 0.0f;
+    for (auto _ : state) {
+        z += 70.0f * kStep;
+        bend += 0.001f;
+        notes.RefreshNotesActive({0.0f, 0.0f, z});
+        notes.targetHorizontal = bend;
+        notes.RefreshWinding();
+    }
+}
+BENCHMARK(BM_NoteSweeps)
+    ->ArgNames({"entries", "plain"})
+    ->Args({5000, 0})
+    ->Args({5000, 1})
+    ->Iterations(3000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Placing a whole chart (the old one's rows are cleared between runs).
+void BM_PlaceChart(benchmark::State& state) {
+    Level level(LongChart(10));
+    NoteConfig chart = LongChart(static_cast<int>(state.range(0)));
+    tempolane::NoteManager& notes = *level.level().noteMgr;
+    for (auto _ : state) {
+        notes.Reset(chart);
+        state.PauseTiming();
+        level.engine().scene().FlushDestroyed();
+        state.ResumeTiming();
+    }
+    state.counters["placed"] = static_cast<double>(notes.noteCount());
+}
+BENCHMARK(BM_PlaceChart)->Arg(5000)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Baseline: as many bare objects made under one parent.
+void BM_PlaceChartBaseline(benchmark::State& state) {
+    Level level(LongChart(10));
+    engine::Scene& scene = level.engine().scene();
+    engine::GameObject* holder = scene.CreateObject("Holder");
+    for (auto _ : state) {
+        for (int64_t i = 0; i < state.range(0); ++i) scene.CreateObject("Note", holder);
+        state.PauseTiming();
+        for (engine::GameObject* child : holder->children()) scene.Destroy(child);
+        scene.FlushDestroyed();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PlaceChartBaseline)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// A whole autoplay run of the longest shipped song (Paper Lanterns, 122 s).
+void BM_AutoplayLongestSong(benchmark::State& state) {
+    tempolane::Options options;
+    options.headless = true;
+    options.autoplay = tempolane::AutoplayMode::Careful;
+    options.song = 3;
+    options.fps = 120;
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        tempolane::AutoplayRun run = tempolane::RunAutoplay(options, TEMPOLANE_BUILT_ASSETS, 2);
+        frames = run.result.frames;
+        if (!run.error.empty()) state.SkipWithError(run.error.c_str());
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["simulated_fps"] = benchmark::Counter(
+        static_cast<double>(frames) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AutoplayLongestSong)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Baseline: the same number of frames of the scene with the level set up but idle.
+void BM_AutoplayBaselineIdleFrames(benchmark::State& state) {
+    Level level(LongChart(100));
+    for (auto _ : state) level.Frames(14868);
+    state.counters["simulated_fps"] =
+        benchmark::Counter(14868.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AutoplayBaselineIdleFrames)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// Turns touches on the level's touch surface into the start of the level and
+// the car's lateral target: every drag event moves the target by the finger's
+// sideways movement since the last one, `moveSpeed` units per 80 pixels,
+// within `moveRange` of the start position.
+
+#include "engine/math/math.h"
+#include "engine/scene/component.h"
+
+namespace tempolane {
+
+class ControlManager : public engine::ComponentOf<ControlManager> {
+  public:
+    static constexpr float kPixelsPerUnit = 80.0f;
+
+    float moveSpeed = 1.0f;
+    float moveRange = 3.0f;
+    engine::Vec2 fingerDownPosition{0.0f};
+    engine::Vec2 fingerUpPosition{0.0f};
+    engine::Vec3 objectStartPosition{0.0f};
+    engine::Vec3 objectNowPosition{0.0f};
+
+    void OnTouchBegin();
+    void OnTouchMove();
+    void OnTouchEnd();
+    void Reset();
+    // A new level starts the steering from the centre, where the car is put back.
+    void ResetLevel();
+    float HorizontalSwipeDistance() const { return fingerUpPosition.x - fingerDownPosition.x; }
+
+    // "moveSpeed", "moveRange".
+    void Load(const engine::TemplateProps& props) override;
+
+  private:
+    // Touch 0, the first finger of this frame's touch list; null when none is down.
+    const engine::Vec2* TouchZero() const;
+};
+
+// The level's full-screen touch surface: hands this frame's first touch to the
+// ControlManager as a pointer down, drag or pointer up.
+class TouchSurface : public engine::ComponentOf<TouchSurface> {
+  public:
+    engine::Ref<ControlManager> control;
+
+    // "control" (path to the object with the ControlManager; "" for this one).
+    void Load(const engine::TemplateProps& props) override;
+    void RemapReferences(const engine::CloneMap& map) override;
+
+  protected:
+    void Update(float dt) override;
+};
+
+}  // namespace tempolane

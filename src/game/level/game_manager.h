@@ -1,0 +1,94 @@
+#pragma once
+// Runs one level from set-up to result: resets the road, the chart, the car
+// and the counters, handles every level command, keeps hearts, score, combo
+// and counts, runs the level clock (the song starts one second in), bends the
+// road, and ends the level with a win when the song is over or a loss when the
+// hearts run out (with one revive offer per level).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/event_text.h"
+#include "engine/render/material.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "game/chart/note_config.h"
+
+namespace tempolane {
+
+class ControlManager;
+class LevelHud;
+class NoteManager;
+class Player;
+class RoadManager;
+struct CarData;
+struct MusicData;
+
+class GameManager : public engine::ComponentOf<GameManager> {
+  public:
+    static constexpr float kSongDelay = 1.0f;
+    static constexpr float kDamageCoolDown = 0.1f;
+    static constexpr int kTargetFrameRate = 120;
+
+    static GameManager* instance();
+
+    engine::Ref<RoadManager> roadMgr;
+    engine::Ref<NoteManager> noteMgr;
+    engine::Ref<Player> player;
+    // Where the steering is reset with each level.
+    engine::Ref<ControlManager> control;
+    std::vector<std::shared_ptr<engine::Material>> skyboxs;
+    int hp = 0;
+    int totalCount = 0;
+    int hitCount = 0;
+    int hitCoin = 0;
+    float musicTime = 0.0f;
+    float startTime = 0.0f;
+    int score = 0;
+    int combo = 0;
+    int reviveTime = 1;
+    bool isPlaying = false;
+    float lastDamage = 0.0f;
+
+    void Init();
+    void Reset();
+    void ResetRoad();
+    void StartPlay();
+    void GameOver(bool isWin);
+    void Pause();
+    void Continue();
+    void SetFog(int fogId);
+    void SetSkyBox(int skyBoxId);
+
+    // The frame rate the level asks the engine for (the engine has no setting yet).
+    int targetFrameRate() const { return targetFrameRate_; }
+
+    // "roadMgr", "noteMgr", "player", "control" (paths); "skyboxs" (materials).
+    void Load(const engine::TemplateProps& props) override;
+    void RemapReferences(const engine::CloneMap& map) override;
+
+  protected:
+    void Awake() override;
+    void Start() override;
+    void Update(float dt) override;
+
+  private:
+    void OnCommand(const GameEventArgs& args);
+    void OnPlayerMove(float x);
+    void OnDamage();
+    void OnRestart();
+    void OnHitCoin();
+    void OnHit();
+    void OnRevive();
+    void OnChangeColor(int color);
+    void Scoring();
+    void SendAnalytics(const std::string& action, bool withEndTime, bool milestone);
+    float LevelLength(const NoteConfig& chart) const;
+    LevelHud* Hud() const;
+
+    int targetFrameRate_ = 0;
+    NoteConfig chart_;
+};
+
+}  // namespace tempolane

@@ -1,0 +1,145 @@
+#include "game/level/note.h"
+
+#include "engine/scene/template_props.h"
+#include "engine/log/log.h"
+#include "engine/physics/collider.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene.h"
+#include "game/level/level_commands.h"
+#include "game/level/template_lists.h"
+
+namespace tempolane {
+
+namespace {
+
+NoteType ParseNoteType(const engine::TemplateProps& props) {
+    const engine::Json& raw = props.raw();
+    auto it = raw.find("noteType");
+    if (it == raw.end()) return NoteType::Normal;
+    if (it->is_number_integer()) {
+        int value = it->get<int>();
+        if (value >= 0 && value <= 4) return static_cast<NoteType>(value);
+    } else if (it->is_string()) {
+        const std::string name = it->get<std::string>();
+        if (name == "Normal") return NoteType::Normal;
+        if (name == "Trap") return NoteType::Trap;
+        if (name == "ChangeColor") return NoteType::ChangeColor;
+        if (name == "Coin") return NoteType::Coin;
+        if (name == "Move") return NoteType::Move;
+    }
+    engine::Log::Warning("Note: unknown noteType in a template; a normal note it is");
+    return NoteType::Normal;
+}
+
+}  // namespace
+
+void Note::Load(const engine::TemplateProps& props) {
+    noteType = ParseNoteType(props);
+    noteEffects.clear();
+    for (engine::GameObject* effect : level::ObjectList(props, "noteEffects", *this))
+        noteEffects.emplace_back(effect);
+    textures = level::TextureList(props, "textures", *this);
+}
+
+void Note::RemapReferences(const engine::CloneMap& map) {
+    for (auto& effect : noteEffects) map.Remap(effect);
+}
+
+void Note::SetColor(int newColor) {
+    color = newColor;
+    if (newColor < 0 || static_cast<size_t>(newColor) >= textures.size()) return;
+    if (auto* renderer = gameObject()->GetComponentInChildren<engine::Renderer>(true))
+        renderer->material()->SetMainTexture(textures[newColor]);
+}
+
+void Note::SetOffset(float newOffset, float newMin, float newMax) {
+    offset = newOffset;
+    min = newMin;
+    max = newMax;
+}
+
+void Note::Update(float dt) {
+    if (noteType != NoteType::Move) return;
+    engine::Transform& t = transform();
+    engine::Vec3 p = t.localPosition();
+    if (!isBack) {
+        p.x += kSlideSpeed * dt;
+        if (p.x > max) isBack = true;
+    }
+    if (isBack) {
+        p.x -= kSlideSpeed * dt;
+        if (p.x < min) isBack = false;
+    }
+    t.SetLocalPosition(p);
+}
+
+void Note::OnTriggerEnter(engine::Collider& other) {
+    switch (noteType) {
+        case NoteType::Normal:
+        case NoteType::Move:
+            NoteRule(other);
+            break;
+        case NoteType::Trap:
+            if (other.gameObject()->CompareTag(kPlayerTag)) {
+                command::Send(command::kMiss);
+                command::Send(command::kDamage);
+            }
+            break;
+        case NoteType::ChangeColor:
+            GateRule(other);
+            break;
+        case NoteType::Coin:
+            CoinRule(other);
+            break;
+    }
+}
+
+void Note::NoteRule(engine::Collider& other) {
+    if (!other.gameObject()->CompareTag(kPlayerTag)) {
+        command::Send(command::kMiss);
+        return;
+    }
+    command::Send(command::kHit);
+    PlayEffect(other, {0.0f, 1.0f, -3.0f}, 6.0f, true);
+    engine::Destroy(gameObject());
+}
+
+void Note::GateRule(engine::Collider& other) {
+    if (!other.gameObject()->CompareTag(kPlayerTag)) return;
+    command::Send(command::kChangeColor, color);
+    PlayEffect(other, {0.0f, 2.1f, -3.0f}, 1.0f, false);
+    engine::Destroy(gameObject());
+    command::Send(command::kHit);
+}
+
+void Note::CoinRule(engine::Collider& other) {
+    if (!other.gameObject()->CompareTag(kPlayerTag)) return;
+    command::Send(command::kHitCoin);
+    PlayEffect(other, {0.0f, 1.0f, -3.0f}, 2.0f, true);
+    engine::Destroy(gameObject());
+}
+
+engine::GameObject* Note::EffectTemplate() const {
+    if (noteEffects.empty()) return nullptr;
+    size_t index = color >= 0 && static_cast<size_t>(color) < noteEffects.size()
+                       ? static_cast<size_t>(color)
+                       : 0;
+    return noteEffects[index].get();
+}
+
+void Note::PlayEffect(engine::Collider& other, engine::Vec3 offsetFromCar, float scale,
+                      bool atCar) {
+    engine::GameObject* effectTemplate = EffectTemplate();
+    if (!effectTemplate) return;
+    engine::GameObject* car = other.gameObject();
+    engine::GameObject* effect = scene().Instantiate(*effectTemplate, car->parent());
+    effect->transform().SetLocalScale(engine::Vec3(scale));
+    engine::Vec3 base = atCar ? car->transform().localPosition() : engine::Vec3(0.0f);
+    effect->transform().SetLocalPosition(base + offsetFromCar);
+    effect->SetActive(true);
+    if (auto* particles = effect->GetComponentInChildren<engine::ParticleSystem>(true))
+        particles->Play();
+}
+
+}  // namespace tempolane

@@ -1,0 +1,55 @@
+#pragma once
+// An object that the chart put on the road: a note, a moving note, a coin, a
+// trap or a colour gate. It turns a contact into level commands, plays the
+// hit burst and removes itself when taken. Moving notes slide side to side.
+
+#include <memory>
+#include <vector>
+
+#include "engine/render/texture.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace tempolane {
+
+enum class NoteType { Normal = 0, Trap = 1, ChangeColor = 2, Coin = 3, Move = 4 };
+
+class Note : public engine::ComponentOf<Note> {
+  public:
+    static constexpr float kSlideSpeed = 2.0f;
+    static constexpr const char* kPlayerTag = "Player";
+
+    std::vector<engine::Ref<engine::GameObject>> noteEffects;  // by colour index
+    NoteType noteType = NoteType::Normal;
+    std::vector<std::shared_ptr<engine::Texture>> textures;  // by colour index
+    float offset = 0.0f;
+    float min = 0.0f;
+    float max = 0.0f;
+    bool isBack = false;
+    int color = 0;
+
+    void SetColor(int newColor);
+    void SetOffset(float newOffset, float newMin, float newMax);
+
+    void OnTriggerEnter(engine::Collider& other) override;
+    // "noteType" (name or number), "noteEffects" (paths), "textures" (addresses).
+    void Load(const engine::TemplateProps& props) override;
+    void RemapReferences(const engine::CloneMap& map) override;
+
+  protected:
+    void Update(float dt) override;
+
+  private:
+    void NoteRule(engine::Collider& other);
+    void GateRule(engine::Collider& other);
+    void CoinRule(engine::Collider& other);
+    // The colour's effect template; a colour outside the table falls back to the first.
+    engine::GameObject* EffectTemplate() const;
+    void PlayEffect(engine::Collider& other, engine::Vec3 offsetFromCar, float scale, bool atCar);
+};
+
+}  // namespace tempolane

@@ -1,0 +1,384 @@
+#include "game/level/note_manager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "engine/scene/template_props.h"
+#include "engine/log/log.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "game/global.h"
+#include "game/level/level_services.h"
+#include "game/level/note.h"
+#include "game/level/template_lists.h"
+
+namespace tempolane {
+
+namespace {
+
+constexpr float kStep = 1.5f;
+constexpr float kHalfStep = 0.75f;
+constexpr float kTrapBeside = 3.5f;
+constexpr float kMoveReach = 4.0f;
+constexpr size_t kGateDigit = 6;  // the character after "Change"
+
+std::string TimeText(float time) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, time);
+    return std::string(buffer, result.ptr);
+}
+
+bool IsGate(const std::string& key) {
+    return key.find("Change") != std::string::npos;
+}
+
+float WorldZ(const engine::GameObject& object) {
+    return object.transform().position().z;
+}
+
+// A row's objects share its distance, so the row is shown and hidden with them:
+// the rows far from the car then cost a frame nothing below them.
+void SetShown(engine::GameObject& object, bool shown) {
+    object.SetActive(shown);
+    if (engine::GameObject* row = object.parent()) row->SetActive(shown);
+}
+
+template <class F>
+void ForEachMeshRenderer(engine::GameObject& object, F& f) {
+    for (size_t i = 0; i < object.componentCount(); ++i)
+        if (auto* renderer = dynamic_cast<engine::MeshRenderer*>(object.component(i)))
+            if (!renderer->isDestroying()) f(*renderer);
+    for (size_t i = 0; i < object.childCount(); ++i) ForEachMeshRenderer(*object.child(i), f);
+}
+
+}  // namespace
+
+void NoteManager::Load(const engine::TemplateProps& props) {
+    parent = props.ObjectRef("parent");
+    prefabs.clear();
+    for (engine::GameObject* prefab : level::ObjectList(props, "prefabs", *this))
+        prefabs.emplace_back(prefab);
+}
+
+void NoteManager::RemapReferences(const engine::CloneMap& map) {
+    map.Remap(parent);
+    for (auto& prefab : prefabs) map.Remap(prefab);
+}
+
+engine::GameObject* NoteManager::GetPrefab(std::string_view name) const {
+    for (const auto& prefab : prefabs)
+        if (engine::GameObject* object = prefab.get(); object && object->name() == name)
+            return object;
+    return nullptr;
+}
+
+float NoteManager::GetCurveFunction(float time, int functionId) {
+    float t = time / 1000.0f;
+    switch (functionId) {
+        case 1:
+            return std::cos(t);
+        case 2:
+            return std::sin(1.5707964f + t * 3.1415927f);
+        case 3:
+            return std::sin(t * 6.2831855f / 3.0f) + 0.5f * std::sin(t * (-12.566371f) / 3.0f);
+        default:
+            return std::sin(t);
+    }
+}
+
+void NoteManager::Reset(const NoteConfig& noteConfig) {
+    for (const Placed& entry : placed_)
+        if (engine::GameObject* object = entry.object.get();
+            object && !entry.removed && object->activeSelf())
+            engine::Destroy(object);
+    placed_.clear();
+    listed_ = 0;
+    first_ = 0;
+    windowKnown_ = false;
+    nowColor = 0;
+    nowHorizontal = nowVertical = targetHorizontal = targetVertical = 0.0f;
+    Init(noteConfig);
+}
+
+void NoteManager::Init(const NoteConfig& noteConfig) {
+    engine::GameObject* rows = parent.get();
+    if (!rows) {
+        engine::Log::Warning("NoteManager: no parent for the rows; the chart is not placed");
+        return;
+    }
+    for (engine::GameObject* row : rows->children()) engine::Destroy(row);
+    functionId_ = level::Dice(*this).Range(0, 3);
+
+    std::vector<const std::vector<NoteData>*> groups;
+    groups.reserve(noteConfig.infoList.size());
+    for (const auto& group : noteConfig.infoList) {
+        if (group.empty()) {
+            engine::Log::Warning("NoteManager: an empty group in the chart is left out");
+            continue;
+        }
+        groups.push_back(&group);
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const auto* a, const auto* b) {
+        return a->front().time < b->front().time;
+    });
+    placed_.reserve(noteConfig.NoteCount());
+    for (const auto* group : groups) PlaceRow(*group);
+}
+
+void NoteManager::PlaceRow(const std::vector<NoteData>& group) {
+    const float n = static_cast<float>(group.size());
+    float width = 0.0f;
+    for (const NoteData& entry : group)
+        width += entry.pressKey == "None" ? kHalfStep : entry.pressKey == "Trap" ? 0.0f : kStep;
+
+    const float time0 = group.front().time;
+    engine::GameObject* row = scene().CreateObject(TimeText(time0), parent.get());
+    const float speed = static_cast<float>(Global::Instance().speed);
+    row->transform().SetLocalPosition({0.0f, 0.0f, (time0 / 1000.0f + 1.0f) * speed});
+    rowZ_ = row->transform().position().z;  // every object of the row sits at the row's z
+
+    const float c = GetCurveFunction(time0, functionId_);
+    float x = -kHalfStep - kHalfStep * n;
+    for (const NoteData& entry : group) {
+        const std::string& key = entry.pressKey;
+        if (key == "None") {
+            width += kHalfStep;
+            continue;
+        }
+        if (key == "Trap") continue;
+        x += kStep;
+        if (key == "Move") {
+            if (engine::GameObject* placed = Place("Move", *row, c + x, entry)) {
+                auto* note = placed->GetComponent<Note>();
+                if (note) {
+                    note->SetColor(nowColor);
+                    float min = group.size() < 2 ? -kMoveReach : x - kMoveReach;
+                    float max = group.size() < 2 ? kMoveReach : x - width + kMoveReach;
+                    note->SetOffset(placed->transform().localPosition().x, min, max);
+                }
+            }
+        } else if (key == "Key") {
+            if (engine::GameObject* placed = Place("Note", *row, c + x, entry))
+                if (auto* note = placed->GetComponent<Note>()) note->SetColor(nowColor);
+        } else if (IsGate(key)) {
+            nowColor = GateColor(key);
+            if (engine::GameObject* placed = Place("Change", *row, 0.0f, entry))
+                if (auto* note = placed->GetComponent<Note>()) note->SetColor(nowColor);
+        } else if (key == "Coin") {
+            Place("Coin", *row, c + x, entry);
+        }
+    }
+    PlaceTraps(group, *row, x);
+}
+
+void NoteManager::PlaceTraps(const std::vector<NoteData>& group, engine::GameObject& row,
+                             float cursor) {
+    for (const NoteData& entry : group) {
+        if (entry.pressKey != "Trap") continue;
+        float x;
+        if (row.childCount() == 0) {
+            x = cursor + kStep * GetCurveFunction(entry.time, functionId_);
+        } else {
+            engine::GameObject* first = row.child(0);
+            engine::GameObject* last = row.child(row.childCount() - 1);
+            float a = first->transform().localPosition().x;
+            float b = last->transform().localPosition().x;
+            auto* lastNote = last->GetComponent<Note>();
+            if (lastNote && lastNote->noteType == NoteType::Trap)
+                x = b < a ? b - kStep : b + kStep;
+            else
+                x = (a + b) / 2.0f > 0.0f ? a - kTrapBeside : b + kTrapBeside;
+        }
+        Place("Obstacle", row, x, entry);
+    }
+}
+
+engine::GameObject* NoteManager::Place(std::string_view prefab, engine::GameObject& row, float x,
+                                       const NoteData& entry) {
+    engine::GameObject* original = GetPrefab(prefab);
+    if (!original) {
+        engine::Log::Warning("NoteManager: no template \"" + std::string(prefab) + "\"");
+        return nullptr;
+    }
+    engine::GameObject* placed = scene().Instantiate(*original, &row);
+    placed->SetName(TimeText(entry.time));
+    placed->transform().SetLocalPosition({x, 0.0f, 0.0f});
+    placed->SetActive(true);
+    placed_.push_back({placed, false, rowZ_});
+    ++listed_;
+    return placed;
+}
+
+// "Change1".."Change4" pick colours 0..3. A gate without a digit, or with one
+// outside 1..4 (there are four colours), changes to another colour: to 0, or
+// away from 0 at random.
+int NoteManager::GateColor(const std::string& pressKey) {
+    size_t at = pressKey.find("Change") + kGateDigit;
+    if (at < pressKey.size()) {
+        int digit = pressKey[at] - '0';
+        if (digit >= 1 && digit <= 4) return digit - 1;
+        engine::Log::Warning("NoteManager: gate \"" + pressKey +
+                             "\" names no colour 1-4; it changes the colour as a plain gate");
+    }
+    if (nowColor != 0) return 0;
+    int color = 0;
+    while (color == 0) color = level::Dice(*this).Range(0, 3);
+    return color;
+}
+
+std::vector<engine::GameObject*> NoteManager::notes() const {
+    std::vector<engine::GameObject*> out;
+    out.reserve(listed_);
+    for (const Placed& entry : placed_)
+        if (!entry.removed) out.push_back(entry.object.get());
+    return out;
+}
+
+// --- Activation window ---------------------------------------------------
+
+float NoteManager::DistanceOf(const Placed& entry, const engine::GameObject& object) const {
+    return plainSweeps ? WorldZ(object) : entry.z;
+}
+
+void NoteManager::RefreshNotesActive(const engine::Vec3& playerPos) {
+    const float z = playerPos.z;
+    if (plainSweeps || !windowKnown_ || z < windowZ_)
+        ShowAll(z);
+    else
+        SlideWindow(z);
+    windowKnown_ = !plainSweeps;
+    windowZ_ = z;
+    if (plainSweeps)
+        RemoveBehindPlain(z);
+    else
+        RemoveBehind(z);
+}
+
+void NoteManager::ShowAll(float z) {
+    windowBegin_ = placed_.size();
+    windowEnd_ = placed_.size();
+    bool beginFound = false;
+    for (size_t i = 0; i < placed_.size(); ++i) {
+        Placed& entry = placed_[i];
+        engine::GameObject* object = entry.object.get();
+        if (entry.removed || !object) continue;
+        float oz = DistanceOf(entry, *object);
+        bool shown = z - kShowBehind <= oz && oz <= z + kShowAhead;
+        SetShown(*object, shown);
+        if (!beginFound && oz >= z - kShowBehind) {
+            windowBegin_ = i;
+            beginFound = true;
+        }
+        if (oz > z + kShowAhead && windowEnd_ == placed_.size()) windowEnd_ = i;
+    }
+    if (!beginFound) windowBegin_ = windowEnd_;
+    windowBegin_ = std::min(windowBegin_, windowEnd_);
+}
+
+void NoteManager::SlideWindow(float z) {
+    while (windowEnd_ < placed_.size()) {
+        const Placed& entry = placed_[windowEnd_];
+        engine::GameObject* object = entry.object.get();
+        if (!entry.removed && object && DistanceOf(entry, *object) > z + kShowAhead) break;
+        ++windowEnd_;
+    }
+    for (size_t i = windowBegin_; i < windowEnd_; ++i) {
+        Placed& entry = placed_[i];
+        engine::GameObject* object = entry.object.get();
+        if (entry.removed || !object) continue;
+        float oz = DistanceOf(entry, *object);
+        SetShown(*object, z - kShowBehind <= oz && oz <= z + kShowAhead);
+    }
+    while (windowBegin_ < windowEnd_) {
+        const Placed& entry = placed_[windowBegin_];
+        engine::GameObject* object = entry.object.get();
+        if (!entry.removed && object && DistanceOf(entry, *object) >= z - kShowBehind) break;
+        ++windowBegin_;
+    }
+}
+
+// Removing an entry moves the next one into its slot, and the walk goes on
+// with the slot after it: the moved entry waits for the next frame.
+void NoteManager::RemoveBehind(float z) {
+    bool skipNext = false;
+    for (size_t i = first_; i < placed_.size(); ++i) {
+        Placed& entry = placed_[i];
+        if (entry.removed) continue;
+        if (skipNext) {
+            skipNext = false;
+            continue;
+        }
+        engine::GameObject* object = entry.object.get();
+        if (!object) continue;
+        // Rows lie in time order: nothing after this one is behind the car either.
+        if (DistanceOf(entry, *object) >= z - kRemoveBehind) break;
+        engine::Destroy(object);
+        entry.removed = true;
+        --listed_;
+        skipNext = true;
+    }
+    while (first_ < placed_.size() && (placed_[first_].removed || !placed_[first_].object))
+        ++first_;
+}
+
+void NoteManager::RemoveBehindPlain(float z) {
+    bool skipNext = false;
+    for (Placed& entry : placed_) {
+        if (entry.removed) continue;
+        if (skipNext) {
+            skipNext = false;
+            continue;
+        }
+        engine::GameObject* object = entry.object.get();
+        if (object && WorldZ(*object) < z - kRemoveBehind) {
+            engine::Destroy(object);
+            entry.removed = true;
+            --listed_;
+            skipNext = true;
+        }
+    }
+}
+
+// --- Bend ----------------------------------------------------------------
+
+template <class F>
+void NoteManager::ForEachActive(F&& f) {
+    // Until the first running frame every placed object is shown.
+    size_t begin = windowKnown_ ? windowBegin_ : 0;
+    size_t end = windowKnown_ ? windowEnd_ : placed_.size();
+    for (size_t i = begin; i < end; ++i) {
+        const Placed& entry = placed_[i];
+        engine::GameObject* object = entry.object.get();
+        if (!entry.removed && object && object->activeSelf()) f(*object);
+    }
+}
+
+void NoteManager::WriteBend(std::string_view name, float value) {
+    auto write = [name, value](engine::MeshRenderer& renderer) {
+        renderer.material()->SetFloat(name, value);
+    };
+    ForEachActive([&write](engine::GameObject& object) { ForEachMeshRenderer(object, write); });
+}
+
+void NoteManager::Update(float dt) {
+    float step = std::clamp(dt, 0.0f, 1.0f);
+    if (std::fabs(targetHorizontal - nowHorizontal) > kBendEpsilon) {
+        nowHorizontal += (targetHorizontal - nowHorizontal) * step;
+        WriteBend("_SwerveX", nowHorizontal);
+    }
+    if (std::fabs(targetVertical - nowVertical) > kBendEpsilon) {
+        nowVertical += (targetVertical - nowVertical) * step;
+        WriteBend("_SwerveY", nowVertical);
+    }
+}
+
+void NoteManager::RefreshWinding() {
+    nowHorizontal = targetHorizontal;
+    nowVertical = targetVertical;
+    WriteBend("_SwerveX", targetHorizontal);
+    WriteBend("_SwerveY", targetVertical);
+}
+
+}  // namespace tempolane

@@ -1,0 +1,102 @@
+#pragma once
+// Lays a chart out on the road as rows of notes, coins, traps and colour
+// gates, shows only the objects near the car, removes the ones far behind it
+// and hands the road's bend to their materials.
+//
+// Rows are placed in time order, so the objects' distances along the road
+// never decrease along `notes`. The sweeps use that: each frame they look at
+// the objects from the rear end of the shown window to its front end only,
+// with the same outcome as walking the whole list (`plainSweeps` walks it, as
+// a yardstick for the benchmarks and tests).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "game/chart/note_config.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace tempolane {
+
+class NoteManager : public engine::ComponentOf<NoteManager> {
+  public:
+    static constexpr float kShowBehind = 10.0f;
+    static constexpr float kShowAhead = 200.0f;
+    static constexpr float kRemoveBehind = 50.0f;
+    static constexpr float kBendEpsilon = 0.00001f;
+
+    engine::Ref<engine::GameObject> parent;
+    std::vector<engine::Ref<engine::GameObject>> prefabs;
+    float nowHorizontal = 0.0f;
+    float nowVertical = 0.0f;
+    float targetHorizontal = 0.0f;
+    float targetVertical = 0.0f;
+    int nowColor = 0;
+    // Walk every placed object in each sweep instead of the window.
+    bool plainSweeps = false;
+
+    void Reset(const NoteConfig& noteConfig);
+    void Init(const NoteConfig& noteConfig);
+    engine::GameObject* GetPrefab(std::string_view name) const;
+    static float GetCurveFunction(float time, int functionId);
+    void RefreshNotesActive(const engine::Vec3& playerPos);
+    void SetWindingHor(float horizontal) { targetHorizontal = horizontal; }
+    void SetWindingVer(float vertical) { targetVertical = vertical; }
+    void RefreshWinding();
+
+    // The list of placed objects, in placement order; null for those that were taken.
+    std::vector<engine::GameObject*> notes() const;
+    size_t noteCount() const { return listed_; }
+    int functionId() const { return functionId_; }
+
+    // "parent" (path), "prefabs" (paths).
+    void Load(const engine::TemplateProps& props) override;
+    void RemapReferences(const engine::CloneMap& map) override;
+
+  protected:
+    void Update(float dt) override;
+
+  private:
+    struct Placed {
+        engine::Ref<engine::GameObject> object;
+        bool removed = false;  // no longer in the list
+        float z = 0.0f;        // world z at placement; objects never move along the road
+    };
+
+    // The object's distance along the road: kept from placement for the window,
+    // read from its transform by the plain walk.
+    float DistanceOf(const Placed& entry, const engine::GameObject& object) const;
+
+    void PlaceRow(const std::vector<NoteData>& group);
+    void PlaceTraps(const std::vector<NoteData>& group, engine::GameObject& row, float cursor);
+    engine::GameObject* Place(std::string_view prefab, engine::GameObject& row, float x,
+                              const NoteData& entry);
+    int GateColor(const std::string& pressKey);
+
+    void ShowAll(float z);
+    void SlideWindow(float z);
+    void RemoveBehind(float z);
+    void RemoveBehindPlain(float z);
+    template <class F>
+    void ForEachActive(F&& f);
+    void WriteBend(std::string_view name, float value);
+
+    std::vector<Placed> placed_;
+    size_t listed_ = 0;
+    size_t first_ = 0;  // every entry before it is out of the list or taken
+    size_t windowBegin_ = 0;
+    size_t windowEnd_ = 0;
+    bool windowKnown_ = false;
+    float windowZ_ = 0.0f;
+    int functionId_ = 0;
+    float rowZ_ = 0.0f;
+};
+
+}  // namespace tempolane

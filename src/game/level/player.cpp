@@ -1,0 +1,272 @@
+#include "game/level/player.h"
+
+#include <algorithm>
+
+#include "core/asset_manager.h"
+#include "core/event_manager.h"
+#include "engine/log/log.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_components.h"
+#include "engine/render/renderer.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/template.h"
+#include "engine/scene/template_props.h"
+#include "game/global.h"
+#include "game/level/level_commands.h"
+#include "game/level/level_services.h"
+#include "game/level/template_lists.h"
+
+namespace tempolane {
+
+namespace {
+
+constexpr const char* kTrailNames[] = {"Trail (1)", "Trail (2)"};
+
+engine::Color ColorOf(const std::string& text) {
+    return engine::Color::FromHex(text).value_or(engine::Color::White());
+}
+
+std::shared_ptr<engine::Material> MaterialProp(const engine::Component& owner,
+                                               const engine::TemplateProps& props,
+                                               std::string_view key) {
+    if (!props.Has(key)) return nullptr;
+    return engine::Material::FromJson(props.raw()[std::string(key)],
+                                      engine::TemplateTextures(owner),
+                                      "Player " + std::string(key));
+}
+
+template <class T>
+T* FirstInHierarchy(engine::GameObject& object) {
+    return object.GetComponentInChildren<T>(true);
+}
+
+}  // namespace
+
+void Player::Load(const engine::TemplateProps& props) {
+    cameraNode = props.ObjectRef("cameraNode");
+    hitEffects.clear();
+    for (engine::GameObject* object : level::ObjectList(props, "hitEffects", *this))
+        if (object) hitEffects.emplace_back(object->GetComponent<engine::ParticleSystem>());
+    hitTextures = level::TextureList(props, "hitTextures", *this);
+    cameraStart = props.Vector3("cameraStart", cameraStart);
+    cameraStartRotate = props.Vector3("cameraStartRotate", cameraStartRotate);
+    cameraTarget = props.Vector3("cameraTarget", cameraTarget);
+    cameraTargetRotate = props.Vector3("cameraTargetRotate", cameraTargetRotate);
+    speedLine = props.ObjectRef("speedLine");
+    carParent = props.ObjectRef("carParent");
+    changeColorEffect = props.ObjectRef("changeColorEffect");
+    changeColorTextures = level::TextureList(props, "changeColorTextures", *this);
+    normalCar = MaterialProp(*this, props, "normalCar");
+    outLightCar = MaterialProp(*this, props, "outLightCar");
+}
+
+void Player::RemapReferences(const engine::CloneMap& map) {
+    map.Remap(cameraNode);
+    for (auto& effect : hitEffects) map.Remap(effect);
+    map.Remap(speedLine);
+    map.Remap(carParent);
+    map.Remap(changeColorEffect);
+    for (auto& sweep : changeEffects) map.Remap(sweep);
+}
+
+void Player::Awake() {
+    EventManager::AddListener<GameEventArgs>(
+        events::kGameEvent, [this](const GameEventArgs& args) { OnCommand(args); }, this);
+}
+
+void Player::Update(float dt) {
+    if (isStartAnimation) {
+        if (engine::GameObject* camera = cameraNode.get()) {
+            engine::Transform& t = camera->transform();
+            float step = std::clamp(dt * kCameraEase, 0.0f, 1.0f);
+            t.SetLocalPosition(glm::mix(t.localPosition(), cameraTarget, step));
+            t.SetLocalRotation(
+                glm::slerp(t.localRotation(), engine::FromEuler(cameraTargetRotate), step));
+            if (glm::distance(t.localPosition(), cameraTarget) < kCameraArrived) {
+                isStartAnimation = false;
+                AnimationFinished();
+            }
+        } else {
+            isStartAnimation = false;
+            AnimationFinished();
+        }
+    }
+    const Global& global = Global::Instance();
+    if (global.isGaming && !global.isPause) {
+        if (CurrentCar()) {
+            ShowTrails(true);
+            if (engine::GameObject* lines = speedLine.get()) lines->SetActive(true);
+        }
+        transform().Translate({0.0f, 0.0f, -static_cast<float>(global.speed) * dt}, true);
+    } else {
+        if (engine::GameObject* lines = speedLine.get()) lines->SetActive(false);
+        ShowTrails(false);
+    }
+}
+
+void Player::StartAnimation(CallBack callBack) {
+    call = std::move(callBack);
+    isStartAnimation = true;
+}
+
+void Player::AnimationFinished() {
+    if (!call) return;
+    if (engine::GameObject* lines = speedLine.get()) lines->SetActive(true);
+    call();
+}
+
+void Player::Reset() {
+    isStartAnimation = false;
+    transform().SetPosition(engine::Vec3(0.0f));
+    if (engine::GameObject* mount = carParent.get()) {
+        mount->transform().SetPosition(engine::Vec3(0.0f));
+        mount->transform().SetEulerAngles({0.0f, 180.0f, 0.0f});
+    }
+    if (engine::GameObject* camera = cameraNode.get()) {
+        camera->transform().SetLocalPosition(cameraStart);
+        camera->transform().SetLocalEulerAngles(cameraStartRotate);
+    }
+    for (const auto& effect : hitEffects)
+        if (engine::ParticleSystem* particles = effect.get())
+            particles->gameObject()->SetActive(false);
+}
+
+engine::GameObject* Player::CurrentCar() const {
+    engine::GameObject* mount = carParent.get();
+    if (!mount) return nullptr;
+    for (size_t i = 0; i < mount->childCount(); ++i)
+        if (engine::GameObject* car = mount->child(i); !car->isPendingDestroy()) return car;
+    return nullptr;
+}
+
+void Player::SetCar(int index) {
+    engine::GameObject* mount = carParent.get();
+    if (!mount) return;
+    for (engine::GameObject* old : mount->children()) engine::Destroy(old);
+    engine::Log::Info("Set player car:" + std::to_string(index));
+    AssetManager* assets = AssetManager::Instance();
+    if (!assets) {
+        engine::Log::Warning("Player: no asset service to load car " + std::to_string(index));
+        return;
+    }
+    // Only the latest request puts a car in: a restart asks twice in one frame.
+    const uint64_t request = ++carRequest_;
+    engine::Ref<Player> self(this);
+    assets->LoadAssetAsync<engine::Template>(
+        address::CarPrefab(index), [self, request, index](std::shared_ptr<engine::Template> car) {
+            Player* player = self.get();
+            if (!player || request != player->carRequest_) return;
+            engine::GameObject* mount = player->carParent.get();
+            if (!car || !mount) {
+                engine::Log::Warning("Player: car " + std::to_string(index) + " did not load");
+                return;
+            }
+            engine::GameObject* model = car->Instantiate(player->engine(), mount);
+            model->transform().SetLocalPosition(engine::Vec3(0.0f));
+            model->transform().SetLocalRotation(engine::IdentityQuat());
+            player->PaintTrails(*model, ColorOf(Global::Instance().fogColors[0]), true);
+        });
+}
+
+void Player::PaintTrails(engine::GameObject& car, const engine::Color& color, bool setDuration) {
+    for (const char* name : kTrailNames) {
+        engine::GameObject* trailObject = car.Find(name);
+        if (!trailObject) continue;
+        if (auto* trail = trailObject->GetComponent<engine::TrailRenderer>()) {
+            trail->colorGradient.SetKeys({{color, 0.0f}, {color, 0.0f}},
+                                         {{1.0f, 0.0f}, {0.0f, 0.8f}});
+            trail->widthCurve = engine::AnimationCurve({{0.0f, 0.351f}, {1.0f, 0.1f}});
+            if (setDuration) trail->time = kTrailTime;
+        }
+        if (engine::GameObject* first = trailObject->child(0))
+            if (auto* particles = first->GetComponent<engine::ParticleSystem>())
+                particles->startColor = color;
+    }
+}
+
+void Player::ShowTrails(bool shown) {
+    engine::GameObject* car = CurrentCar();
+    if (!car) return;
+    for (const char* name : kTrailNames)
+        if (engine::GameObject* trail = car->Find(name)) trail->SetActive(shown);
+}
+
+engine::Renderer* Player::CarBody() const {
+    engine::GameObject* car = CurrentCar();
+    engine::GameObject* model = car ? car->child(0) : nullptr;
+    engine::GameObject* body = model ? model->child(0) : nullptr;
+    return body ? body->GetComponent<engine::MeshRenderer>() : nullptr;
+}
+
+void Player::OnCommand(const GameEventArgs& args) {
+    const std::string name = command::TextOf(args, 0);
+    const Global& global = Global::Instance();
+    if (name == command::kHit) {
+        int color = std::clamp(global.nowColor, 0, 3);
+        Flash(ColorOf(global.fogColors[color]));
+        Burst();
+    } else if (name == command::kDamage) {
+        Flash(engine::Color::Red());
+    }
+}
+
+void Player::Flash(engine::Color rim) {
+    level::Tasks(*this).StopAll(this);
+    engine::Renderer* body = CarBody();
+    if (!body) return;
+    if (outLightCar) body->SetMaterial(outLightCar);
+    body->material()->SetColor("_RimColor", rim);
+    engine::Ref<engine::Renderer> bodyRef(body);
+    level::Tasks(*this).After(this, kFlashTime, [this, bodyRef] {
+        if (engine::Renderer* restored = bodyRef.get(); restored && normalCar)
+            restored->SetMaterial(normalCar);
+    });
+}
+
+void Player::Burst() {
+    int color = Global::Instance().nowColor;
+    for (const auto& effect : hitEffects) {
+        engine::ParticleSystem* particles = effect.get();
+        if (!particles) continue;
+        particles->gameObject()->SetActive(true);
+        if (color >= 0 && static_cast<size_t>(color) < hitTextures.size())
+            particles->renderer.material()->SetTexture("_MainTex", hitTextures[color]);
+        particles->Play();
+    }
+}
+
+void Player::ShowChangeColorEffect(int id) {
+    engine::GameObject* original = changeColorEffect.get();
+    const bool known = id >= 0 && id < 4;
+    if (original) {
+        engine::GameObject* sweep = scene().Instantiate(*original, gameObject());
+        changeEffects.emplace_back(sweep);
+        sweep->SetActive(true);
+        sweep->transform().SetLocalPosition(engine::Vec3(0.0f));
+        sweep->transform().SetLocalRotation(engine::IdentityQuat());
+        engine::Ref<Player> self(this);
+        engine::Ref<engine::GameObject> sweepRef(sweep);
+        level::Tweens(*this)
+            .LocalMove(sweep, {0.0f, 0.0f, -kSweepDistance}, kSweepTime)
+            .OnComplete([self, sweepRef] {
+                if (Player* player = self.get()) std::erase(player->changeEffects, sweepRef);
+                engine::Destroy(sweepRef.get());
+            });
+        if (sweep->childCount() > 0 && known &&
+            static_cast<size_t>(id) < changeColorTextures.size())
+            if (auto* renderer = FirstInHierarchy<engine::MeshRenderer>(*sweep))
+                renderer->material()->SetMainTexture(changeColorTextures[id]);
+    }
+    if (engine::GameObject* car = CurrentCar(); car && known)
+        PaintTrails(*car, ColorOf(Global::Instance().fogColors[id]), false);
+}
+
+void Player::SetWindingHor(float value) {
+    for (const auto& sweep : changeEffects)
+        if (engine::GameObject* object = sweep.get())
+            if (auto* renderer = FirstInHierarchy<engine::MeshRenderer>(*object))
+                renderer->material()->SetFloat("_SwerveX", value);
+}
+
+}  // namespace tempolane

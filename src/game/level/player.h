@@ -1,0 +1,85 @@
+#pragma once
+// The moving part of the level: drives the player object forward while the
+// level runs, eases the camera from the side view into the chase view at the
+// start, loads the chosen car, flashes it on hits and damage, recolours its
+// trails and sends the colour-change sweep down the road.
+//
+// The player object is turned half a turn: its local -z is the road's forward
+// direction (world +z).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/event_text.h"
+#include "engine/math/math.h"
+#include "engine/render/material.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+
+namespace engine {
+class GameObject;
+class ParticleSystem;
+class Renderer;
+}  // namespace engine
+
+namespace tempolane {
+
+class Player : public engine::ComponentOf<Player> {
+  public:
+    using CallBack = std::function<void()>;
+
+    static constexpr float kCameraEase = 5.0f;
+    static constexpr float kCameraArrived = 0.1f;
+    static constexpr float kFlashTime = 0.1f;
+    static constexpr float kTrailTime = 0.07f;
+    static constexpr float kSweepDistance = 1000.0f;
+    static constexpr float kSweepTime = 10.0f;
+
+    engine::Ref<engine::GameObject> cameraNode;
+    std::vector<engine::Ref<engine::ParticleSystem>> hitEffects;
+    std::vector<std::shared_ptr<engine::Texture>> hitTextures;
+    engine::Vec3 cameraStart{0.0f, 3.0f, 8.0f};
+    engine::Vec3 cameraStartRotate{0.0f, 135.0f, 0.0f};
+    engine::Vec3 cameraTarget{0.0f, 5.0f, 15.0f};
+    engine::Vec3 cameraTargetRotate{8.0f, 180.0f, 0.0f};
+    engine::Ref<engine::GameObject> speedLine;
+    engine::Ref<engine::GameObject> carParent;
+    engine::Ref<engine::GameObject> changeColorEffect;
+    std::vector<std::shared_ptr<engine::Texture>> changeColorTextures;
+    std::shared_ptr<engine::Material> normalCar;
+    std::shared_ptr<engine::Material> outLightCar;
+    CallBack call;
+    bool isStartAnimation = false;
+    std::vector<engine::Ref<engine::GameObject>> changeEffects;
+
+    void Reset();
+    void SetCar(int index);
+    void ShowChangeColorEffect(int id);
+    void SetWindingHor(float value);
+    void StartAnimation(CallBack callBack);
+    void AnimationFinished();
+
+    // The car model under the mount (the one not on its way out), or null.
+    engine::GameObject* CurrentCar() const;
+
+    void Load(const engine::TemplateProps& props) override;
+    void RemapReferences(const engine::CloneMap& map) override;
+
+  protected:
+    void Awake() override;
+    void Update(float dt) override;
+
+  private:
+    void OnCommand(const GameEventArgs& args);
+    void Flash(engine::Color rim);
+    void Burst();
+    void ShowTrails(bool shown);
+    void PaintTrails(engine::GameObject& car, const engine::Color& color, bool setDuration);
+    engine::Renderer* CarBody() const;
+
+    uint64_t carRequest_ = 0;
+};
+
+}  // namespace tempolane

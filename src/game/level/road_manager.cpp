@@ -1,0 +1,249 @@
+#include "game/level/road_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/template_props.h"
+#include "engine/log/log.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "game/global.h"
+#include "game/level/level_services.h"
+#include "game/level/template_lists.h"
+
+namespace tempolane {
+
+namespace {
+
+template <class F>
+void ForEachMeshRenderer(engine::GameObject& object, F& f) {
+    for (size_t i = 0; i < object.componentCount(); ++i)
+        if (auto* renderer = dynamic_cast<engine::MeshRenderer*>(object.component(i)))
+            if (!renderer->isDestroying()) f(*renderer);
+    for (size_t i = 0; i < object.childCount(); ++i) ForEachMeshRenderer(*object.child(i), f);
+}
+
+void SetZ(engine::GameObject& object, float z) {
+    engine::Vec3 p = object.transform().position();
+    p.z = z;
+    object.transform().SetPosition(p);
+}
+
+std::shared_ptr<engine::Texture> At(const std::vector<std::shared_ptr<engine::Texture>>& list,
+                                    int index) {
+    return index >= 0 && static_cast<size_t>(index) < list.size() ? list[index] : nullptr;
+}
+
+}  // namespace
+
+void RoadManager::Load(const engine::TemplateProps& props) {
+    parent = props.ObjectRef("parent");
+    player = props.ObjectRef("player");
+    road = props.ObjectRef("road");
+    buildings.clear();
+    for (engine::GameObject* building : level::ObjectList(props, "buildings", *this))
+        if (building) buildings.emplace_back(building);
+    roadTextures = level::TextureList(props, "roadTextures", *this);
+    tunnelTextures = level::TextureList(props, "tunnelTextures", *this);
+    buildingSize = props.Int("buildingSize", buildingSize);
+    tunnel = props.ObjectRef("tunnel");
+    roadSize = props.Float("roadSize", roadSize);
+    roadCount = props.Int("roadCount", roadCount);
+}
+
+void RoadManager::RemapReferences(const engine::CloneMap& map) {
+    map.Remap(parent);
+    map.Remap(player);
+    map.Remap(road);
+    for (auto& building : buildings) map.Remap(building);
+    map.Remap(tunnel);
+    for (auto& piece : roads) map.Remap(piece);
+    for (auto& building : buildingNodes) map.Remap(building);
+}
+
+void RoadManager::Awake() {
+    Build();
+}
+
+void RoadManager::Build() {
+    engine::GameObject* holder = parent.get();
+    engine::GameObject* piece = road.get();
+    if (!holder || !piece) {
+        engine::Log::Warning("RoadManager: no road piece or parent; the road is not built");
+        return;
+    }
+    engine::Random& dice = level::Dice(*this);
+    int previous = -1;
+    for (int i = 0; i < roadCount; ++i) {
+        engine::GameObject* copy = scene().Instantiate(*piece, holder);
+        copy->SetActive(true);
+        copy->transform().SetPosition({0.0f, 0.0f, roadSize * i - 2.0f * roadSize});
+        roads.emplace_back(copy);
+        if (buildings.empty()) continue;
+        const int count = static_cast<int>(buildings.size());
+        int pick = dice.Range(0, count - 1);
+        while (count > 1 && pick == previous) pick = dice.Range(0, count - 1);
+        previous = pick;
+        engine::GameObject* building = scene().Instantiate(*buildings[pick].get(), holder);
+        building->SetActive(false);
+        building->transform().SetEulerAngles({0.0f, 90.0f * dice.Range(0, 3), 0.0f});
+        buildingNodes.emplace_back(building);
+    }
+    PlaceTunnel();
+}
+
+void RoadManager::PlaceTunnel() {
+    if (engine::GameObject* t = tunnel.get())
+        SetZ(*t, static_cast<float>(level::Dice(*this).Range(1000, 1999)));
+}
+
+float RoadManager::BuildingSide() {
+    engine::Random& dice = level::Dice(*this);
+    const float size = static_cast<float>(buildingSize);
+    if (dice.Range(0, 99) > 50) return dice.Range(1.5f * size, 2.0f * size);
+    return dice.Range(-2.0f * size, -1.5f * size);
+}
+
+void RoadManager::Reset() {
+    firstIndex = 0;
+    firstBuildingsIndex = 0;
+    roadsLaidFor_ = buildingsLaidFor_ = -1;
+    PlaceTunnel();
+    engine::Random& dice = level::Dice(*this);
+    for (size_t j = 0; j < buildingNodes.size(); ++j) {
+        engine::GameObject* piece = j < roads.size() ? roads[j].get() : nullptr;
+        engine::GameObject* building = buildingNodes[j].get();
+        if (!piece || !building) continue;
+        piece->transform().SetPosition({0.0f, 0.0f, roadSize * j - 2.0f * roadSize});
+        float x = BuildingSide();
+        float e = static_cast<float>(dice.Range(-5, 4));
+        engine::Vec3 at = piece->transform().position();
+        building->transform().SetPosition({x + at.x, at.y + e - 15.0f, at.z});
+        building->transform().SetLocalScale(engine::Vec3(2.0f));
+        building->SetActive(true);
+    }
+}
+
+void RoadManager::SetRoad(int index) {
+    std::shared_ptr<engine::Texture> roadSkin = At(roadTextures, index);
+    std::shared_ptr<engine::Texture> tunnelSkin = At(tunnelTextures, index);
+    if (!roadSkin || !tunnelSkin)
+        engine::Log::Warning("RoadManager: no skin for colour " + std::to_string(index));
+    for (const auto& piece : roads)
+        if (engine::GameObject* object = piece.get(); object && roadSkin)
+            if (auto* renderer = object->GetComponent<engine::MeshRenderer>())
+                renderer->material()->SetMainTexture(roadSkin);
+    if (engine::GameObject* t = tunnel.get(); t && tunnelSkin)
+        for (engine::GameObject* part : t->children())
+            if (auto* renderer = part->GetComponent<engine::MeshRenderer>())
+                renderer->material()->SetMainTexture(tunnelSkin);
+}
+
+void RoadManager::WriteBend(const char* name, float roadValue, float tunnelValue) {
+    auto roadWrite = [name, roadValue](engine::MeshRenderer& r) {
+        r.material()->SetFloat(name, roadValue);
+    };
+    for (const auto& piece : roads)
+        if (engine::GameObject* object = piece.get()) ForEachMeshRenderer(*object, roadWrite);
+    for (const auto& building : buildingNodes)
+        if (engine::GameObject* object = building.get()) ForEachMeshRenderer(*object, roadWrite);
+    auto tunnelWrite = [name, tunnelValue](engine::MeshRenderer& r) {
+        r.material()->SetFloat(name, tunnelValue);
+    };
+    if (engine::GameObject* t = tunnel.get()) ForEachMeshRenderer(*t, tunnelWrite);
+}
+
+void RoadManager::Update(float dt) {
+    float step = std::clamp(dt, 0.0f, 1.0f);
+    if (std::fabs(targetHorizontal - nowHorizontal) > kBendEpsilon) {
+        nowHorizontal += (targetHorizontal - nowHorizontal) * step;
+        WriteBend("_SwerveX", nowHorizontal, targetHorizontal);
+    }
+    if (std::fabs(targetVertical - nowVertical) > kBendEpsilon) {
+        nowVertical += (targetVertical - nowVertical) * step;
+        WriteBend("_SwerveY", nowVertical, targetVertical);
+    }
+    const Global& global = Global::Instance();
+    if (!global.isGaming || global.isPause) return;
+    Stream();
+}
+
+void RoadManager::Stream() {
+    engine::GameObject* car = player.get();
+    if (!car || roads.empty()) return;
+    const float carZ = car->transform().position().z;
+    // The pieces' places change only with firstIndex: lay them out again then.
+    if (roadsLaidFor_ != firstIndex) {
+        for (size_t i = 0; i < roads.size(); ++i)
+            if (engine::GameObject* piece = roads[i].get())
+                SetZ(*piece, roadSize * (static_cast<float>(i) + firstIndex) - 2.0f * roadSize);
+        roadsLaidFor_ = firstIndex;
+    }
+    if (engine::GameObject* rear = roads.front().get();
+        rear && rear->transform().position().z - carZ < -2.0f * roadSize) {
+        std::rotate(roads.begin(), roads.begin() + 1, roads.end());
+        ++firstIndex;
+    }
+    if (buildingNodes.empty()) return;
+    if (buildingsLaidFor_ != firstBuildingsIndex) {
+        for (size_t j = 0; j < buildingNodes.size(); ++j)
+            if (engine::GameObject* building = buildingNodes[j].get())
+                SetZ(*building,
+                     roadSize * (static_cast<float>(j) + firstBuildingsIndex) - 2.0f * roadSize);
+        buildingsLaidFor_ = firstBuildingsIndex;
+    }
+    engine::GameObject* rear = buildingNodes.front().get();
+    if (rear && rear->transform().position().z - carZ < -2.0f * roadSize) {
+        rear->SetActive(true);
+        float x = BuildingSide();
+        rear->transform().SetPosition({x, -15.0f, rear->transform().position().z});
+        std::rotate(buildingNodes.begin(), buildingNodes.begin() + 1, buildingNodes.end());
+        ++firstBuildingsIndex;
+    }
+}
+
+void RoadManager::RefreshWinding() {
+    nowHorizontal = targetHorizontal;
+    nowVertical = targetVertical;
+    WriteBend("_SwerveX", targetHorizontal, targetHorizontal);
+    WriteBend("_SwerveY", targetVertical, targetVertical);
+}
+
+// --- FollowCurveManager ----------------------------------------------------
+
+void FollowCurveManager::Load(const engine::TemplateProps& props) {
+    std::vector<engine::Vec3> points;
+    if (props.Has("points") && props.raw()["points"].is_array())
+        for (const engine::Json& p : props.raw()["points"])
+            if (p.is_array() && p.size() == 3 && p[0].is_number() && p[1].is_number() &&
+                p[2].is_number())
+                points.emplace_back(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+    spline = engine::Spline(std::move(points), props.Bool("closed", false));
+    player = props.ObjectRef("player");
+    speed = props.Float("speed", speed);
+}
+
+void FollowCurveManager::RemapReferences(const engine::CloneMap& map) {
+    map.Remap(player);
+}
+
+void FollowCurveManager::Start() {
+    distance = speed * level::Clock(*this).deltaTime();
+    Place();
+}
+
+void FollowCurveManager::Update(float dt) {
+    distance += speed * dt;
+    if (distance > spline.length()) distance = 0.0f;
+    Place();
+}
+
+void FollowCurveManager::Place() {
+    engine::GameObject* target = player.get();
+    if (!target || spline.points().empty()) return;
+    target->transform().SetPosition(spline.PositionAt(distance));
+    target->transform().SetRotation(spline.RotationAt(distance));
+}
+
+}  // namespace tempolane

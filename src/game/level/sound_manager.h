@@ -1,0 +1,33 @@
+#pragma once
+// Plays the level's short sound effects by clip name, as one-shots from the
+// object's own audio source.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/scene/component.h"
+
+namespace tempolane {
+
+class SoundManager : public engine::ComponentOf<SoundManager> {
+  public:
+    static SoundManager* Instance();
+
+    std::vector<std::shared_ptr<engine::AudioClip>> audioClips;
+
+    // "Can't find music: <name>" when no clip has that name.
+    void PlayEffect(const std::string& musicName, float volume);
+
+    // "audioClips": catalog addresses of the clips, loaded when the object wakes.
+    void Load(const engine::TemplateProps& props) override;
+
+  protected:
+    void Awake() override;
+
+  private:
+    std::vector<std::string> clipAddresses_;
+};
+
+}  // namespace tempolane

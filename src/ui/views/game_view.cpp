@@ -1,0 +1,374 @@
+#include "ui/views/game_view.h"
+
+#include <algorithm>
+
+#include "engine/scene/template_props.h"
+#include "engine/log/log.h"
+#include "engine/render/particle_system.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/alpha_group.h"
+#include "engine/ui/animation.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_tweens.h"
+#include "game/global.h"
+#include "game/level/game_manager.h"
+#include "game/level/level_commands.h"
+#include "game/level/level_result.h"
+#include "game/level/level_services.h"
+#include "game/level/sound_manager.h"
+#include "game/level/template_lists.h"
+#include "meta/car/car_manager.h"
+#include "meta/music/music_manager.h"
+#include "platform/brisol_sdk.h"
+#include "ui/framework/ui_manager.h"
+
+namespace tempolane {
+
+namespace {
+
+engine::Color ColorOf(const std::string& text) {
+    return engine::Color::FromHex(text).value_or(engine::Color::White());
+}
+
+template <class T>
+void SetShown(const engine::Ref<T>& ref, bool shown) {
+    if (auto* object = ref.get()) {
+        if constexpr (std::is_same_v<T, engine::GameObject>)
+            object->SetActive(shown);
+        else
+            object->gameObject()->SetActive(shown);
+    }
+}
+
+engine::RectTransform* RectOf(engine::GameObject* object) {
+    return object ? object->GetComponent<engine::RectTransform>() : nullptr;
+}
+
+int LevelMode(const std::string& difficulty) {
+    if (difficulty == "hard") return 2;
+    if (difficulty == "crazy") return 3;
+    return 1;
+}
+
+}  // namespace
+
+void GameView::InstallAsLevelHud() {
+    LevelScreens::Instance().hud = []() -> LevelHud* {
+        UIManager* ui = UIManager::instance();
+        return ui ? ui->GetUI<GameView>() : nullptr;
+    };
+}
+
+void GameView::Load(const engine::TemplateProps& props) {
+    ViewBase::Load(props);
+    pauseBtn = props.ObjectRef("pauseBtn");
+    backBtn = props.ObjectRef("backBtn");
+    progress = props.ComponentRef<engine::Image>("progress");
+    musicName = props.ComponentRef<engine::Text>("musicName");
+    scoreText = props.ComponentRef<engine::Text>("scoreText");
+    addScore = props.ComponentRef<engine::Text>("addScore");
+    coin = props.ComponentRef<engine::Text>("coin");
+    comboText = props.ComponentRef<engine::Text>("comboText");
+    heartNode = props.ObjectRef("heartNode");
+    heartParent = props.ObjectRef("heartParent");
+    missNode = props.ObjectRef("missNode");
+    comboNode = props.ObjectRef("comboNode");
+    startBtn = props.ObjectRef("startBtn");
+    topNode = props.ObjectRef("topNode");
+    stars.clear();
+    for (engine::GameObject* star : level::ObjectList(props, "stars", *this))
+        stars.emplace_back(star);
+    hardTips = props.ComponentRef<engine::Animation>("hardTips");
+    crazyTips = props.ComponentRef<engine::Animation>("crazyTips");
+    hurtTips = props.ObjectRef("hurtTips");
+}
+
+void GameView::RemapReferences(const engine::CloneMap& map) {
+    map.Remap(pauseBtn);
+    map.Remap(backBtn);
+    map.Remap(progress);
+    map.Remap(musicName);
+    map.Remap(scoreText);
+    map.Remap(addScore);
+    map.Remap(coin);
+    map.Remap(comboText);
+    map.Remap(heartNode);
+    map.Remap(heartParent);
+    map.Remap(missNode);
+    map.Remap(comboNode);
+    map.Remap(startBtn);
+    map.Remap(topNode);
+    for (auto& star : stars) map.Remap(star);
+    map.Remap(hardTips);
+    map.Remap(crazyTips);
+    map.Remap(hurtTips);
+}
+
+void GameView::Awake() {
+    if (auto* object = pauseBtn.get())
+        if (auto* button = object->GetComponent<engine::Button>())
+            button->onClick.Connect(this, [this] { OnPause(); });
+    if (auto* object = backBtn.get())
+        if (auto* button = object->GetComponent<engine::Button>())
+            button->onClick.Connect(this, [this] { OnBack(); });
+}
+
+void GameView::Show(bool isAnime) {
+    ViewBase::Show(isAnime);
+    BrisolSdk::Instance().ShowBanner(BannerType::Bottom);
+}
+
+void GameView::Hide(bool isAnime) {
+    ViewBase::Hide(isAnime);
+    BrisolSdk::Instance().HideBanner();
+    if (GameManager* level = GameManager::instance()) level->gameObject()->SetActive(false);
+    if (const auto& home = LevelScreens::Instance().showHome) home();
+}
+
+void GameView::SendGameEvent(const char* action, bool milestone) const {
+    const Global& global = Global::Instance();
+    MusicData* song = MusicManager::Instance().GetMusicData(global.musicId);
+    CarData* car = CarManager::Instance().GetCarData(global.selectCarId);
+    if (!song || !car) return;
+    KVItems items;
+    items.Add("level_mode", LevelMode(song->difficulty));
+    items.Add("level_id", song->id);
+    items.Add("car_name", car->carName);
+    items.Add("game_action", action);
+    BrisolSdk::Instance().DoEventMultiple("Game", items,
+                                          milestone ? EventLevel::Level_6 : EventLevel::Level_0);
+}
+
+engine::GameObject* GameView::TitleBanner() const {
+    engine::Text* title = musicName.get();
+    return title ? title->gameObject()->parent() : nullptr;
+}
+
+void GameView::PlaceAt(engine::GameObject* element, float x, float y) {
+    if (auto* rect = RectOf(element)) {
+        level::Tweens(*this).KillTweens(rect);
+        rect->anchoredPosition = {x, y};
+    }
+}
+
+void GameView::Reset(bool isStart) {
+    Global& global = Global::Instance();
+    if (isStart) {
+        if (!MusicManager::Instance().GetMusicData(global.musicId) ||
+            !CarManager::Instance().GetCarData(global.selectCarId)) {
+            engine::Log::Error("mData == null || cData == null");
+            return;
+        }
+        SendGameEvent("start", true);
+    }
+    score = 0;
+    if (auto* text = scoreText.get()) text->SetText("Score: 0");
+    // A new level starts counting its coins from nothing.
+    SetCoin(0);
+    SetProgress(0.0f);
+    global.isNewGame = true;
+    const bool tutorial = global.guideId < 1;
+    SetShown(backBtn, !tutorial);
+    SetShown(pauseBtn, !tutorial);
+    for (const auto& star : stars)
+        if (engine::GameObject* object = star.get()) {
+            level::Tweens(*this).KillTweens(object);
+            object->SetActive(false);
+            object->transform().SetLocalScale(engine::Vec3(0.0f));
+        }
+    global.isPause = true;
+    if (const auto& hideBar = LevelScreens::Instance().hideBottomBar) hideBar();
+    SetShown(hurtTips, false);
+    SetShown(startBtn, false);
+    level::Tasks(*this).StopAll(this);
+    if (MusicData* song = MusicManager::Instance().GetMusicData(global.musicId)) {
+        if (auto* title = musicName.get()) title->SetText(song->name);
+        if (song->difficulty == "hard") {
+            ShowWarning(hardTips.get());
+        } else if (song->difficulty == "crazy") {
+            ShowWarning(crazyTips.get());
+        } else {
+            SetShown(hardTips, false);
+            SetShown(crazyTips, false);
+            SetShown(startBtn, true);
+            global.isPause = false;
+        }
+    }
+    PlaceAt(backBtn.get(), 75.0f, -90.0f);
+    PlaceAt(pauseBtn.get(), -95.0f, -90.0f);
+    PlaceAt(topNode.get(), 0.0f, 550.0f);
+    PlaceAt(TitleBanner(), 0.0f, -90.0f);
+    if (GameManager* level = GameManager::instance()) {
+        level->gameObject()->SetActive(true);
+        level->Init();
+    }
+}
+
+void GameView::ShowWarning(engine::Animation* tips) {
+    SetShown(hardTips, tips == hardTips.get());
+    SetShown(crazyTips, tips == crazyTips.get());
+    if (tips) tips->Play();
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayEffect("FX_LevelTip", 1.0f);
+    engine::Ref<engine::Animation> shown(tips);
+    level::Tasks(*this).After(this, kWarningTime, [this, shown] {
+        if (engine::Animation* banner = shown.get()) banner->gameObject()->SetActive(false);
+        SetShown(startBtn, true);
+        Global::Instance().isPause = false;
+    });
+}
+
+void GameView::StartGame() {
+    SendGameEvent("tap", false);
+    SetShown(startBtn, false);
+    if (auto* rect = RectOf(TitleBanner()))
+        engine::UiTween::AnchorMoveY(rect, 180.0f, 0.3f).SetEase(engine::Ease::InSine);
+    if (auto* rect = RectOf(topNode.get()))
+        engine::UiTween::AnchorMoveY(rect, 0.0f, 0.3f).SetEase(engine::Ease::OutSine);
+    if (auto* rect = RectOf(backBtn.get()))
+        engine::UiTween::AnchorMoveX(rect, -95.0f, 0.3f).SetEase(engine::Ease::OutSine);
+    if (auto* rect = RectOf(pauseBtn.get()))
+        engine::UiTween::AnchorMoveX(rect, 75.0f, 0.3f).SetEase(engine::Ease::OutSine);
+}
+
+void GameView::GameOver() {
+    SetShown(backBtn, false);
+    SetShown(pauseBtn, false);
+}
+
+void GameView::SetHeart(int hp) {
+    std::erase_if(hearts, [](const engine::Ref<engine::GameObject>& h) { return !h; });
+    const int shown = static_cast<int>(hearts.size());
+    engine::GameObject* original = heartNode.get();
+    if (shown < hp && original) {
+        for (int i = shown; i < hp; ++i) {
+            engine::GameObject* heart = scene().Instantiate(*original, heartParent.get());
+            heart->SetActive(true);
+            hearts.emplace_back(heart);
+        }
+    } else if (hp < shown) {
+        for (int i = shown - 1; i >= std::max(hp, 0); --i) {
+            engine::Destroy(hearts[i].get());
+            hearts.erase(hearts.begin() + i);
+        }
+    }
+}
+
+void GameView::SetProgress(float value) {
+    if (auto* bar = progress.get()) bar->SetFillAmount(std::clamp(value, 0.0f, 1.0f));
+    auto& tweens = level::Tweens(*this);
+    for (size_t i = 0; i < stars.size() && i < 3; ++i) {
+        engine::GameObject* star = stars[i].get();
+        if (!star || !(value > level::kStarThresholds[i]) || star->activeSelf()) continue;
+        star->SetActive(true);
+        star->transform().SetLocalScale(engine::Vec3(0.0f));
+        tweens.CreateSequence(star)
+            .Append(tweens.Scale(star, 1.2f, 0.3f).SetEase(engine::Ease::OutBack))
+            .Append(tweens.Scale(star, 1.0f, 0.3f).SetEase(engine::Ease::OutSine));
+    }
+}
+
+void GameView::AddScore(int points, int colorId) {
+    engine::Text* text = addScore.get();
+    if (!text) return;
+    engine::GameObject* object = text->gameObject();
+    object->SetActive(true);
+    text->SetText("+" + std::to_string(points));
+    const auto& colors = Global::Instance().scoreColors;
+    text->SetColor(ColorOf(colors[std::clamp(colorId, 0, 3)]));
+    engine::RectTransform* rect = RectOf(object);
+    if (!rect) return;
+    level::Tweens(*this).KillTweens(rect);
+    rect->anchoredPosition.y = 25.0f;
+    engine::Ref<engine::GameObject> ref(object);
+    engine::UiTween::AnchorMoveY(rect, 50.0f, 0.3f)
+        .SetEase(engine::Ease::OutSine)
+        .OnComplete([ref] {
+            if (engine::GameObject* shown = ref.get()) shown->SetActive(false);
+        });
+}
+
+void GameView::SetScore(int value) {
+    score = value;
+    if (auto* text = scoreText.get()) text->SetText("Score: " + std::to_string(value));
+}
+
+void GameView::SetCoin(int value) {
+    if (auto* text = coin.get()) text->SetText(std::to_string(value));
+}
+
+void GameView::SetCombo(int combo) {
+    if (combo == 0) {
+        ShowMiss();
+        return;
+    }
+    if (auto* text = comboText.get()) text->SetText("x" + std::to_string(combo));
+    ShowCombo();
+}
+
+void GameView::ShowCombo() {
+    ShowBadge(comboNode.get(), missNode.get());
+}
+
+void GameView::ShowMiss() {
+    ShowBadge(missNode.get(), comboNode.get());
+}
+
+void GameView::ShowBadge(engine::GameObject* shown, engine::GameObject* hidden) {
+    if (hidden) hidden->SetActive(false);
+    if (!shown) return;
+    shown->SetActive(true);
+    sequence.Kill();
+    auto& tweens = level::Tweens(*this);
+    shown->transform().SetLocalScale(engine::Vec3(0.0f));
+    auto* group = shown->GetComponent<engine::AlphaGroup>();
+    if (group) {
+        tweens.KillTweens(group);
+        group->SetAlpha(1.0f);
+    }
+    sequence = tweens.CreateSequence(shown);
+    sequence.Append(tweens.Scale(shown, 1.0f, 0.2f).SetEase(engine::Ease::OutBack))
+        .AppendInterval(0.5f)
+        .Append(tweens.Scale(shown, 0.0f, 0.2f).SetEase(engine::Ease::InBack));
+    if (group) sequence.Append(engine::UiTween::Fade(group, 0.0f, 0.3f));
+    if (auto* particles = shown->GetComponentInChildren<engine::ParticleSystem>())
+        particles->Play();
+}
+
+void GameView::Flash(const engine::Color& tint, float duration) {
+    engine::GameObject* flash = hurtTips.get();
+    if (!flash) return;
+    flash->SetActive(true);
+    if (auto* image = flash->GetComponent<engine::Image>()) image->SetColor(tint);
+    auto* group = flash->GetComponent<engine::AlphaGroup>();
+    if (!group) return;
+    level::Tweens(*this).KillTweens(group);
+    group->SetAlpha(1.0f);
+    engine::Ref<engine::GameObject> ref(flash);
+    engine::UiTween::Fade(group, 0.0f, duration).OnComplete([ref] {
+        if (engine::GameObject* shown = ref.get()) shown->SetActive(false);
+    });
+}
+
+void GameView::ShowHurt() {
+    Flash(engine::Color::Red(), 0.3f);
+}
+
+void GameView::ShowChangeColor(int id) {
+    Flash(ColorOf(Global::Instance().fogColors[std::clamp(id, 0, 3)]), 1.0f);
+}
+
+void GameView::OnPause() {
+    command::Send(command::kPause);
+    if (const auto& pause = LevelScreens::Instance().showPause) pause();
+}
+
+// Hiding the HUD leaves the level and brings the home tab back.
+void GameView::OnBack() {
+    Hide(true);
+}
+
+}  // namespace tempolane

@@ -1,0 +1,74 @@
+// Headless autoplay on the built catalog: every shipped song is won the same
+// way at any frame rate, the result line repeats, reckless driving loses.
+
+#include "app/autoplay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using tempolane::AutoplayMode;
+using tempolane::AutoplayRun;
+using tempolane::Options;
+
+AutoplayRun Play(int song, int fps, AutoplayMode mode = AutoplayMode::Careful, size_t workers = 0,
+                 uint64_t seed = 1) {
+    Options options;
+    options.headless = true;
+    options.autoplay = mode;
+    options.song = static_cast<uint64_t>(song);
+    options.car = 1;
+    options.fps = static_cast<uint64_t>(fps);
+    options.seed = seed;
+    return tempolane::RunAutoplay(options, TEMPOLANE_BUILT_ASSETS, workers);
+}
+
+class EverySong : public ::testing::TestWithParam<int> {};
+
+// The hits at 120 fps are the reference; the other frame rates must match them.
+TEST_P(EverySong, IsWonWithTheSameHitsAtEveryFrameRate) {
+    const int song = GetParam();
+    AutoplayRun reference = Play(song, 120);
+    ASSERT_EQ(reference.error, "");
+    EXPECT_TRUE(reference.result.win);
+    EXPECT_GE(reference.result.stars, 3);
+    for (int fps : {30, 60, 240}) {
+        AutoplayRun run = Play(song, fps);
+        ASSERT_EQ(run.error, "");
+        EXPECT_TRUE(run.result.win) << "at " << fps << " fps";
+        EXPECT_EQ(run.result.hits, reference.result.hits) << "at " << fps << " fps";
+        EXPECT_EQ(run.result.coins, reference.result.coins) << "at " << fps << " fps";
+        EXPECT_EQ(run.result.hearts, reference.result.hearts) << "at " << fps << " fps";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EverySong, ::testing::Range(1, 9));
+
+TEST(Autoplay, TheSameArgumentsGiveTheSameLineWhateverTheLoaders) {
+    AutoplayRun inline_ = Play(2, 60, AutoplayMode::Careful, 0, 5);
+    AutoplayRun workers = Play(2, 60, AutoplayMode::Careful, 2, 5);
+    ASSERT_EQ(inline_.error, "");
+    EXPECT_EQ(inline_.result.ToJson(), workers.result.ToJson());
+    EXPECT_EQ(inline_.result.seed, 5u);
+    EXPECT_NE(
+        inline_.result.ToJson().find("\"song\":2,\"car\":1,\"seed\":5,\"fps\":60,\"win\":true"),
+        std::string::npos);
+}
+
+TEST(Autoplay, RecklessDrivingLosesAfterTheReviveIsDeclined) {
+    AutoplayRun run = Play(6, 60, AutoplayMode::Reckless, 2);
+    ASSERT_EQ(run.error, "");
+    EXPECT_FALSE(run.result.win);
+    EXPECT_EQ(run.result.stars, 0);
+    EXPECT_LE(run.result.hearts, 0);
+    EXPECT_LT(run.result.levelTime, 80.0f);
+}
+
+TEST(Autoplay, AnUnknownSongIsAnError) {
+    AutoplayRun run = Play(99, 60);
+    EXPECT_NE(run.error.find("unknown song 99"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+// The level controller, the car and steering, the road and the notes' contacts,
+// on the shipped level scene.
+
+#include <cmath>
+
+#include "engine/scene/template.h"
+#include "engine/physics/collider.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/game_object.h"
+#include "game/level/car_reach.h"
+#include "game/level/level_result.h"
+#include "level_fixture.h"
+
+namespace leveltest {
+namespace {
+
+using tempolane::command::Send;
+namespace cmd = tempolane::command;
+
+class ControllerTest : public LevelTest {};
+
+TEST_F(ControllerTest, ScoringRunsWithTheComboAndAMissStartsItAgain) {
+    SetUpLevel(Chart({{2000.0f, {"Key"}}}));
+    for (int i = 0; i < 5; ++i) Send(cmd::kHit);
+    EXPECT_EQ(level().score, 140);
+    EXPECT_EQ(level().combo, 5);
+    EXPECT_EQ(level().hitCount, 5);
+    Send(cmd::kMiss);
+    EXPECT_EQ(level().combo, 0);
+    Send(cmd::kHit);
+    EXPECT_EQ(level().score, 166);
+    Send(cmd::kHitCoin);  // in the run, not in the hits
+    EXPECT_EQ(level().combo, 2);
+    EXPECT_EQ(level().score, 193);
+    EXPECT_EQ(level().hitCount, 6);
+    EXPECT_EQ(level().hitCoin, 1);
+}
+
+TEST_F(ControllerTest, ProgressCountsKeysAndGatesAndAnEmptyChartGradesZero) {
+    SetUpLevel(Chart({{1000.0f, {"Key", "Move", "Coin", "Trap", "None"}}, {2000.0f, {"Change2"}}}));
+    EXPECT_EQ(level().totalCount, 2);
+    SetUpLevel(Chart({{1000.0f, {"Move", "Coin"}}}));
+    EXPECT_EQ(level().totalCount, 0);
+    Send(cmd::kHit);
+    EXPECT_EQ(tempolane::level::HitRatio(level().hitCount, level().totalCount), 0.0f);
+    EXPECT_EQ(tempolane::level::StarsFor(1, 0), 0);
+    EXPECT_EQ(tempolane::level::StarsFor(3, 20), 0);  // 0.15 exactly
+    EXPECT_EQ(tempolane::level::StarsFor(151, 1000), 1);
+    EXPECT_EQ(tempolane::level::StarsFor(11, 20), 1);  // 0.55 exactly
+    EXPECT_EQ(tempolane::level::StarsFor(19, 20), 2);  // 0.95 exactly
+    EXPECT_EQ(tempolane::level::StarsFor(20, 20), 3);
+}
+
+TEST_F(ControllerTest, DamageCoolsDownForATenthOfASecond) {
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    Frames(30);
+    const int hearts = level().hp;
+    Send(cmd::kDamage);
+    Frames(6);  // 0.05 s
+    Send(cmd::kDamage);
+    EXPECT_EQ(level().hp, hearts - 1);
+    Frames(7);
+    Send(cmd::kDamage);
+    EXPECT_EQ(level().hp, hearts - 2);
+}
+
+TEST_F(ControllerTest, TheLastHeartOffersOneReviveAndReviveRestoresTheCarsHearts) {
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    int offers = 0;
+    std::vector<bool> results;
+    auto& screens = tempolane::LevelScreens::Instance();
+    screens.showRevive = [&offers] { ++offers; };
+    screens.showResult = [&results](bool win, int, int, int, int) { results.push_back(win); };
+    StartRunning();
+    const int full = tempolane::CarManager::Instance().GetCarData(1)->HPBuffs;
+    for (int i = 0; i < full; ++i) {
+        Send(cmd::kDamage);
+        Frames(13);
+    }
+    EXPECT_EQ(offers, 1);
+    EXPECT_TRUE(global().isGameOver);
+    EXPECT_TRUE(results.empty());
+    Send(cmd::kRevive);
+    EXPECT_EQ(level().hp, full);
+    EXPECT_TRUE(global().isGaming);
+    for (int i = 0; i < full; ++i) {
+        Send(cmd::kDamage);
+        Frames(13);
+    }
+    EXPECT_EQ(offers, 1);
+    EXPECT_EQ(results, std::vector<bool>{false});
+    screens.showRevive = nullptr;
+    screens.showResult = nullptr;
+}
+
+TEST_F(ControllerTest, TheSongStartsOneSecondInAndTheLevelIsWonASecondAfterItsEnd) {
+    SetUpLevel(Chart({{500.0f, {"Key"}}}));
+    bool won = false;
+    tempolane::LevelScreens::Instance().showResult = [&won](bool win, int, int, int, int) {
+        won = win;
+    };
+    StartRunning();
+    level().musicTime = 2.0f;
+    for (;;) {
+        Frames(1);
+        if (level().startTime >= 1.0f) break;
+        ASSERT_FALSE(level().isPlaying) << level().startTime;
+    }
+    EXPECT_TRUE(level().isPlaying);
+    EXPECT_LT(level().startTime, 1.0f + kStep);
+    // Pausing stops both clocks.
+    Send(cmd::kPause);
+    Frames(240);
+    EXPECT_FALSE(won);
+    Send(cmd::kContinue);
+    while (!won && level().startTime < 5.0f) Frames(1);
+    EXPECT_TRUE(won);
+    EXPECT_NEAR(level().startTime, 3.0f, 2 * kStep);
+    tempolane::LevelScreens::Instance().showResult = nullptr;
+}
+
+TEST_F(ControllerTest, PlayerMoveTurnsAndMovesTheCarOnlyWhileRunning) {
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    StartRunning();
+    engine::GameObject* mount = player().carParent.get();
+    Send(cmd::kPlayerMove, 1.5f);
+    EXPECT_FLOAT_EQ(mount->transform().position().x, 1.5f);
+    EXPECT_NEAR(mount->transform().eulerAngles().y, 180.0f + 30.0f, 1e-2f);
+    Send(cmd::kPause);
+    Send(cmd::kPlayerMove, -2.0f);
+    EXPECT_FLOAT_EQ(mount->transform().position().x, 1.5f);
+}
+
+TEST_F(ControllerTest, RestartResetsTwiceAndLeavesOneLevelBehind) {
+    SetUpLevel(Chart({{2000.0f, {"Key", "Key"}}, {3000.0f, {"Key"}}}));
+    StartRunning();
+    Frames(60);
+    Send(cmd::kRestart);
+    Frames(2);
+    EXPECT_FALSE(global().isGaming);
+    EXPECT_EQ(level().score, 0);
+    EXPECT_EQ(notes().noteCount(), 3u);
+    EXPECT_EQ(notes().parent->childCount(), 2u);
+    EXPECT_EQ(player().carParent->childCount(), 1u);
+    EXPECT_FLOAT_EQ(player().transform().position().z, 0.0f);
+}
+
+TEST_F(ControllerTest, TheFirstTouchStartsTheLevelOnceAndADragSteers) {
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    auto& input = engine().input();
+    input.Press(0, {400.0f, 300.0f});
+    Frames(1);
+    input.Release(0, {400.0f, 300.0f});
+    Frames(1);
+    input.Press(0, {400.0f, 300.0f});
+    Frames(1);
+    EXPECT_EQ(Count(cmd::kGameStart), 1);
+    // Before the start move has ended nothing steers.
+    input.MoveTo(0, {560.0f, 300.0f});
+    Frames(1);
+    EXPECT_EQ(Count(cmd::kPlayerMove), 0);
+    input.Release(0, {560.0f, 300.0f});
+    for (int i = 0; i < 600 && !global().isGaming; ++i) Frames(1);
+    ASSERT_TRUE(global().isGaming);
+    input.Press(0, {400.0f, 300.0f});
+    Frames(1);
+    input.MoveTo(0, {560.0f, 300.0f});  // 160 pixels in one event
+    Frames(1);
+    EXPECT_FLOAT_EQ(control().objectNowPosition.x, 2.0f);
+    input.MoveTo(0, {1200.0f, 300.0f});
+    Frames(1);
+    EXPECT_FLOAT_EQ(control().objectNowPosition.x, 3.0f);
+    EXPECT_EQ(Count(cmd::kPlayerMove), 2);
+    EXPECT_FLOAT_EQ(player().carParent->transform().position().x, 3.0f);
+    Send(cmd::kPause);
+    input.MoveTo(0, {0.0f, 300.0f});
+    Frames(1);
+    EXPECT_EQ(Count(cmd::kPlayerMove), 2);
+}
+
+TEST_F(ControllerTest, AWarningHoldsTheFirstTouch) {
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    global().isPause = true;  // the HUD's warning is up
+    engine().input().Press(0, {400.0f, 300.0f});
+    Frames(1);
+    EXPECT_EQ(Count(cmd::kGameStart), 0);
+    EXPECT_TRUE(global().isNewGame);
+}
+
+TEST_F(ControllerTest, TheRoadStartsTwoPiecesBehindAndMovesItsRearPieceForward) {
+    SetUpLevel(Chart({{90000.0f, {"Key"}}}));
+    tempolane::RoadManager& road = *level().roadMgr;
+    ASSERT_EQ(road.roads.size(), 20u);
+    for (size_t i = 0; i < road.roads.size(); ++i)
+        EXPECT_FLOAT_EQ(road.roads[i]->transform().position().z, 100.0f * i - 200.0f);
+    StartRunning();
+    engine::GameObject* rear = road.roads.front().get();
+    // Once the car is more than two pieces past the rear one, the road moves that
+    // piece to the front of its list on its next frame, and to its place a frame later.
+    while (player().transform().position().z <= 0.0f) Frames(1);
+    EXPECT_EQ(road.firstIndex, 0);
+    Frames(1);
+    EXPECT_EQ(road.firstIndex, 1);
+    EXPECT_EQ(road.roads.back().get(), rear);
+    Frames(1);
+    EXPECT_FLOAT_EQ(rear->transform().position().z, 1800.0f);
+    Send(cmd::kPause);
+    float z = player().transform().position().z;
+    Frames(30);
+    EXPECT_FLOAT_EQ(player().transform().position().z, z);
+}
+
+TEST_F(ControllerTest, AGateRecoloursTheLevelAndTheRoad) {
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    Send(cmd::kChangeColor, 2);
+    EXPECT_EQ(global().nowColor, 2);
+    tempolane::RoadManager& road = *level().roadMgr;
+    auto* renderer = road.roads.front()->GetComponent<engine::MeshRenderer>();
+    EXPECT_EQ(renderer->material()->mainTexture(), road.roadTextures[2]);
+    for (auto* part : road.tunnel->children())
+        EXPECT_EQ(part->GetComponent<engine::MeshRenderer>()->material()->mainTexture(),
+                  road.tunnelTextures[2]);
+    EXPECT_EQ(player().changeEffects.size(), 1u);
+}
+
+// Contacts on the road: a key on the car's line is taken, one beside it
+// reaches the miss trigger, a trap costs a heart and a gate changes the colour.
+class ContactTest : public LevelTest, public ::testing::WithParamInterface<int> {
+  protected:
+    ContactTest() : LevelTest(1.0f / static_cast<float>(GetParam())) {}
+};
+
+TEST_P(ContactTest, EachObjectOnTheRoadReportsItsContactOnce) {
+    SetUpLevel(Chart(
+        {{1000.0f, {"Key"}}, {2000.0f, {"Change2"}}, {3000.0f, {"Coin"}}, {4000.0f, {"Trap"}}}));
+    // Every row at the car's line: put the row centres at x 0 by steering onto them.
+    StartRunning();
+    const int hearts = level().hp;
+    auto placed = notes().notes();
+    ASSERT_EQ(placed.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        float x = placed[i]->transform().position().x;
+        float z = placed[i]->transform().position().z;
+        while (player().transform().position().z < z - 10.0f) Frames(1);
+        Send(cmd::kPlayerMove, x);
+        while (player().transform().position().z < z + 5.0f) Frames(1);
+    }
+    EXPECT_EQ(Count(cmd::kHit), 2);  // the key and the gate
+    EXPECT_EQ(Count(cmd::kHitCoin), 1);
+    EXPECT_EQ(Count(cmd::kChangeColor), 1);
+    EXPECT_EQ(global().nowColor, 1);
+    EXPECT_EQ(Count(cmd::kMiss), 1);  // the trap's
+    EXPECT_EQ(level().hp, hearts - 1);
+}
+
+TEST_P(ContactTest, AKeyTheCarLeavesReachesTheMissTrigger) {
+    SetUpLevel(Chart({{1000.0f, {"Key"}}}));
+    StartRunning();
+    engine::GameObject* key = notes().notes()[0];
+    float x = key->transform().position().x;
+    Send(cmd::kPlayerMove, x > 0.0f ? x - 3.0f : x + 3.0f);
+    while (player().transform().position().z < key->transform().position().z + 9.0f) Frames(1);
+    EXPECT_EQ(Count(cmd::kHit), 0);
+    EXPECT_EQ(Count(cmd::kMiss), 1);
+    EXPECT_NE(notes().notes()[0], nullptr);  // a missed key stays on the road
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, ContactTest, ::testing::Values(30, 60, 120, 240));
+
+// The shipped templates carry the widths the chart checker assumes.
+TEST_F(ControllerTest, ShippedCollidersHaveTheSharedWidths) {
+    namespace reach = game::reach;
+    for (int car = 1; car <= 8; ++car) {
+        std::shared_ptr<const engine::Template> t;
+        engine().assets().LoadTemplate("Assets/Prefabs/Cars/car" + std::to_string(car) + ".prefab",
+                                       [&t](auto loaded) { t = std::move(loaded); });
+        Settle(1);
+        ASSERT_TRUE(t) << car;
+        engine::GameObject* model = t->Instantiate(engine());
+        EXPECT_TRUE(model->CompareTag("Player"));
+        auto* box = model->GetComponent<engine::BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_FLOAT_EQ(box->size->x / 2, reach::kCarHalfWidth) << car;
+        EXPECT_FLOAT_EQ(box->size->z / 2, reach::kCarHalfLength) << car;
+        ASSERT_NE(model->Find("Trail (1)"), nullptr);
+        ASSERT_NE(model->Find("Trail (2)"), nullptr);
+        ASSERT_NE(model->child(0)->child(0)->GetComponent<engine::MeshRenderer>(), nullptr);
+    }
+    const std::pair<const char*, float> widths[] = {{"Note", reach::kNoteHalfWidth},
+                                                    {"Move", reach::kNoteHalfWidth},
+                                                    {"Coin", reach::kNoteHalfWidth},
+                                                    {"Obstacle", reach::kTrapHalfWidth},
+                                                    {"Change", reach::kGateHalfWidth}};
+    for (auto [name, halfWidth] : widths) {
+        engine::GameObject* prefab = notes().GetPrefab(name);
+        ASSERT_NE(prefab, nullptr) << name;
+        auto* box = prefab->GetComponent<engine::BoxCollider>();
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_FLOAT_EQ(box->size->x / 2, halfWidth) << name;
+        EXPECT_FLOAT_EQ(box->size->z / 2, reach::kObjectHalfLength) << name;
+    }
+}
+
+}  // namespace
+}  // namespace leveltest

@@ -1,0 +1,164 @@
+// The in-game HUD from its shipped template over the shipped level scene.
+
+#include "ui/views/game_view.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/ui/animation.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/level/level_fixture.h"
+#include "platform/brisol_sdk.h"
+#include "ui/framework/ui_manager.h"
+#include "ui/framework/view_components.h"
+
+namespace {
+
+using tempolane::GameView;
+
+class GameViewTest : public leveltest::LevelTest {
+  protected:
+    // Again, now that Started is this fixture's.
+    GameViewTest() { Restart(); }
+
+    void Started() override {
+        tempolane::RegisterViewComponents(engine().components());
+        LevelTest::Started();
+        engine::GameObject* root = engine().scene().CreateObject("UIRoot");
+        root->AddComponent<engine::Canvas>();
+        engine::GameObject* manager = engine().scene().CreateObject("UIManager", root);
+        auto* rect = manager->AddComponent<engine::RectTransform>();
+        rect->anchorMin = engine::Vec2(0.0f);
+        rect->anchorMax = engine::Vec2(1.0f);
+        manager->AddComponent<tempolane::UIManager>();
+    }
+
+    // Shows the HUD for `song` as a starter does and returns it.
+    GameView& Open(int song) {
+        global().musicId = song;
+        global().selectCarId = 1;
+        global().guideId = 1;
+        tempolane::UIManager::instance()->ShowUI<GameView>(
+            [](GameView* view) { view->Reset(true); });
+        Frames(3);
+        return *tempolane::UIManager::instance()->GetUI<GameView>();
+    }
+
+    static int ActiveStars(const GameView& view) {
+        int active = 0;
+        for (const auto& star : view.stars) active += star->activeSelf() ? 1 : 0;
+        return active;
+    }
+};
+
+TEST_F(GameViewTest, StarsPopStrictlyAboveTheirThresholds) {
+    GameView& view = Open(1);
+    ASSERT_EQ(view.stars.size(), 3u);
+    view.SetProgress(0.15f);
+    EXPECT_EQ(ActiveStars(view), 0);
+    view.SetProgress(0.151f);
+    EXPECT_EQ(ActiveStars(view), 1);
+    view.Reset(false);
+    EXPECT_EQ(ActiveStars(view), 0);
+    view.SetProgress(0.1f);
+    view.SetProgress(1.0f);
+    EXPECT_EQ(ActiveStars(view), 3);
+    Frames(90);
+    for (const auto& star : view.stars) EXPECT_NEAR(star->transform().localScale().x, 1.0f, 1e-4f);
+}
+
+TEST_F(GameViewTest, HeartsFollowTheCount) {
+    GameView& view = Open(1);
+    view.SetHeart(3);
+    ASSERT_EQ(view.hearts.size(), 3u);
+    engine::GameObject* first = view.hearts[0].get();
+    view.SetHeart(5);
+    EXPECT_EQ(view.hearts.size(), 5u);
+    view.SetHeart(3);
+    Frames(1);
+    EXPECT_EQ(view.hearts.size(), 3u);
+    EXPECT_EQ(view.hearts[0].get(), first);
+    EXPECT_EQ(view.heartParent->childCount(), 4u);  // the template and three hearts
+}
+
+TEST_F(GameViewTest, AHardSongHoldsTouchesBehindItsWarningForTwoAndAQuarterSeconds) {
+    GameView& view = Open(4);
+    EXPECT_TRUE(global().isPause);
+    EXPECT_FALSE(view.startBtn->activeSelf());
+    EXPECT_TRUE(view.hardTips->gameObject()->activeSelf());
+    auto& input = engine().input();
+    int frames = 0;
+    while (global().isPause && frames < 400) {
+        input.Press(0, {500.0f, 500.0f});
+        Frames(1);
+        input.Release(0, {500.0f, 500.0f});
+        Frames(1);
+        frames += 2;
+    }
+    EXPECT_NEAR(frames * leveltest::kStep, GameView::kWarningTime, 0.05f);
+    EXPECT_EQ(Count(tempolane::command::kGameStart), 0);
+    EXPECT_TRUE(view.startBtn->activeSelf());
+    EXPECT_FALSE(view.hardTips->gameObject()->activeSelf());
+    input.Press(0, {500.0f, 500.0f});
+    Frames(1);
+    EXPECT_EQ(Count(tempolane::command::kGameStart), 1);
+}
+
+TEST_F(GameViewTest, AnEasySongShowsThePromptAtOnceWithTheCountsCleared) {
+    GameView& view = Open(1);
+    view.SetCoin(12);
+    view.Reset(false);
+    EXPECT_FALSE(global().isPause);
+    EXPECT_TRUE(view.startBtn->activeSelf());
+    EXPECT_EQ(view.coin->text(), "0");
+    EXPECT_EQ(view.scoreText->text(), "Score: 0");
+    view.SetCombo(0);
+    EXPECT_TRUE(view.missNode->activeSelf());
+    EXPECT_FALSE(view.comboNode->activeSelf());
+    view.SetCombo(4);
+    EXPECT_EQ(view.comboText->text(), "x4");
+    EXPECT_TRUE(view.comboNode->activeSelf());
+}
+
+std::vector<std::string> Lines(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"Game\"") != std::string::npos) out.push_back(line);
+    return out;
+}
+
+TEST_F(GameViewTest, ALevelReportsItsStartFirstTouchAndWinAndARestartNoNewStart) {
+    const std::filesystem::path log = data_.path() / "analytics.jsonl";
+    tempolane::BrisolSdk::SetAnalyticsLog(log);
+    Open(1);
+    engine().input().Press(0, {500.0f, 500.0f});
+    Frames(1);
+    engine().input().Release(0, {500.0f, 500.0f});
+    for (int i = 0; i < 600 && !global().isGaming; ++i) Frames(1);
+    tempolane::command::Send(tempolane::command::kRestart);
+    Frames(2);
+    engine().input().Press(0, {500.0f, 500.0f});
+    Frames(1);
+    for (int i = 0; i < 600 && !global().isGaming; ++i) Frames(1);
+    level().musicTime = 0.0f;
+    for (int i = 0; i < 240 && !global().isGameOver; ++i) Frames(1);
+    tempolane::BrisolSdk::SetAnalyticsLog({});
+    auto lines = Lines(log);
+    ASSERT_EQ(lines.size(), 4u);
+    const char* actions[] = {"start", "tap", "tap", "win"};
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find(std::string("\"game_action\":\"") + actions[i] + "\""),
+                  std::string::npos)
+            << lines[i];
+    EXPECT_NE(
+        lines[0].find("\"level_mode\":1,\"level_id\":1,\"car_name\":\"Metronome\",\"game_action\""),
+        std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[3].find("\"end_time\":1,\"game_action\":\"win\""), std::string::npos)
+        << lines[3];
+}
+
+}  // namespace
