@@ -16,8 +16,7 @@ void TweenUpdateLocalMoves(benchmark::State& state) {
     for (int i = 0; i < count; ++i) {
         engine::GameObject* mover = engine.scene().CreateObject("Mover" + std::to_string(i));
         // Endless, so that every tween is still running however long the benchmark takes.
-        engine.tweens()
-            .LocalMove(mover, {static_cast<float>(i), 1.0f, -10.0f}, 1.0f)
+        engine::Tween::LocalMove(mover, {static_cast<float>(i), 1.0f, -10.0f}, 1.0f)
             .SetLoops(-1, engine::LoopType::Yoyo);
     }
     for (auto _ : state) engine.tweens().Update(1.0f / 60.0f);

@@ -16,12 +16,18 @@ ListenerId EventBus::AddListener(std::string_view eventType, CallBack callBack,
 
 ListenerId EventBus::Add(std::string_view eventType, std::type_index kind,
                          std::function<void(const void*)> call, const engine::Object* owner) {
-    ListenerId id = nextId_++;
     auto it = eventDic_.find(eventType);
     if (it == eventDic_.end())
-        it = eventDic_.emplace(std::string(eventType), std::vector<Listener>{}).first;
-    it->second.push_back(
-        {id, kind, std::move(call), owner ? owner->id() : engine::ObjectId{}, owner != nullptr});
+        it = eventDic_.emplace(std::string(eventType), std::make_shared<Event>()).first;
+    Event& event = *it->second;
+    // Contained here rather than by the signal, so the log line names the event.
+    auto listener = [kind, call = std::move(call), who = "EventBus \"" + it->first + "\""](
+                        std::type_index argKind, const void* arg) {
+        if (argKind == kind) engine::RunContained(who, [&] { call(arg); });
+    };
+    engine::ConnectionId connection = event.signal.Connect(owner, std::move(listener));
+    ListenerId id = nextId_++;
+    event.listeners.push_back({id, connection, kind});
     return id;
 }
 
@@ -31,11 +37,14 @@ void EventBus::RemoveListener(std::string_view eventType, ListenerId id) {
         engine::Log::Warning("当前系统未注册该事件:" + std::string(eventType));
         return;
     }
-    auto& list = it->second;
-    auto found =
-        std::find_if(list.begin(), list.end(), [id](const Listener& l) { return l.id == id; });
-    if (found != list.end()) list.erase(found);
-    if (list.empty()) eventDic_.erase(it);
+    Event& event = *it->second;
+    auto found = std::find_if(event.listeners.begin(), event.listeners.end(),
+                              [id](const Event::Entry& e) { return e.id == id; });
+    if (found != event.listeners.end()) {
+        event.signal.Disconnect(found->connection);
+        event.listeners.erase(found);
+    }
+    if (event.listeners.empty()) eventDic_.erase(it);
 }
 
 void EventBus::Dispatch(std::string_view eventType) {
@@ -48,38 +57,34 @@ void EventBus::Walk(std::string_view eventType, std::type_index kind, const void
         engine::Log::Warning("当前事件系统不包含该事件:" + std::string(eventType));
         return;
     }
-    std::string name = it->first;
-    // Walk a copy of the ids: listeners may add or remove listeners meanwhile.
-    std::vector<ListenerId> ids;
-    for (const auto& l : it->second)
-        if (l.kind == kind) ids.push_back(l.id);
-    if (ids.empty() && warnedKinds_.emplace(name, kind).second)
-        engine::Log::Warning("EventBus: no listener of \"" + name + "\" takes " +
-                             (kind == typeid(void)
-                                  ? std::string("no argument")
-                                  : "an argument of type " + std::string(kind.name())) +
-                             "; the dispatch reaches nobody");
-    for (ListenerId id : ids) {
-        auto current = eventDic_.find(name);
-        if (current == eventDic_.end()) break;
-        auto& list = current->second;
-        auto l =
-            std::find_if(list.begin(), list.end(), [id](const Listener& x) { return x.id == id; });
-        if (l == list.end()) continue;
-        if (l->hasOwner && !engine::Object::Resolve(l->owner)) continue;
-        auto call = l->call;  // the listener may remove itself
-        engine::RunContained("EventBus \"" + name + "\"", [&] { call(arg); });
-    }
+    const std::string name = it->first;
+    std::shared_ptr<Event> event = it->second;
+    WarnIfNobodyTakes(name, *event, kind);
+    event->signal.Invoke(kind, arg);
     DropDeadOwners(name);
+}
+
+void EventBus::WarnIfNobodyTakes(const std::string& eventType, const Event& event,
+                                 std::type_index kind) {
+    bool taken = std::any_of(event.listeners.begin(), event.listeners.end(),
+                             [kind](const Event::Entry& e) { return e.kind == kind; });
+    if (taken || !warnedKinds_.emplace(eventType, kind).second) return;
+    engine::Log::Warning("EventBus: no listener of \"" + eventType + "\" takes " +
+                         (kind == typeid(void)
+                              ? std::string("no argument")
+                              : "an argument of type " + std::string(kind.name())) +
+                         "; the dispatch reaches nobody");
 }
 
 void EventBus::DropDeadOwners(const std::string& eventType) {
     auto it = eventDic_.find(eventType);
     if (it == eventDic_.end()) return;
-    std::erase_if(it->second, [](const Listener& l) {
-        return l.hasOwner && !engine::Object::Resolve(l.owner);
+    Event& event = *it->second;
+    if (event.signal.listenerCount() == event.listeners.size()) return;  // nobody died
+    std::erase_if(event.listeners, [&event](const Event::Entry& e) {
+        return !event.signal.IsConnected(e.connection);
     });
-    if (it->second.empty()) eventDic_.erase(it);
+    if (event.listeners.empty()) eventDic_.erase(it);
 }
 
 bool EventBus::HasEvent(std::string_view eventType) const {
@@ -88,7 +93,7 @@ bool EventBus::HasEvent(std::string_view eventType) const {
 
 size_t EventBus::ListenerCount(std::string_view eventType) const {
     auto it = eventDic_.find(eventType);
-    return it == eventDic_.end() ? 0 : it->second.size();
+    return it == eventDic_.end() ? 0 : it->second->listeners.size();
 }
 
 EventBus& EventManager::Bus() {

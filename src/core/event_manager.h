@@ -7,9 +7,14 @@
 // and the others still run. A text argument is a text: a literal or a view
 // reaches the std::string listeners. A dispatch whose argument type no
 // listener of the event takes is warned once per event and type.
+//
+// Each event is one engine::Signal: every listener hears every dispatch of
+// its event, with the argument's type, and answers only to its own type, so
+// the order of the two kinds stays the order they were added in.
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -18,6 +23,7 @@
 #include <vector>
 
 #include "engine/scene/object.h"
+#include "engine/scene/signal.h"
 
 namespace tempolane {
 
@@ -58,19 +64,26 @@ class EventBus {
     size_t ListenerCount(std::string_view eventType) const;
 
   private:
-    struct Listener {
-        ListenerId id;
-        std::type_index kind;
-        std::function<void(const void*)> call;
-        engine::ObjectId owner;
-        bool hasOwner;
+    // The signal of one event, with the bus's id and the argument type of
+    // each listener, in the order they were added.
+    struct Event {
+        struct Entry {
+            ListenerId id;
+            engine::ConnectionId connection;
+            std::type_index kind;
+        };
+        engine::Signal<std::type_index, const void*> signal;
+        std::vector<Entry> listeners;
     };
     ListenerId Add(std::string_view eventType, std::type_index kind,
                    std::function<void(const void*)> call, const engine::Object* owner);
     void Walk(std::string_view eventType, std::type_index kind, const void* arg);
+    void WarnIfNobodyTakes(const std::string& eventType, const Event& event, std::type_index kind);
+    // Forgets the listeners whose owner died; an event left with none goes.
     void DropDeadOwners(const std::string& eventType);
 
-    std::map<std::string, std::vector<Listener>, std::less<>> eventDic_;
+    // Shared, so a dispatch keeps its event alive while listeners remove it.
+    std::map<std::string, std::shared_ptr<Event>, std::less<>> eventDic_;
     // (event, argument type) pairs already warned about having no listener.
     std::set<std::pair<std::string, std::type_index>> warnedKinds_;
     ListenerId nextId_ = 1;

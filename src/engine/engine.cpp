@@ -48,8 +48,7 @@ void Engine::ProvideServices() {
     services.Provide(audioBackend_.get());
     services.Provide(http_.get());
     services.Provide(assets_.get());
-    services.Provide<AudioClipSource>(assets_.get());
-    services.Provide<TextureSource>(assets_.get());
+    services.Provide<AssetResolver>(assets_.get());
     services.Provide(prefs_.get());
     services.Provide(device_.get());
     services.Provide(input_.get());

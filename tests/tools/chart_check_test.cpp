@@ -15,7 +15,10 @@ std::string Entry(int time, const std::string& key) {
 }
 std::string Group(int time, std::initializer_list<const char*> keys) {
     std::string out = "[";
-    for (const char* k : keys) out += (out.size() > 1 ? "," : "") + Entry(time, k);
+    for (const char* k : keys) {
+        if (out.size() > 1) out += ',';
+        out += Entry(time, k);
+    }
     return out + "]";
 }
 std::string File(std::initializer_list<std::string> groups) {
@@ -52,7 +55,10 @@ struct BadChart {
 
 std::string Crowded() {
     std::string groups;
-    for (int i = 0; i < 9; ++i) groups += (i ? "," : "") + Group(1000 + i * 100, {"Key", "Coin"});
+    for (int i = 0; i < 9; ++i) {
+        if (i) groups += ',';
+        groups += Group(1000 + i * 100, {"Key", "Coin"});
+    }
     return "{\"infoList\":[" + groups + "]}";
 }
 
@@ -110,8 +116,10 @@ TEST(ChartCheck, BlamesTheGroupAndSaysWhy) {
 TEST(ChartCheck, ReportsEveryCrowdedStretchAndStillSummarises) {
     std::string groups;
     for (int start : {1000, 4000})
-        for (int i = 0; i < 9; ++i)
-            groups += (groups.empty() ? "" : ",") + Group(start + i * 100, {"Key", "Coin"});
+        for (int i = 0; i < 9; ++i) {
+            if (!groups.empty()) groups += ',';
+            groups += Group(start + i * 100, {"Key", "Coin"});
+        }
     ChartReport report = CheckChartText("{\"infoList\":[" + groups + "]}");
     ASSERT_EQ(report.errors.size(), 2u);
     EXPECT_EQ(report.errors[0].group, 0);

@@ -251,6 +251,18 @@ std::shared_ptr<void> AssetCatalog::AssetNow(std::string_view address, std::type
     return nullptr;
 }
 
+void AssetCatalog::LoadAsset(std::string_view address, std::type_index type,
+                             std::function<void(std::shared_ptr<void>)> done) {
+    if (type == typeid(AudioClip)) return LoadAudio(address, std::move(done));
+    if (type == typeid(Texture)) return LoadTexture(address, std::move(done));
+    if (type == typeid(Sprite)) return LoadSprite(address, std::move(done));
+    Log::Error("AssetCatalog: \"" + Printable(address) +
+               "\" is asked for as a kind of asset the catalog does not load");
+    queue_.Post([alive = Ref<Lifetime>(&lifetime_), done = std::move(done)] {
+        if (alive && done) done(nullptr);
+    });
+}
+
 void AssetCatalog::Enqueue(Job job) {
     if (workers_.empty()) {
         job();

@@ -27,7 +27,7 @@ namespace engine {
 
 class Template;
 
-class AssetCatalog final : public AssetResolver, public AudioClipSource, public TextureSource {
+class AssetCatalog final : public AssetResolver {
   public:
     static constexpr std::string_view kPrefix = "Assets/";
     static constexpr size_t kDefaultWorkers = 2;
@@ -56,8 +56,7 @@ class AssetCatalog final : public AssetResolver, public AudioClipSource, public 
     void LoadTexture(std::string_view address, std::function<void(std::shared_ptr<Texture>)> done);
     // A sprite that covers the whole texture.
     void LoadSprite(std::string_view address, std::function<void(std::shared_ptr<Sprite>)> done);
-    void LoadAudio(std::string_view address,
-                   std::function<void(std::shared_ptr<AudioClip>)> done) override;
+    void LoadAudio(std::string_view address, std::function<void(std::shared_ptr<AudioClip>)> done);
     // Parsed on the worker; instantiate it on the main thread.
     void LoadTemplate(std::string_view address,
                       std::function<void(std::shared_ptr<const Template>)> done);
@@ -86,13 +85,16 @@ class AssetCatalog final : public AssetResolver, public AudioClipSource, public 
 
     // Main thread only: loads the texture now, once per address (a failure is
     // remembered too, so a broken reference logs once).
-    std::shared_ptr<Texture> TextureNow(std::string_view address) override;
+    std::shared_ptr<Texture> TextureNow(std::string_view address);
     // Main thread only: reads and parses the template now, for what must show
     // on the frame it is asked for (a toast). Null (with an error) when refused,
     // missing or malformed.
     std::shared_ptr<const Template> TemplateNow(std::string_view address) const;
-    // Template fields: textures only, through TextureNow.
+    // For the components below the catalog: now, textures only (through
+    // TextureNow); later, textures, sprites and audio clips.
     std::shared_ptr<void> AssetNow(std::string_view address, std::type_index type) override;
+    void LoadAsset(std::string_view address, std::type_index type,
+                   std::function<void(std::shared_ptr<void>)> done) override;
 
     // Loads requested and not yet handed to the queue.
     size_t loading() const;

@@ -36,14 +36,4 @@ std::shared_ptr<AudioClip> DecodeMp3File(const std::filesystem::path& file);
 // Decodes MP3 data held in memory (a download), the same way.
 std::shared_ptr<AudioClip> DecodeMp3Memory(const std::vector<uint8_t>& data, std::string name);
 
-// Loads clips by address for the audio components; the engine hands them the
-// asset catalog through this, so audio needs nothing of the catalog.
-class AudioClipSource {
-  public:
-    virtual ~AudioClipSource() = default;
-    // `done` runs on the main thread at a later drain, with null on failure.
-    virtual void LoadAudio(std::string_view address,
-                           std::function<void(std::shared_ptr<AudioClip>)> done) = 0;
-};
-
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/log/log.h"
+#include "engine/scene/asset_resolver.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
@@ -173,15 +174,16 @@ void AudioSource::OnEnable() {
 }
 
 void AudioSource::LoadClipFromAddress() {
-    AudioClipSource* assets = scene().Get<AudioClipSource>();
+    AssetResolver* assets = scene().Get<AssetResolver>();
     if (!assets) return;
-    assets->LoadAudio(clipAddress_,
-                      [self = Ref<AudioSource>(this)](std::shared_ptr<AudioClip> clip) {
-                          AudioSource* source = self.get();
-                          if (!source || !clip || source->clip_) return;
-                          source->SetClip(std::move(clip));
-                          if (source->playOnAwake_ && source->isActiveAndEnabled()) source->Play();
-                      });
+    assets->Load<AudioClip>(clipAddress_,
+                            [self = Ref<AudioSource>(this)](std::shared_ptr<AudioClip> clip) {
+                                AudioSource* source = self.get();
+                                if (!source || !clip || source->clip_) return;
+                                source->SetClip(std::move(clip));
+                                if (source->playOnAwake_ && source->isActiveAndEnabled())
+                                    source->Play();
+                            });
 }
 
 void RegisterAudioComponents(ComponentRegistry& registry) {

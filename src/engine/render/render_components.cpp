@@ -5,6 +5,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/scene/asset_resolver.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
@@ -18,14 +19,14 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
 }
 
 TextureLoader TemplateTextures(const Component& component) {
-    TextureSource* assets =
-        component.gameObject() ? component.scene().Get<TextureSource>() : nullptr;
+    AssetResolver* assets =
+        component.gameObject() ? component.scene().Get<AssetResolver>() : nullptr;
     return [assets](const std::string& address) -> std::shared_ptr<Texture> {
         if (!assets) {
             Log::Warning("Render: texture '" + address + "' needs a scene with an asset catalog");
             return nullptr;
         }
-        return assets->TextureNow(address);
+        return assets->Get<Texture>(address);
     };
 }
 

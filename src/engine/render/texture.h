@@ -43,13 +43,4 @@ std::shared_ptr<Sprite> WholeSprite(std::shared_ptr<Texture> texture);
 // warning) when the pixels do not match the size.
 std::optional<Color> AverageColor(const Texture& texture);
 
-// Textures by address for the render components' templates; the engine hands
-// them the asset catalog through this, so render needs nothing of the catalog.
-class TextureSource {
-  public:
-    virtual ~TextureSource() = default;
-    // Main thread only: the texture now, or null (with a logged error).
-    virtual std::shared_ptr<Texture> TextureNow(std::string_view address) = 0;
-};
-
 }  // namespace engine

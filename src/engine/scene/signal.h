@@ -49,6 +49,12 @@ class Signal {
         for (auto& slot : slots_) slot->connected = false;
         slots_.clear();
     }
+    // Whether `id` is still connected and its owner (if any) lives.
+    bool IsConnected(ConnectionId id) const {
+        for (const auto& slot : slots_)
+            if (slot->id == id) return slot->Alive();
+        return false;
+    }
     // Listeners still connected whose owner (if any) lives.
     size_t listenerCount() const {
         size_t n = 0;

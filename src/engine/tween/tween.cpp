@@ -35,12 +35,72 @@ std::function<void()> GuardedBy(const Object* owner, std::function<void()> callb
     return [guarded = OwnedCallback(owner, std::move(callback))] { guarded(); };
 }
 
+template <class T, class Getter, class Setter>
+std::unique_ptr<detail::TweenDriver> Drive(Getter getter, Setter setter, const T& end) {
+    return std::make_unique<detail::ValueDriver<T, Getter, Setter>>(std::move(getter),
+                                                                    std::move(setter), end);
+}
+
+// The transform kinds: `make` builds the driver from the target's transform
+// (only when there is a target). Drivers may hold the transform raw: they are
+// only used while the target lives.
+template <class MakeDriver>
+Tween OnTransform(std::string_view kind, GameObject* target, float duration, MakeDriver make) {
+    std::unique_ptr<detail::TweenDriver> driver = target ? make(&target->transform()) : nullptr;
+    return detail::StartOnScene(kind, target, duration, std::move(driver));
+}
+
+// Local position with one axis driven; the other two are read fresh each frame.
+std::unique_ptr<detail::TweenDriver> DriveAxis(Transform* t, int axis, float end) {
+    return Drive<float>([t, axis] { return t->localPosition()[axis]; },
+                        [t, axis](float value) {
+                            Vec3 p = t->localPosition();
+                            p[axis] = value;
+                            t->SetLocalPosition(p);
+                        },
+                        end);
+}
+
+// Turns along the shorter arc; the end is written as the Euler angles
+// themselves, so it is exactly what setting those angles gives.
+class RotationDriver final : public detail::TweenDriver {
+  public:
+    RotationDriver(Transform* t, bool world, const Vec3& euler)
+        : t_(t), world_(world), endEuler_(euler), end_(FromEuler(euler)) {}
+
+    void Capture() override { start_ = world_ ? t_->rotation() : t_->localRotation(); }
+    void Apply(float eased) override {
+        if (eased != 1.0f) {
+            Set(eased == 0.0f ? start_ : TweenLerp(start_, end_, eased));
+        } else if (world_) {
+            t_->SetEulerAngles(endEuler_);
+        } else {
+            t_->SetLocalEulerAngles(endEuler_);
+        }
+    }
+
+  private:
+    void Set(const Quat& q) {
+        if (world_) {
+            t_->SetRotation(q);
+        } else {
+            t_->SetLocalRotation(q);
+        }
+    }
+    Transform* t_;
+    bool world_;
+    Vec3 endEuler_;
+    Quat start_ = IdentityQuat();
+    Quat end_;
+};
+
 }  // namespace
 
 namespace detail {
-Tween StartOnScene(Object* target, float duration, std::unique_ptr<TweenDriver> driver) {
-    TweenManager* tweens = ManagerOf("Tween::To", target);
-    return tweens ? tweens->Start("Tween::To", target, duration, std::move(driver)) : Tween{};
+Tween StartOnScene(std::string_view kind, Object* target, float duration,
+                   std::unique_ptr<TweenDriver> driver) {
+    TweenManager* tweens = ManagerOf(kind, target);
+    return tweens ? tweens->Start(kind, target, duration, std::move(driver)) : Tween{};
 }
 }  // namespace detail
 
@@ -132,48 +192,64 @@ const Tween& Tween::SetEase(Ease ease) const {
 }
 
 Tween Tween::Move(GameObject* target, const Vec3& position, float duration) {
-    TweenManager* tweens = ManagerOf("Tween::Move", target);
-    return tweens ? tweens->Move(target, position, duration) : Tween{};
+    return OnTransform("Tween::Move", target, duration, [&](Transform* t) {
+        return Drive<Vec3>([t] { return t->position(); }, [t](const Vec3& p) { t->SetPosition(p); },
+                           position);
+    });
 }
 
 Tween Tween::LocalMove(GameObject* target, const Vec3& position, float duration) {
-    TweenManager* tweens = ManagerOf("Tween::LocalMove", target);
-    return tweens ? tweens->LocalMove(target, position, duration) : Tween{};
+    return OnTransform("Tween::LocalMove", target, duration, [&](Transform* t) {
+        return Drive<Vec3>([t] { return t->localPosition(); },
+                           [t](const Vec3& p) { t->SetLocalPosition(p); }, position);
+    });
 }
 
 Tween Tween::LocalMoveX(GameObject* target, float x, float duration) {
-    TweenManager* tweens = ManagerOf("Tween::LocalMoveX", target);
-    return tweens ? tweens->LocalMoveX(target, x, duration) : Tween{};
+    return OnTransform("Tween::LocalMoveX", target, duration,
+                       [&](Transform* t) { return DriveAxis(t, 0, x); });
 }
 
 Tween Tween::LocalMoveY(GameObject* target, float y, float duration) {
-    TweenManager* tweens = ManagerOf("Tween::LocalMoveY", target);
-    return tweens ? tweens->LocalMoveY(target, y, duration) : Tween{};
+    return OnTransform("Tween::LocalMoveY", target, duration,
+                       [&](Transform* t) { return DriveAxis(t, 1, y); });
 }
 
 Tween Tween::LocalMoveZ(GameObject* target, float z, float duration) {
-    TweenManager* tweens = ManagerOf("Tween::LocalMoveZ", target);
-    return tweens ? tweens->LocalMoveZ(target, z, duration) : Tween{};
+    return OnTransform("Tween::LocalMoveZ", target, duration,
+                       [&](Transform* t) { return DriveAxis(t, 2, z); });
 }
 
 Tween Tween::Scale(GameObject* target, const Vec3& scale, float duration) {
-    TweenManager* tweens = ManagerOf("Tween::Scale", target);
-    return tweens ? tweens->Scale(target, scale, duration) : Tween{};
+    return OnTransform("Tween::Scale", target, duration, [&](Transform* t) {
+        return Drive<Vec3>([t] { return t->localScale(); },
+                           [t](const Vec3& s) { t->SetLocalScale(s); }, scale);
+    });
 }
 
 Tween Tween::Scale(GameObject* target, float uniform, float duration) {
-    TweenManager* tweens = ManagerOf("Tween::Scale", target);
-    return tweens ? tweens->Scale(target, uniform, duration) : Tween{};
+    return Scale(target, Vec3(uniform), duration);
 }
 
 Tween Tween::Rotate(GameObject* target, const Vec3& euler, float duration, RotateMode mode) {
-    TweenManager* tweens = ManagerOf("Tween::Rotate", target);
-    return tweens ? tweens->Rotate(target, euler, duration, mode) : Tween{};
+    return OnTransform("Tween::Rotate", target, duration,
+                       [&](Transform* t) -> std::unique_ptr<detail::TweenDriver> {
+                           if (mode == RotateMode::Shortest)
+                               return std::make_unique<RotationDriver>(t, true, euler);
+                           return Drive<Vec3>([t] { return t->eulerAngles(); },
+                                              [t](const Vec3& e) { t->SetEulerAngles(e); }, euler);
+                       });
 }
 
 Tween Tween::LocalRotate(GameObject* target, const Vec3& euler, float duration, RotateMode mode) {
-    TweenManager* tweens = ManagerOf("Tween::LocalRotate", target);
-    return tweens ? tweens->LocalRotate(target, euler, duration, mode) : Tween{};
+    return OnTransform("Tween::LocalRotate", target, duration,
+                       [&](Transform* t) -> std::unique_ptr<detail::TweenDriver> {
+                           if (mode == RotateMode::Shortest)
+                               return std::make_unique<RotationDriver>(t, false, euler);
+                           return Drive<Vec3>([t] { return t->localEulerAngles(); },
+                                              [t](const Vec3& e) { t->SetLocalEulerAngles(e); },
+                                              euler);
+                       });
 }
 
 // --- Sequence -------------------------------------------------------------

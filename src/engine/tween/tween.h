@@ -7,8 +7,8 @@
 // killed, and every call on it is then a safe no-op. It is a reference-like
 // value, so its calls are const and it may be captured by value in callbacks.
 // Tweens are made on the tween manager of the target's scene
-// (scene().Get<TweenManager>()); TweenManager has the same makers for code
-// that holds a manager.
+// (scene().Get<TweenManager>()). A new kind is one static below: it builds
+// its driver and hands it to detail::StartOnScene.
 //
 // Every tween names a target object (a GameObject or a Component) and stops
 // quietly, without callbacks, once that object is destroyed. The getter and
@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 #include "engine/math/math.h"
@@ -164,16 +165,18 @@ class Sequence : public BasicTween<Sequence> {
 };
 
 namespace detail {
-// Makes a tween on the manager of the target's scene (an inactive handle, with
-// a logged error, when that scene has none).
-Tween StartOnScene(Object* target, float duration, std::unique_ptr<TweenDriver> driver);
+// Makes a tween on the manager of the target's scene; `kind` names it in log
+// lines. An inactive handle, logged, when there is no target or its scene has
+// no tween manager (the driver is then not used, and may be null).
+Tween StartOnScene(std::string_view kind, Object* target, float duration,
+                   std::unique_ptr<TweenDriver> driver);
 }  // namespace detail
 
 template <class Getter, class Setter, class T>
 requires Tweenable<T> && std::invocable<Setter&, const T&> Tween
 Tween::To(Object* target, Getter getter, Setter setter, const std::type_identity_t<T>& end,
           float duration) {
-    return detail::StartOnScene(target, duration,
+    return detail::StartOnScene("Tween::To", target, duration,
                                 std::make_unique<detail::ValueDriver<T, Getter, Setter>>(
                                     std::move(getter), std::move(setter), end));
 }

@@ -30,56 +30,6 @@ float CheckedStep(float dt) {
     return 0.0f;
 }
 
-template <class T, class Getter, class Setter>
-std::unique_ptr<detail::TweenDriver> Drive(Getter getter, Setter setter, const T& end) {
-    return std::make_unique<detail::ValueDriver<T, Getter, Setter>>(std::move(getter),
-                                                                    std::move(setter), end);
-}
-
-// Local position with one axis driven; the other two are read fresh each frame.
-std::unique_ptr<detail::TweenDriver> DriveAxis(Transform* t, int axis, float end) {
-    return Drive<float>([t, axis] { return t->localPosition()[axis]; },
-                        [t, axis](float value) {
-                            Vec3 p = t->localPosition();
-                            p[axis] = value;
-                            t->SetLocalPosition(p);
-                        },
-                        end);
-}
-
-// Turns along the shorter arc; the end is written as the Euler angles
-// themselves, so it is exactly what setting those angles gives.
-class RotationDriver final : public detail::TweenDriver {
-  public:
-    RotationDriver(Transform* t, bool world, const Vec3& euler)
-        : t_(t), world_(world), endEuler_(euler), end_(FromEuler(euler)) {}
-
-    void Capture() override { start_ = world_ ? t_->rotation() : t_->localRotation(); }
-    void Apply(float eased) override {
-        if (eased != 1.0f) {
-            Set(eased == 0.0f ? start_ : TweenLerp(start_, end_, eased));
-        } else if (world_) {
-            t_->SetEulerAngles(endEuler_);
-        } else {
-            t_->SetLocalEulerAngles(endEuler_);
-        }
-    }
-
-  private:
-    void Set(const Quat& q) {
-        if (world_) {
-            t_->SetRotation(q);
-        } else {
-            t_->SetLocalRotation(q);
-        }
-    }
-    Transform* t_;
-    bool world_;
-    Vec3 endEuler_;
-    Quat start_ = IdentityQuat();
-    Quat end_;
-};
-
 }  // namespace
 
 TweenManager::TweenManager() = default;
@@ -140,78 +90,6 @@ Sequence TweenManager::CreateSequence(Object* target) {
     auto sequence = std::make_shared<detail::SequenceCore>(target);
     tweens_.push_back(sequence);
     return Sequence(sequence);
-}
-
-// The transform kinds are built on the same value driver as To (rotations on
-// their own driver). Drivers may hold the transform raw: they are only used
-// while the target lives.
-
-Tween TweenManager::Move(GameObject* target, const Vec3& position, float duration) {
-    if (!target) return MissingTarget("Tween::Move");
-    Transform* t = &target->transform();
-    return Start("Tween::Move", target, duration,
-                 Drive<Vec3>([t] { return t->position(); },
-                             [t](const Vec3& p) { t->SetPosition(p); }, position));
-}
-
-Tween TweenManager::LocalMove(GameObject* target, const Vec3& position, float duration) {
-    if (!target) return MissingTarget("Tween::LocalMove");
-    Transform* t = &target->transform();
-    return Start("Tween::LocalMove", target, duration,
-                 Drive<Vec3>([t] { return t->localPosition(); },
-                             [t](const Vec3& p) { t->SetLocalPosition(p); }, position));
-}
-
-Tween TweenManager::LocalMoveX(GameObject* target, float x, float duration) {
-    if (!target) return MissingTarget("Tween::LocalMoveX");
-    return Start("Tween::LocalMoveX", target, duration, DriveAxis(&target->transform(), 0, x));
-}
-
-Tween TweenManager::LocalMoveY(GameObject* target, float y, float duration) {
-    if (!target) return MissingTarget("Tween::LocalMoveY");
-    return Start("Tween::LocalMoveY", target, duration, DriveAxis(&target->transform(), 1, y));
-}
-
-Tween TweenManager::LocalMoveZ(GameObject* target, float z, float duration) {
-    if (!target) return MissingTarget("Tween::LocalMoveZ");
-    return Start("Tween::LocalMoveZ", target, duration, DriveAxis(&target->transform(), 2, z));
-}
-
-Tween TweenManager::Scale(GameObject* target, const Vec3& scale, float duration) {
-    if (!target) return MissingTarget("Tween::Scale");
-    Transform* t = &target->transform();
-    return Start("Tween::Scale", target, duration,
-                 Drive<Vec3>([t] { return t->localScale(); },
-                             [t](const Vec3& s) { t->SetLocalScale(s); }, scale));
-}
-
-Tween TweenManager::Scale(GameObject* target, float uniform, float duration) {
-    return Scale(target, Vec3(uniform), duration);
-}
-
-Tween TweenManager::Rotate(GameObject* target, const Vec3& euler, float duration, RotateMode mode) {
-    if (!target) return MissingTarget("Tween::Rotate");
-    Transform* t = &target->transform();
-    if (mode == RotateMode::Euler) {
-        return Start("Tween::Rotate", target, duration,
-                     Drive<Vec3>([t] { return t->eulerAngles(); },
-                                 [t](const Vec3& e) { t->SetEulerAngles(e); }, euler));
-    }
-    return Start("Tween::Rotate", target, duration,
-                 std::make_unique<RotationDriver>(t, true, euler));
-}
-
-Tween TweenManager::LocalRotate(GameObject* target, const Vec3& euler, float duration,
-                                RotateMode mode) {
-    if (!target) return MissingTarget("Tween::LocalRotate");
-    Transform* t = &target->transform();
-    if (mode == RotateMode::Euler) {
-        return Start("Tween::LocalRotate", target, duration,
-                     Drive<Vec3>([t] { return t->localEulerAngles(); },
-                                 [t](const Vec3& e) { t->SetLocalEulerAngles(e); }, euler));
-    }
-    return Start("Tween::LocalRotate", target, duration,
-                 std::make_unique<RotationDriver>(t, false, euler));
 }
 
 std::vector<std::shared_ptr<detail::TweenCore>> TweenManager::Find(const Object* target) const {

@@ -26,18 +26,9 @@ class TweenManager {
     void Update(float dt);
     void Update(float dt, float unscaledDt);
 
-    // The makers behind the Tween:: statics (see tween.h).
-    Tween Move(GameObject* target, const Vec3& position, float duration);
-    Tween LocalMove(GameObject* target, const Vec3& position, float duration);
-    Tween LocalMoveX(GameObject* target, float x, float duration);
-    Tween LocalMoveY(GameObject* target, float y, float duration);
-    Tween LocalMoveZ(GameObject* target, float z, float duration);
-    Tween Scale(GameObject* target, const Vec3& scale, float duration);
-    Tween Scale(GameObject* target, float uniform, float duration);
-    Tween Rotate(GameObject* target, const Vec3& euler, float duration,
-                 RotateMode mode = RotateMode::Shortest);
-    Tween LocalRotate(GameObject* target, const Vec3& euler, float duration,
-                      RotateMode mode = RotateMode::Shortest);
+    // Tweens on this manager rather than on the target's scene (the kinds
+    // of tween.h are made with Tween::, on the scene's manager): a value
+    // through a getter and setter, as Tween::To, or a custom driver.
     template <class Getter, class Setter,
               class T = std::remove_cvref_t<std::invoke_result_t<Getter&>>>
     requires Tweenable<T> && std::invocable<Setter&, const T&> Tween
@@ -47,7 +38,6 @@ class TweenManager {
                      std::make_unique<detail::ValueDriver<T, Getter, Setter>>(
                          std::move(getter), std::move(setter), end));
     }
-    // A tween of a custom driver, for kinds that a getter and setter do not fit.
     Tween Add(Object* target, float duration, std::unique_ptr<detail::TweenDriver> driver);
     Sequence CreateSequence(Object* target);
 
@@ -59,7 +49,8 @@ class TweenManager {
     size_t count() const;
 
   private:
-    friend Tween detail::StartOnScene(Object*, float, std::unique_ptr<detail::TweenDriver>);
+    friend Tween detail::StartOnScene(std::string_view, Object*, float,
+                                      std::unique_ptr<detail::TweenDriver>);
     Tween Start(std::string_view kind, Object* target, float duration,
                 std::unique_ptr<detail::TweenDriver> driver);
     // Every active tween of `target`, outer ones before the ones they hold.

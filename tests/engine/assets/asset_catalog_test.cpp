@@ -332,3 +332,32 @@ TEST_F(AssetCatalogTest, ResultsOfADestroyedCatalogAreNeverDelivered) {
     queue.Drain();
     EXPECT_EQ(calls, 0);
 }
+
+TEST_F(AssetCatalogTest, AsTheScenesResolverItLoadsByTypeAndRefusesTypesItDoesNotLoad) {
+    files.WritePng("Img/dot.png", 1, 1, 4, {9, 8, 7, 6});
+    AssetCatalog catalog(files.root(), queue);
+    engine::AssetResolver& resolver = catalog;
+    std::shared_ptr<Texture> texture;
+    std::shared_ptr<Sprite> sprite;
+    int unknownCalls = 0;
+    std::shared_ptr<std::string> unknown = std::make_shared<std::string>("not yet");
+    resolver.Load<Texture>("Assets/Img/dot.png", [&](auto got) { texture = got; });
+    resolver.Load<Sprite>("Assets/Img/dot.png", [&](auto got) { sprite = got; });
+    resolver.Load<std::string>("Assets/Img/dot.png", [&](auto got) {
+        ++unknownCalls;
+        unknown = got;
+    });
+    EXPECT_EQ(unknownCalls, 0) << "a refusal, too, answers only at a drain";
+    catalog.WaitIdle();
+    queue.Drain();
+    ASSERT_TRUE(texture && sprite && sprite->texture);
+    EXPECT_EQ(texture->pixels, (std::vector<uint8_t>{9, 8, 7, 6}));
+    EXPECT_EQ(sprite->texture->pixels, texture->pixels);
+    EXPECT_EQ(unknownCalls, 1);
+    EXPECT_EQ(unknown, nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Assets/Img/dot.png"));
+
+    EXPECT_EQ(resolver.Get<Texture>("Assets/Img/dot.png")->pixels, texture->pixels);
+    EXPECT_EQ(resolver.Get<engine::AudioClip>("Assets/Img/dot.png"), nullptr)
+        << "clips load only later";
+}

@@ -334,6 +334,12 @@ TEST_F(PreferencesTest, SaveKilledMidwayLeavesAWholeFile) {
     auto valueFor = [](int generation) {
         return std::string(kValueSize, static_cast<char>('a' + generation % 26));
     };
+    // Appended rather than "k" + ..., which GCC 12 misreads as an overlapping copy.
+    auto keyFor = [](int k) {
+        std::string key = "k";
+        key += std::to_string(k);
+        return key;
+    };
 
     for (int delayMicros : {0, 0, 0, 20, 100, 400, 2000, 10000}) {
         SCOPED_TRACE("kill " + std::to_string(delayMicros) + " us after file activity");
@@ -348,7 +354,7 @@ TEST_F(PreferencesTest, SaveKilledMidwayLeavesAWholeFile) {
             Preferences prefs(file);
             for (int generation = 1; generation <= kMaxGenerations; ++generation) {
                 for (int k = 0; k < kKeys; ++k) {
-                    prefs.Set("k" + std::to_string(k), valueFor(generation));
+                    prefs.Set(keyFor(k), valueFor(generation));
                 }
                 prefs.Set("generation", std::to_string(generation));
                 if (!prefs.Save()) ::_exit(2);
@@ -379,7 +385,7 @@ TEST_F(PreferencesTest, SaveKilledMidwayLeavesAWholeFile) {
         int generation = std::stoi(loaded.GetString("generation", "0"));
         ASSERT_GE(generation, 1);
         for (int k = 0; k < kKeys; ++k) {
-            EXPECT_TRUE(loaded.GetString("k" + std::to_string(k)) == valueFor(generation))
+            EXPECT_TRUE(loaded.GetString(keyFor(k)) == valueFor(generation))
                 << "key " << k << " belongs to generation " << generation;
         }
     }

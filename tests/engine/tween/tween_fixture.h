@@ -30,6 +30,17 @@ class TweenTest : public ::testing::Test {
         return engine_.scene().CreateObject(name, parent);
     }
     engine::TweenManager& tweens() { return engine_.tweens(); }
+    // The local x of `o` tweened on a manager of the test's own, not the scene's.
+    static engine::Tween LocalMoveXOn(engine::TweenManager& own, engine::GameObject* o, float x,
+                                      float duration) {
+        engine::Transform* t = &o->transform();
+        return own.To(
+            o, [t] { return t->localPosition().x; },
+            [t](float value) {
+                t->SetLocalPosition({value, t->localPosition().y, t->localPosition().z});
+            },
+            x, duration);
+    }
 
     engine::Engine engine_;
 };

@@ -188,7 +188,7 @@ TEST_F(TweenTest, EndsOnTheFrameThatReachesItsDurationWhateverTheStep) {
             TweenManager own;
             o->transform().SetLocalPosition({0, 0, 0});
             int completions = 0;
-            own.LocalMoveX(o, 0.3f, duration).OnComplete([&] { ++completions; });
+            LocalMoveXOn(own, o, 0.3f, duration).OnComplete([&] { ++completions; });
             int frames = static_cast<int>(std::lround(duration / step));
             for (int i = 1; i < frames; ++i) own.Update(step);
             EXPECT_EQ(completions, 0);
@@ -446,7 +446,7 @@ TEST_F(TweenTest, UnscaledTweensRunWhileTheTimeScaleIsZero) {
     // A manager of its own takes the unscaled time it is given, or the scaled one.
     TweenManager own;
     GameObject* p = Make("Other");
-    own.LocalMoveX(p, 10.0f, 1.0f).SetEase(Ease::Linear).SetUnscaled();
+    LocalMoveXOn(own, p, 10.0f, 1.0f).SetEase(Ease::Linear).SetUnscaled();
     own.Update(0.0f, 0.25f);
     EXPECT_NEAR(p->transform().localPosition().x, 2.5f, 1e-5f);
     own.Update(0.25f);
