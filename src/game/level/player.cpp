@@ -12,6 +12,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/template.h"
 #include "engine/scene/template_props.h"
+#include "engine/tween/tween.h"
 #include "game/global.h"
 #include "game/level/level_commands.h"
 #include "game/level/level_services.h"
@@ -247,8 +248,7 @@ void Player::ShowChangeColorEffect(int id) {
         sweep->transform().SetLocalRotation(engine::IdentityQuat());
         engine::Ref<Player> self(this);
         engine::Ref<engine::GameObject> sweepRef(sweep);
-        level::Tweens(*this)
-            .LocalMove(sweep, {0.0f, 0.0f, -kSweepDistance}, kSweepTime)
+        engine::Tween::LocalMove(sweep, {0.0f, 0.0f, -kSweepDistance}, kSweepTime)
             .OnComplete([self, sweepRef] {
                 if (Player* player = self.get()) std::erase(player->changeEffects, sweepRef);
                 engine::Destroy(sweepRef.get());

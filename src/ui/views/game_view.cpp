@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/scene/template_props.h"
 #include "engine/log/log.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/animation.h"
 #include "engine/ui/button.h"
@@ -266,8 +267,8 @@ void GameView::SetProgress(float value) {
         star->SetActive(true);
         star->transform().SetLocalScale(engine::Vec3(0.0f));
         tweens.CreateSequence(star)
-            .Append(tweens.Scale(star, 1.2f, 0.3f).SetEase(engine::Ease::OutBack))
-            .Append(tweens.Scale(star, 1.0f, 0.3f).SetEase(engine::Ease::OutSine));
+            .Append(engine::Tween::Scale(star, 1.2f, 0.3f).SetEase(engine::Ease::OutBack))
+            .Append(engine::Tween::Scale(star, 1.0f, 0.3f).SetEase(engine::Ease::OutSine));
     }
 }
 
@@ -330,9 +331,9 @@ void GameView::ShowBadge(engine::GameObject* shown, engine::GameObject* hidden) 
         group->SetAlpha(1.0f);
     }
     sequence = tweens.CreateSequence(shown);
-    sequence.Append(tweens.Scale(shown, 1.0f, 0.2f).SetEase(engine::Ease::OutBack))
+    sequence.Append(engine::Tween::Scale(shown, 1.0f, 0.2f).SetEase(engine::Ease::OutBack))
         .AppendInterval(0.5f)
-        .Append(tweens.Scale(shown, 0.0f, 0.2f).SetEase(engine::Ease::InBack));
+        .Append(engine::Tween::Scale(shown, 0.0f, 0.2f).SetEase(engine::Ease::InBack));
     if (group) sequence.Append(engine::UiTween::Fade(group, 0.0f, 0.3f));
     if (auto* particles = shown->GetComponentInChildren<engine::ParticleSystem>())
         particles->Play();
