@@ -3,6 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "game/level/note_curve.h"
+
 namespace tempolane::content {
 
 std::string ChartJson(const Chart& chart) {
@@ -17,20 +19,6 @@ std::string ChartJson(const Chart& chart) {
     return file.dump() + "\n";
 }
 
-float CurveOffset(float timeMs, int functionId) {
-    float t = timeMs / 1000.0f;
-    switch (functionId) {
-        case 1:
-            return std::cos(t);
-        case 2:
-            return std::sin(1.5707964f + t * 3.1415927f);
-        case 3:
-            return std::sin(t * 6.2831855f / 3) + 0.5f * std::sin(t * (-12.566371f) / 3);
-        default:
-            return std::sin(t);
-    }
-}
-
 bool IsGateKey(std::string_view key) {
     return key.find("Change") != std::string_view::npos;
 }
@@ -39,7 +27,7 @@ RowLayout LayOutRow(const ChartRow& row, int functionId) {
     RowLayout out;
     if (row.empty()) return out;
     const float n = static_cast<float>(row.size());
-    const float c = CurveOffset(static_cast<float>(row.front().time), functionId);
+    const float c = game::NoteCurve(static_cast<float>(row.front().time), functionId);
     float x = -0.75f - 0.75f * n;
     float width = 0;
     for (const ChartEntry& e : row)
@@ -71,7 +59,7 @@ RowLayout LayOutRow(const ChartRow& row, int functionId) {
     bool lastIsTrap = false;
     for (const ChartEntry& e : row) {
         if (e.pressKey != "Trap") continue;
-        float f = CurveOffset(static_cast<float>(e.time), functionId);
+        float f = game::NoteCurve(static_cast<float>(e.time), functionId);
         float xt;
         if (placed.empty()) {
             xt = x + 1.5f * f;

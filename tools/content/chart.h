@@ -27,8 +27,6 @@ std::string ChartJson(const Chart& chart);
 inline constexpr double kRoadSpeed = 70;  // units per second along the road
 inline constexpr int kCurveCount = 4;     // the level picks one of these per run
 
-// Row centre offset for a time in milliseconds under curve `functionId`.
-float CurveOffset(float timeMs, int functionId);
 
 // A moving note: where it is placed and the local x bounds it turns at.
 struct MovingNote {

@@ -12,6 +12,7 @@
 #include "engine/scene/template_props.h"
 #include "game/global.h"
 #include "game/level/control_manager.h"
+#include "game/level/level_analytics.h"
 #include "game/level/level_commands.h"
 #include "game/level/level_hud.h"
 #include "game/level/level_result.h"
@@ -22,6 +23,7 @@
 #include "game/level/sound_manager.h"
 #include "meta/car/car_manager.h"
 #include "meta/music/music_manager.h"
+#include "platform/analytics_events.h"
 #include "platform/brisol_sdk.h"
 
 namespace tempolane {
@@ -37,12 +39,6 @@ constexpr float kTailWithoutAudio = 2.0f;
 
 float Bend(float startTime) {
     return std::sin(startTime / kBendPeriod) * kBendAmplitude;
-}
-
-int LevelMode(const std::string& difficulty) {
-    if (difficulty == "hard") return 2;
-    if (difficulty == "crazy") return 3;
-    return 1;
 }
 
 void PlayEffect(const char* name, float volume) {
@@ -246,7 +242,7 @@ void GameManager::OnCommand(const GameEventArgs& args) {
     } else if (name == command::kRevive) {
         OnRevive();
     } else if (name == command::kBackHome) {
-        SendAnalytics("back", true, false);
+        level::SendGameEvent(analytics::kActionBack, static_cast<int>(startTime));
     } else if (name == command::kChangeColor) {
         OnChangeColor(std::atoi(argument.c_str()));
     } else if (name == command::kContinue) {
@@ -312,7 +308,7 @@ void GameManager::OnRevive() {
         hud->ShowHurt();
     }
     Continue();
-    SendAnalytics("tap", false, false);
+    level::SendGameEvent(analytics::kActionTap);
 }
 
 void GameManager::OnChangeColor(int color) {
@@ -350,7 +346,7 @@ void GameManager::GameOver(bool isWin) {
     LevelScreens& screens = LevelScreens::Instance();
     if (isWin) {
         if (LevelHud* hud = Hud()) hud->GameOver();
-        SendAnalytics("win", true, true);
+        level::SendGameEvent(analytics::kActionWin, static_cast<int>(startTime));
         engine::Log::Info("GameManager: level won, " + std::to_string(hitCount) + "/" +
                           std::to_string(totalCount) + ", score " + std::to_string(score));
         if (screens.showResult) screens.showResult(true, score, hitCount, totalCount, hitCoin);
@@ -366,7 +362,7 @@ void GameManager::GameOver(bool isWin) {
         }
         return;
     }
-    SendAnalytics("fail", true, true);
+    level::SendGameEvent(analytics::kActionFail, static_cast<int>(startTime));
     if (LevelHud* hud = Hud()) hud->GameOver();
     engine::Log::Info("GameManager: level lost, " + std::to_string(hitCount) + "/" +
                       std::to_string(totalCount) + ", score " + std::to_string(score));
@@ -398,21 +394,6 @@ void GameManager::SetSkyBox(int skyBoxId) {
     engine::RenderSettings& look = level::Look(*this);
     look.skybox = skyboxs[skyBoxId];
     look.RefreshAmbient();
-}
-
-void GameManager::SendAnalytics(const std::string& action, bool withEndTime, bool milestone) {
-    const Global& global = Global::Instance();
-    MusicData* song = MusicManager::Instance().GetMusicData(global.musicId);
-    CarData* car = CarManager::Instance().GetCarData(global.selectCarId);
-    if (!song || !car) return;
-    KVItems items;
-    items.Add("level_mode", LevelMode(song->difficulty));
-    items.Add("level_id", song->id);
-    items.Add("car_name", car->carName);
-    if (withEndTime) items.Add("end_time", static_cast<int>(startTime));
-    items.Add("game_action", action);
-    BrisolSdk::Instance().DoEventMultiple("Game", items,
-                                          milestone ? EventLevel::Level_6 : EventLevel::Level_0);
 }
 
 }  // namespace tempolane

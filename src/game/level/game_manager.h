@@ -83,7 +83,6 @@ class GameManager : public engine::ComponentOf<GameManager> {
     void OnRevive();
     void OnChangeColor(int color);
     void Scoring();
-    void SendAnalytics(const std::string& action, bool withEndTime, bool milestone);
     float LevelLength(const NoteConfig& chart) const;
     LevelHud* Hud() const;
 

@@ -4,14 +4,15 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/scene/template_props.h"
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 #include "game/global.h"
 #include "game/level/level_services.h"
 #include "game/level/note.h"
+#include "game/level/note_curve.h"
 #include "game/level/template_lists.h"
 
 namespace tempolane {
@@ -75,17 +76,7 @@ engine::GameObject* NoteManager::GetPrefab(std::string_view name) const {
 }
 
 float NoteManager::GetCurveFunction(float time, int functionId) {
-    float t = time / 1000.0f;
-    switch (functionId) {
-        case 1:
-            return std::cos(t);
-        case 2:
-            return std::sin(1.5707964f + t * 3.1415927f);
-        case 3:
-            return std::sin(t * 6.2831855f / 3.0f) + 0.5f * std::sin(t * (-12.566371f) / 3.0f);
-        default:
-            return std::sin(t);
-    }
+    return game::NoteCurve(time, functionId);
 }
 
 void NoteManager::Reset(const NoteConfig& noteConfig) {

@@ -17,6 +17,7 @@
 #include "engine/ui/ui_tweens.h"
 #include "game/global.h"
 #include "game/level/game_manager.h"
+#include "game/level/level_analytics.h"
 #include "game/level/level_commands.h"
 #include "game/level/level_result.h"
 #include "game/level/level_services.h"
@@ -24,6 +25,7 @@
 #include "game/level/template_lists.h"
 #include "meta/car/car_manager.h"
 #include "meta/music/music_manager.h"
+#include "platform/analytics_events.h"
 #include "platform/brisol_sdk.h"
 #include "ui/framework/ui_manager.h"
 
@@ -47,12 +49,6 @@ void SetShown(const engine::Ref<T>& ref, bool shown) {
 
 engine::RectTransform* RectOf(engine::GameObject* object) {
     return object ? object->GetComponent<engine::RectTransform>() : nullptr;
-}
-
-int LevelMode(const std::string& difficulty) {
-    if (difficulty == "hard") return 2;
-    if (difficulty == "crazy") return 3;
-    return 1;
 }
 
 }  // namespace
@@ -130,20 +126,6 @@ void GameView::Hide(bool isAnime) {
     if (const auto& home = LevelScreens::Instance().showHome) home();
 }
 
-void GameView::SendGameEvent(const char* action, bool milestone) const {
-    const Global& global = Global::Instance();
-    MusicData* song = MusicManager::Instance().GetMusicData(global.musicId);
-    CarData* car = CarManager::Instance().GetCarData(global.selectCarId);
-    if (!song || !car) return;
-    KVItems items;
-    items.Add("level_mode", LevelMode(song->difficulty));
-    items.Add("level_id", song->id);
-    items.Add("car_name", car->carName);
-    items.Add("game_action", action);
-    BrisolSdk::Instance().DoEventMultiple("Game", items,
-                                          milestone ? EventLevel::Level_6 : EventLevel::Level_0);
-}
-
 engine::GameObject* GameView::TitleBanner() const {
     engine::Text* title = musicName.get();
     return title ? title->gameObject()->parent() : nullptr;
@@ -164,7 +146,7 @@ void GameView::Reset(bool isStart) {
             engine::Log::Error("mData == null || cData == null");
             return;
         }
-        SendGameEvent("start", true);
+        level::SendGameEvent(analytics::kActionStart);
     }
     score = 0;
     if (auto* text = scoreText.get()) text->SetText("Score: 0");
@@ -223,7 +205,7 @@ void GameView::ShowWarning(engine::Animation* tips) {
 }
 
 void GameView::StartGame() {
-    SendGameEvent("tap", false);
+    level::SendGameEvent(analytics::kActionTap);
     SetShown(startBtn, false);
     if (auto* rect = RectOf(TitleBanner()))
         engine::UiTween::AnchorMoveY(rect, 180.0f, 0.3f).SetEase(engine::Ease::InSine);

@@ -78,7 +78,6 @@ class GameView : public ViewOf<GameView>, public LevelHud {
     void Awake() override;
 
   private:
-    void SendGameEvent(const char* action, bool milestone) const;
     void ShowWarning(engine::Animation* tips);
     void PlaceAt(engine::GameObject* element, float x, float y);
     void ShowBadge(engine::GameObject* shown, engine::GameObject* hidden);
