@@ -83,6 +83,7 @@ GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent,
                                bool worldPositionStays) {
     CloneMap map;
     std::unique_ptr<GameObject> copy = CopyTree(original, map);
+    map.Seal();
     std::vector<Component*> components;
     copy->CollectComponents(components);
     for (Component* c : components) c->RemapReferences(map);
