@@ -29,6 +29,7 @@ namespace engine {
 // tree is small and mapped all at once, so a sorted flat list beats a hash map.
 class CloneMap {
   public:
+    CloneMap() { entries_.reserve(kTypicalTree); }
     void Add(const Object& original, Object& copy) {
         sorted_ = sorted_ && (entries_.empty() || Before(entries_.back().first, original.id()));
         entries_.emplace_back(original.id(), &copy);
@@ -61,6 +62,7 @@ class CloneMap {
         return a.slot != b.slot ? a.slot < b.slot : a.generation < b.generation;
     }
 
+    static constexpr size_t kTypicalTree = 16;  // a template's objects and components
     std::vector<std::pair<ObjectId, Object*>> entries_;
     bool sorted_ = true;
 };
