@@ -159,6 +159,7 @@ void GameObject::CollectComponentRefs(std::vector<Ref<Component>>& out) const {
 void GameObject::RefreshSubtree() {
     // Held by Ref: a hook may destroy a component further on in the list.
     std::vector<Ref<Component>> all;
+    all.reserve(kTypicalComponents);
     CollectComponentRefs(all);
     for (auto& ref : all)
         if (Component* c = ref.get()) c->RefreshState();

@@ -139,6 +139,8 @@ class GameObject final : public Object {
         for (auto* c : GetComponents<T>()) out.push_back(c);
         for (const auto& c : children_) c->CollectInChildren(out, includeInactive);
     }
+    // Room for a small subtree's components, so collecting them allocates once.
+    static constexpr size_t kTypicalComponents = 16;
     void CollectComponents(std::vector<Component*>& out) const;
     void CollectComponentRefs(std::vector<Ref<Component>>& out) const;
     void RefreshSubtree();
