@@ -151,10 +151,16 @@ void GameObject::CollectComponents(std::vector<Component*>& out) const {
     for (const auto& c : children_) c->CollectComponents(out);
 }
 
+void GameObject::CollectComponentRefs(std::vector<Ref<Component>>& out) const {
+    for (const auto& c : components_) out.emplace_back(c.get());
+    for (const auto& c : children_) c->CollectComponentRefs(out);
+}
+
 void GameObject::RefreshSubtree() {
-    std::vector<Component*> raw;
-    CollectComponents(raw);
-    std::vector<Ref<Component>> all(raw.begin(), raw.end());
+    // Held by Ref: a hook may destroy a component further on in the list.
+    std::vector<Ref<Component>> all;
+    all.reserve(kTypicalComponents);
+    CollectComponentRefs(all);
     for (auto& ref : all)
         if (Component* c = ref.get()) c->RefreshState();
 }

@@ -3,9 +3,11 @@
 // children and components. The scene owns every object; other code holds
 // Ref<GameObject> or uses raw pointers only within a frame.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene/component.h"
@@ -67,15 +69,14 @@ class GameObject final : public Object {
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->isDestroying()) return typed;
+            if (auto* typed = As<T>(c.get()); typed && !c->isDestroying()) return typed;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->isDestroying())
-                out.push_back(typed);
+            if (auto* typed = As<T>(c.get()); typed && !c->isDestroying()) out.push_back(typed);
         return out;
     }
     // This object first, then the children depth-first, in child order.
@@ -110,13 +111,38 @@ class GameObject final : public Object {
     friend class Scene;
     friend class Component;
 
+    // The outcome of a cast depends only on the component's dynamic type, so it
+    // is worked out once per type and remembered: lookups run for every object
+    // placed, and a failed dynamic_cast walks the whole class hierarchy.
+    template <class T>
+    static T* As(Component* c) {
+        struct Known {
+            const std::type_info* type;
+            bool isT;
+            std::ptrdiff_t offset;
+        };
+        thread_local std::vector<Known> known;
+        const std::type_info* type = &typeid(*c);
+        for (const Known& k : known)
+            if (k.type == type)
+                return k.isT ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset)
+                             : nullptr;
+        T* cast = dynamic_cast<T*>(c);
+        std::ptrdiff_t offset =
+            cast ? reinterpret_cast<const char*>(cast) - reinterpret_cast<const char*>(c) : 0;
+        known.push_back({type, cast != nullptr, offset});
+        return cast;
+    }
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (auto* c : GetComponents<T>()) out.push_back(c);
         for (const auto& c : children_) c->CollectInChildren(out, includeInactive);
     }
+    // Room for a small subtree's components, so collecting them allocates once.
+    static constexpr size_t kTypicalComponents = 16;
     void CollectComponents(std::vector<Component*>& out) const;
+    void CollectComponentRefs(std::vector<Ref<Component>>& out) const;
     void RefreshSubtree();
     std::unique_ptr<GameObject> DetachFromParent();
     void MarkDestroying();

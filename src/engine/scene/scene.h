@@ -13,10 +13,10 @@
 // Clear from inside one) is refused with a log line; Destroy is the call to
 // make there, and the end of the frame carries it out.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/game_object.h"
@@ -25,16 +25,28 @@
 
 namespace engine {
 
-// Maps each object and component of an original tree to its copy.
+// Maps each object and component of an original tree to its copy. A copied
+// tree is small and mapped all at once, so a sorted flat list beats a hash map.
 class CloneMap {
   public:
-    void Add(const Object& original, Object& copy) { map_[original.id()] = &copy; }
+    CloneMap() { entries_.reserve(kTypicalTree); }
+    void Add(const Object& original, Object& copy) {
+        sorted_ = sorted_ && (entries_.empty() || Before(entries_.back().first, original.id()));
+        entries_.emplace_back(original.id(), &copy);
+    }
+    // Call once every object is added, before the first Map.
+    void Seal() {
+        if (!sorted_) std::sort(entries_.begin(), entries_.end(), ByOriginal);
+        sorted_ = true;
+    }
     // The copy of `original`, or `original` itself when it lies outside the copied tree.
     template <class T>
     T* Map(T* original) const {
         if (!original) return nullptr;
-        auto it = map_.find(original->id());
-        return it == map_.end() ? original : static_cast<T*>(it->second);
+        std::pair<ObjectId, Object*> key{original->id(), nullptr};
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), key, ByOriginal);
+        return it == entries_.end() || it->first != key.first ? original
+                                                              : static_cast<T*>(it->second);
     }
     template <class T>
     void Remap(Ref<T>& ref) const {
@@ -42,7 +54,17 @@ class CloneMap {
     }
 
   private:
-    std::unordered_map<ObjectId, Object*> map_;
+    static bool ByOriginal(const std::pair<ObjectId, Object*>& a,
+                           const std::pair<ObjectId, Object*>& b) {
+        return Before(a.first, b.first);
+    }
+    static bool Before(ObjectId a, ObjectId b) {
+        return a.slot != b.slot ? a.slot < b.slot : a.generation < b.generation;
+    }
+
+    static constexpr size_t kTypicalTree = 16;  // a template's objects and components
+    std::vector<std::pair<ObjectId, Object*>> entries_;
+    bool sorted_ = true;
 };
 
 class Scene {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
@@ -25,7 +27,31 @@ constexpr float kTrapBeside = 3.5f;
 constexpr float kMoveReach = 4.0f;
 constexpr size_t kGateDigit = 6;  // the character after "Change"
 
+// A whole number below 2^24 is exact in float, so its digits are the shortest
+// that read back; to_chars writes them plainly unless the exponent form (as
+// "1e+05") is shorter. Empty when that, or a fraction, calls for to_chars.
+std::optional<std::string> WholeTimeText(float time) {
+    constexpr float kExactLimit = 16777216.0f;
+    if (!(std::fabs(time) < kExactLimit) || time == 0.0f || std::trunc(time) != time)
+        return std::nullopt;
+    char digits[16];
+    auto end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<long>(std::fabs(time))).ptr;
+    const long length = end - digits;
+    long significant = length;
+    while (significant > 1 && digits[significant - 1] == '0') --significant;
+    const long exponentForm = significant + (significant > 1 ? 1 : 0) + 4;  // d.ddde+XX
+    if (length > exponentForm) return std::nullopt;
+    std::string text = time < 0.0f ? "-" : "";
+    text.append(digits, end);
+    return text;
+}
+
+// The shortest text that reads back as `time` (std::to_chars). Chart times are
+// mostly whole milliseconds, written here directly: every placed object is
+// named by one, and the general conversion costs more than the rest of a name.
 std::string TimeText(float time) {
+    if (std::optional<std::string> whole = WholeTimeText(time)) return std::move(*whole);
     char buffer[32];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, time);
     return std::string(buffer, result.ptr);
