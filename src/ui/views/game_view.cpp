@@ -259,7 +259,7 @@ void GameView::AddScore(int points, int colorId) {
     if (!text) return;
     engine::GameObject* object = text->gameObject();
     object->SetActive(true);
-    text->SetText("+" + std::to_string(points));
+    text->SetText(std::string("+").append(std::to_string(points)));
     const auto& colors = Global::Instance().scoreColors;
     text->SetColor(ColorOf(colors[std::clamp(colorId, 0, 3)]));
     engine::RectTransform* rect = RectOf(object);
@@ -276,7 +276,7 @@ void GameView::AddScore(int points, int colorId) {
 
 void GameView::SetScore(int value) {
     score = value;
-    if (auto* text = scoreText.get()) text->SetText("Score: " + std::to_string(value));
+    if (auto* text = scoreText.get()) text->SetText(std::string("Score: ").append(std::to_string(value)));
 }
 
 void GameView::SetCoin(int value) {
@@ -288,7 +288,7 @@ void GameView::SetCombo(int combo) {
         ShowMiss();
         return;
     }
-    if (auto* text = comboText.get()) text->SetText("x" + std::to_string(combo));
+    if (auto* text = comboText.get()) text->SetText(std::string("x").append(std::to_string(combo)));
     ShowCombo();
 }
 
