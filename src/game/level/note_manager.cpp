@@ -34,7 +34,7 @@ std::optional<std::string> WholeTimeText(float time) {
     constexpr float kExactLimit = 16777216.0f;
     if (!(std::fabs(time) < kExactLimit) || time == 0.0f || std::trunc(time) != time)
         return std::nullopt;
-    char digits[16];
+    char digits[16] = {};
     auto end =
         std::to_chars(digits, digits + sizeof digits, static_cast<long>(std::fabs(time))).ptr;
     const long length = end - digits;
