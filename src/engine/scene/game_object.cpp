@@ -35,6 +35,7 @@ bool GameObject::isPendingDestroy() const {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    if (parent_) parent_->ChildrenChanged();
     RefreshSubtree();
 }
 
@@ -69,6 +70,7 @@ void GameObject::SetSiblingIndex(size_t index) {
     auto self = std::move(siblings[from]);
     siblings.erase(siblings.begin() + static_cast<long>(from));
     siblings.insert(siblings.begin() + static_cast<long>(index), std::move(self));
+    parent_->ChildrenChanged();
 }
 
 void GameObject::SetAsLastSibling() {
@@ -82,6 +84,7 @@ std::unique_ptr<GameObject> GameObject::DetachFromParent() {
                            [&](const auto& c) { return c.get() == this; });
     std::unique_ptr<GameObject> self = std::move(*it);
     siblings.erase(it);
+    parent_->ChildrenChanged();
     parent_ = nullptr;
     return self;
 }
@@ -102,6 +105,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (!self) return;  // a detached tree is moved with Scene::Adopt
     parent_ = target;
     target->children_.push_back(std::move(self));
+    target->ChildrenChanged();
     if (worldPositionStays) {
         transform_.SetPosition(position);
         transform_.SetRotation(rotation);
@@ -149,6 +153,16 @@ void GameObject::SendTriggerEnter(Collider& other) {
 void GameObject::CollectComponents(std::vector<Component*>& out) const {
     for (const auto& c : components_) out.push_back(c.get());
     for (const auto& c : children_) c->CollectComponents(out);
+}
+
+const std::vector<GameObject*>& GameObject::activeChildren() const {
+    if (activeChildrenStale_) {
+        activeChildren_.clear();
+        for (const auto& c : children_)
+            if (c->activeSelf_) activeChildren_.push_back(c.get());
+        activeChildrenStale_ = false;
+    }
+    return activeChildren_;
 }
 
 void GameObject::RefreshSubtree() {

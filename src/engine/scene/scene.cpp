@@ -50,6 +50,7 @@ GameObject* Scene::Adopt(std::unique_ptr<GameObject> object, GameObject* parent)
     GameObject* target = parent ? parent : root_.get();
     raw->parent_ = target;
     target->children_.push_back(std::move(object));
+    target->ChildrenChanged();
     raw->RefreshSubtree();
     return raw;
 }
@@ -152,10 +153,8 @@ void CollectActive(const GameObject& object, std::vector<Component*>& out) {
     for (size_t i = 0; i < object.componentCount(); ++i)
         if (Component* c = object.component(i); c->enabled() && !c->isDestroying())
             out.push_back(c);
-    for (size_t i = 0; i < object.childCount(); ++i)
-        if (const GameObject* child = object.child(i);
-            child->activeSelf() && !child->isDestroying())
-            CollectActive(*child, out);
+    for (const GameObject* child : object.activeChildren())
+        if (!child->isDestroying()) CollectActive(*child, out);
 }
 
 }  // namespace
