@@ -139,6 +139,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->owner_ = this;
     components_.push_back(std::move(component));
+    scene_->HierarchyChanged();
     raw->RefreshState();
     return raw;
 }
@@ -153,6 +154,11 @@ void GameObject::SendTriggerEnter(Collider& other) {
 void GameObject::CollectComponents(std::vector<Component*>& out) const {
     for (const auto& c : components_) out.push_back(c.get());
     for (const auto& c : children_) c->CollectComponents(out);
+}
+
+void GameObject::ChildrenChanged() {
+    activeChildrenStale_ = true;
+    scene_->HierarchyChanged();
 }
 
 const std::vector<GameObject*>& GameObject::activeChildren() const {
@@ -175,6 +181,7 @@ void GameObject::RefreshSubtree() {
 
 void GameObject::MarkDestroying() {
     destroying_ = true;
+    scene_->HierarchyChanged();
     for (const auto& c : children_) c->MarkDestroying();
 }
 

@@ -121,7 +121,7 @@ class GameObject final : public Object {
         for (const auto& c : children_) c->CollectInChildren(out, includeInactive);
     }
     void CollectComponents(std::vector<Component*>& out) const;
-    void ChildrenChanged() { activeChildrenStale_ = true; }
+    void ChildrenChanged();
     void RefreshSubtree();
     std::unique_ptr<GameObject> DetachFromParent();
     void MarkDestroying();

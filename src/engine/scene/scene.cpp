@@ -159,10 +159,13 @@ void CollectActive(const GameObject& object, std::vector<Component*>& out) {
 
 }  // namespace
 
-std::vector<Component*> Scene::ActiveComponents() const {
-    std::vector<Component*> all;
-    CollectActive(*root_, all);
-    return all;
+const std::vector<Component*>& Scene::ActiveComponents() {
+    if (!ActiveComponentsCurrent()) {
+        active_.clear();
+        CollectActive(*root_, active_);
+        activeVersion_ = hierarchyVersion_;
+    }
+    return active_;
 }
 
 bool Scene::RefuseDuringWalk(std::string_view call, std::string_view instead) const {
@@ -178,16 +181,19 @@ void Scene::Update(float dt) {
     // state checks skip what changed meanwhile.
     if (RefuseDuringWalk("Update", "the engine updates the scene once a frame")) return;
     Walk walk(busy_, walk_, "Scene::Update");
-    std::vector<Component*> components = ActiveComponents();
+    // A copy: a hook that changes the hierarchy must not rebuild the list under this loop.
+    const std::vector<Component*> components = ActiveComponents();
     for (Component* c : components) c->RunStart();
+    // While nothing changed since the list was made, all of it is still active and enabled.
     for (Component* c : components)
-        if (c->started_ && c->isActiveAndEnabled()) c->Update(dt);
+        if (c->started_ && (ActiveComponentsCurrent() || c->isActiveAndEnabled())) c->Update(dt);
 }
 
 void Scene::LateUpdate(float dt) {
     if (RefuseDuringWalk("LateUpdate", "the engine updates the scene once a frame")) return;
     Walk walk(busy_, walk_, "Scene::LateUpdate");
-    for (Component* c : ActiveComponents())
+    const std::vector<Component*> components = ActiveComponents();
+    for (Component* c : components)
         if (c->started_) c->LateUpdate(dt);
 }
 
@@ -215,6 +221,7 @@ void Scene::FlushDestroyed() {
             c->RunDestroy();
             auto& list = c->owner_->components_;
             std::erase_if(list, [c](const auto& owned) { return owned.get() == c; });
+            HierarchyChanged();
         }
         auto objects = std::move(pendingObjects_);
         pendingObjects_.clear();

@@ -139,6 +139,11 @@ TEST(Lifecycle, UpdateOrderFollowsEveryChangeToTheChildren) {
     scene.CreateObject("R3", rows)->AddComponent<Recorder>(log, "R3");
     frame();
     EXPECT_EQ(frame(), (HookLog{"R1:Update", "R3:Update", "R0:Update"}));
+    row[1]->GetComponent<Recorder>()->SetEnabled(false);
+    EXPECT_EQ(frame(), (HookLog{"R3:Update", "R0:Update"}));
+    row[0]->AddComponent<Recorder>(log, "R0b");
+    frame();
+    EXPECT_EQ(frame(), (HookLog{"R3:Update", "R0:Update", "R0b:Update"}));
 }
 
 TEST(Lifecycle, ObjectsMadeAndDestroyedDuringUpdateAreSafe) {
