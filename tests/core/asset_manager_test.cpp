@@ -141,7 +141,8 @@ TEST_F(AssetManagerTest, ASceneLoadReplacesTheContentButKeepsWhatIsKept) {
 
     std::vector<float> progress;
     bool done = false;
-    assets().LoadSceneAsync("Level", [&](float p) { progress.push_back(p); }, [&] { done = true; }, false);
+    assets().LoadSceneAsync(
+        "Level", [&](float p) { progress.push_back(p); }, [&] { done = true; }, false);
     for (int i = 0; i < 90 && !done; ++i) Settle(1);
     ASSERT_TRUE(done);
     engine().Step();
@@ -150,12 +151,14 @@ TEST_F(AssetManagerTest, ASceneLoadReplacesTheContentButKeepsWhatIsKept) {
     EXPECT_EQ(engine().scene().Find("Platform"), kept);
     // The bar climbs no faster than 1.0 a second and ends exactly at 1.
     ASSERT_GE(progress.size(), 60u);
-    for (size_t i = 1; i < progress.size(); ++i) EXPECT_LE(progress[i] - progress[i - 1], 1.0f / 60 + 1e-5f);
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_LE(progress[i] - progress[i - 1], 1.0f / 60 + 1e-5f);
     EXPECT_EQ(progress.back(), 1.0f);
 
     bool again = false;
     engine::LogCapture log;
-    assets().LoadSceneAsync("Missing", nullptr, [&] { again = true; }, true);
+    assets().LoadSceneAsync(
+        "Missing", nullptr, [&] { again = true; }, true);
     Settle();
     EXPECT_TRUE(again) << "a scene that cannot load still reports, with an error";
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "scene Missing could not be loaded"));

@@ -6,7 +6,7 @@
 namespace coretest {
 
 class CoreTest : public testsupport::GameTest {
-protected:
+  protected:
     CoreTest() { Restart(); }
 };
 

@@ -12,12 +12,13 @@ namespace {
 
 // A small loopback server that serves one PNG.
 class ImageServer {
-public:
+  public:
     ImageServer() {
         std::vector<uint8_t> pixels(3 * 2 * 4, 255);
         stbi_write_png_to_func(
             [](void* ctx, void* data, int size) {
-                static_cast<std::string*>(ctx)->append(static_cast<char*>(data), static_cast<size_t>(size));
+                static_cast<std::string*>(ctx)->append(static_cast<char*>(data),
+                                                       static_cast<size_t>(size));
             },
             &png_, 3, 2, 4, pixels.data(), 3 * 4);
         server_.Get("/cover.png", [this](const httplib::Request&, httplib::Response& res) {
@@ -32,9 +33,11 @@ public:
         server_.stop();
         thread_.join();
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
-private:
+  private:
     httplib::Server server_;
     std::string png_;
     int port_ = 0;
@@ -63,6 +66,7 @@ TEST_F(WebImageTest, ADownloadedImageLandsWholeInItsHolderAndAFailureIsLogged) {
 
     engine::LogCapture log;
     tempolane::Utils::WebRequestGetImage(holder, server.Url("/missing.png"));
-    StepUntil(engine(), [&] { return log.Contains(engine::LogLevel::Warning, "WebRequestGetImage"); });
+    StepUntil(engine(),
+              [&] { return log.Contains(engine::LogLevel::Warning, "WebRequestGetImage"); });
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "404"));
 }

@@ -122,7 +122,6 @@ class SongTest : public testsupport::GameTest {
         return object ? object->GetComponent<engine::AudioSource>() : nullptr;
     }
 
-
     // Writes the song list and each song's chart under the area "Test".
     void WriteSongs(const std::vector<SongSpec>& songs) {
         engine::Json list = engine::Json::array();

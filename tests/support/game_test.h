@@ -16,7 +16,7 @@
 namespace testsupport {
 
 class GameTest : public ::testing::Test {
-public:
+  public:
     ~GameTest() override { context_.reset(); }
 
     // A new context on the same folders, like the game started again.

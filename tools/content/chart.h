@@ -27,7 +27,6 @@ std::string ChartJson(const Chart& chart);
 inline constexpr double kRoadSpeed = 70;  // units per second along the road
 inline constexpr int kCurveCount = 4;     // the level picks one of these per run
 
-
 // A moving note: where it is placed and the local x bounds it turns at.
 struct MovingNote {
     float offset = 0, min = 0, max = 0;

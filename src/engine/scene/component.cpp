@@ -28,6 +28,7 @@ bool Component::isPendingDestroy() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (owner_) owner_->scene().HierarchyChanged();
     RefreshState();
 }
 
@@ -62,6 +63,7 @@ void Component::RunDestroy() {
         OnDisable();
     }
     destroying_ = true;
+    scene().HierarchyChanged();
     scene().componentDestroyed(*this);
     if (awoken_) OnDestroy();
 }

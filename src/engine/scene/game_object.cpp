@@ -35,6 +35,7 @@ bool GameObject::isPendingDestroy() const {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    if (parent_) parent_->ChildrenChanged();
     RefreshSubtree();
 }
 
@@ -69,6 +70,7 @@ void GameObject::SetSiblingIndex(size_t index) {
     auto self = std::move(siblings[from]);
     siblings.erase(siblings.begin() + static_cast<long>(from));
     siblings.insert(siblings.begin() + static_cast<long>(index), std::move(self));
+    parent_->ChildrenChanged();
 }
 
 void GameObject::SetAsLastSibling() {
@@ -82,6 +84,7 @@ std::unique_ptr<GameObject> GameObject::DetachFromParent() {
                            [&](const auto& c) { return c.get() == this; });
     std::unique_ptr<GameObject> self = std::move(*it);
     siblings.erase(it);
+    parent_->ChildrenChanged();
     parent_ = nullptr;
     return self;
 }
@@ -102,6 +105,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (!self) return;  // a detached tree is moved with Scene::Adopt
     parent_ = target;
     target->children_.push_back(std::move(self));
+    target->ChildrenChanged();
     if (worldPositionStays) {
         transform_.SetPosition(position);
         transform_.SetRotation(rotation);
@@ -135,6 +139,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->owner_ = this;
     components_.push_back(std::move(component));
+    scene_->HierarchyChanged();
     raw->RefreshState();
     return raw;
 }
@@ -156,6 +161,21 @@ void GameObject::CollectComponentRefs(std::vector<Ref<Component>>& out) const {
     for (const auto& c : children_) c->CollectComponentRefs(out);
 }
 
+void GameObject::ChildrenChanged() {
+    activeChildrenStale_ = true;
+    scene_->HierarchyChanged();
+}
+
+const std::vector<GameObject*>& GameObject::activeChildren() const {
+    if (activeChildrenStale_) {
+        activeChildren_.clear();
+        for (const auto& c : children_)
+            if (c->activeSelf_) activeChildren_.push_back(c.get());
+        activeChildrenStale_ = false;
+    }
+    return activeChildren_;
+}
+
 void GameObject::RefreshSubtree() {
     // Held by Ref: a hook may destroy a component further on in the list.
     std::vector<Ref<Component>> all;
@@ -167,6 +187,7 @@ void GameObject::RefreshSubtree() {
 
 void GameObject::MarkDestroying() {
     destroying_ = true;
+    scene_->HierarchyChanged();
     for (const auto& c : children_) c->MarkDestroying();
 }
 

@@ -51,6 +51,10 @@ class GameObject final : public Object {
     size_t childCount() const { return children_.size(); }
     GameObject* child(size_t index) const;
     std::vector<GameObject*> children() const;
+    // The children whose own flag is on, in child order. Kept until a child is
+    // added, removed, moved or switched, so a frame's walk skips a long list of
+    // hidden children without looking at each one.
+    const std::vector<GameObject*>& activeChildren() const;
     size_t siblingIndex() const;
     void SetSiblingIndex(size_t index);
     void SetAsLastSibling();
@@ -143,6 +147,7 @@ class GameObject final : public Object {
     static constexpr size_t kTypicalComponents = 16;
     void CollectComponents(std::vector<Component*>& out) const;
     void CollectComponentRefs(std::vector<Ref<Component>>& out) const;
+    void ChildrenChanged();
     void RefreshSubtree();
     std::unique_ptr<GameObject> DetachFromParent();
     void MarkDestroying();
@@ -159,6 +164,8 @@ class GameObject final : public Object {
     Transform transform_;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::vector<GameObject*> activeChildren_;
+    mutable bool activeChildrenStale_ = true;
 };
 
 template <class T>

@@ -50,6 +50,7 @@ GameObject* Scene::Adopt(std::unique_ptr<GameObject> object, GameObject* parent)
     GameObject* target = parent ? parent : root_.get();
     raw->parent_ = target;
     target->children_.push_back(std::move(object));
+    target->ChildrenChanged();
     raw->RefreshSubtree();
     return raw;
 }
@@ -154,18 +155,19 @@ void CollectActive(const GameObject& object, std::vector<Component*>& out) {
     for (size_t i = 0; i < object.componentCount(); ++i)
         if (Component* c = object.component(i); c->enabled() && !c->isDestroying())
             out.push_back(c);
-    for (size_t i = 0; i < object.childCount(); ++i)
-        if (const GameObject* child = object.child(i);
-            child->activeSelf() && !child->isDestroying())
-            CollectActive(*child, out);
+    for (const GameObject* child : object.activeChildren())
+        if (!child->isDestroying()) CollectActive(*child, out);
 }
 
 }  // namespace
 
-std::vector<Component*> Scene::ActiveComponents() const {
-    std::vector<Component*> all;
-    CollectActive(*root_, all);
-    return all;
+const std::vector<Component*>& Scene::ActiveComponents() {
+    if (!ActiveComponentsCurrent()) {
+        active_.clear();
+        CollectActive(*root_, active_);
+        activeVersion_ = hierarchyVersion_;
+    }
+    return active_;
 }
 
 bool Scene::RefuseDuringWalk(std::string_view call, std::string_view instead) const {
@@ -181,16 +183,19 @@ void Scene::Update(float dt) {
     // state checks skip what changed meanwhile.
     if (RefuseDuringWalk("Update", "the engine updates the scene once a frame")) return;
     Walk walk(busy_, walk_, "Scene::Update");
-    std::vector<Component*> components = ActiveComponents();
+    // A copy: a hook that changes the hierarchy must not rebuild the list under this loop.
+    const std::vector<Component*> components = ActiveComponents();
     for (Component* c : components) c->RunStart();
+    // While nothing changed since the list was made, all of it is still active and enabled.
     for (Component* c : components)
-        if (c->started_ && c->isActiveAndEnabled()) c->Update(dt);
+        if (c->started_ && (ActiveComponentsCurrent() || c->isActiveAndEnabled())) c->Update(dt);
 }
 
 void Scene::LateUpdate(float dt) {
     if (RefuseDuringWalk("LateUpdate", "the engine updates the scene once a frame")) return;
     Walk walk(busy_, walk_, "Scene::LateUpdate");
-    for (Component* c : ActiveComponents())
+    const std::vector<Component*> components = ActiveComponents();
+    for (Component* c : components)
         if (c->started_) c->LateUpdate(dt);
 }
 
@@ -218,6 +223,7 @@ void Scene::FlushDestroyed() {
             c->RunDestroy();
             auto& list = c->owner_->components_;
             std::erase_if(list, [c](const auto& owned) { return owned.get() == c; });
+            HierarchyChanged();
         }
         auto objects = std::move(pendingObjects_);
         pendingObjects_.clear();

@@ -14,6 +14,7 @@
 // make there, and the end of the frame carries it out.
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -132,7 +133,13 @@ class Scene {
 
   private:
     friend class GameObject;
-    std::vector<Component*> ActiveComponents() const;
+    friend class Component;
+    // The active and enabled components in update order. Kept from one walk to
+    // the next until an object or component is added, removed, moved, switched
+    // or destroyed, so a frame in which nothing of that changed walks no tree.
+    const std::vector<Component*>& ActiveComponents();
+    bool ActiveComponentsCurrent() const { return activeVersion_ == hierarchyVersion_; }
+    void HierarchyChanged() { ++hierarchyVersion_; }
     std::unique_ptr<GameObject> CopyTree(const GameObject& original, CloneMap& map);
     void TearDown(GameObject& object);
     // Logs and returns false when a walk runs; `instead` says what to call.
@@ -145,6 +152,9 @@ class Scene {
     std::vector<Ref<GameObject>> pendingObjects_;
     std::vector<Ref<Component>> pendingComponents_;
     std::vector<Ref<GameObject>> kept_;
+    std::vector<Component*> active_;
+    uint64_t hierarchyVersion_ = 1;
+    uint64_t activeVersion_ = 0;
 };
 
 // Shorthands for game code.

@@ -10,9 +10,9 @@
 
 namespace game::reach {
 
-inline constexpr float kRowSpacing = 1.5f;   // lateral step between the entries of a row
-inline constexpr float kTrapBeside = 3.5f;   // a trap's distance from its row's nearest note
-inline constexpr float kSteerRange = 3.0f;   // the car's lateral range either side of the centre
+inline constexpr float kRowSpacing = 1.5f;  // lateral step between the entries of a row
+inline constexpr float kTrapBeside = 3.5f;  // a trap's distance from its row's nearest note
+inline constexpr float kSteerRange = 3.0f;  // the car's lateral range either side of the centre
 
 inline constexpr float kCarHalfWidth = 1.0f;
 inline constexpr float kCarHalfLength = 1.0f;

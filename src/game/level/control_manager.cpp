@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/scene/template_props.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 #include "game/global.h"
 #include "game/level/level_commands.h"
 #include "game/level/level_services.h"

@@ -1,7 +1,7 @@
 #include "game/level/level_components.h"
 
-#include "engine/scene/component_registry.h"
 #include "engine/render/particle_system.h"
+#include "engine/scene/component_registry.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "game/level/control_manager.h"

@@ -8,8 +8,8 @@
 #include "engine/input/touch_input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_settings.h"
-#include "engine/time/random.h"
 #include "engine/tasks/tasks.h"
+#include "engine/time/random.h"
 #include "engine/time/time.h"
 #include "engine/tween/tween_manager.h"
 

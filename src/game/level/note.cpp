@@ -1,11 +1,11 @@
 #include "game/level/note.h"
 
-#include "engine/scene/template_props.h"
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 #include "game/level/level_commands.h"
 #include "game/level/template_lists.h"
 

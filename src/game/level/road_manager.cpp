@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/template_props.h"
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template_props.h"
 #include "game/global.h"
 #include "game/level/level_services.h"
 #include "game/level/template_lists.h"

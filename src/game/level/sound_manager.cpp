@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "core/game_context.h"
-#include "engine/scene/template_props.h"
 #include "engine/audio/audio_source.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/template_props.h"
 #include "game/level/level_services.h"
 
 namespace tempolane {

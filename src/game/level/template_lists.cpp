@@ -1,8 +1,8 @@
 #include "game/level/template_lists.h"
 
-#include "engine/scene/template_props.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/template_props.h"
 #include "game/level/level_services.h"
 
 namespace tempolane::level {

@@ -276,7 +276,8 @@ void GameView::AddScore(int points, int colorId) {
 
 void GameView::SetScore(int value) {
     score = value;
-    if (auto* text = scoreText.get()) text->SetText(std::string("Score: ").append(std::to_string(value)));
+    if (auto* text = scoreText.get())
+        text->SetText(std::string("Score: ").append(std::to_string(value)));
 }
 
 void GameView::SetCoin(int value) {

@@ -1,9 +1,8 @@
 #include "engine/json/json.h"
 
-#include "engine/json/fields.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/json/fields.h"
 #include "engine/log/log.h"
 
 using namespace engine;

@@ -131,8 +131,10 @@ TEST_F(RenderLoading, BadFieldsWarnAndKeepTheirDefaults) {
     };
     const Case cases[] = {
         {R"({"material": "Road"})", "a material is an object"},
-        {R"({"material": {"floats": {"_SwerveX": "wide"}}})", "\"_SwerveX\" should be a finite number"},
-        {R"({"material": {"colors": {"_RimColor": "#GG0000"}}})", "\"_RimColor\" should be a colour"},
+        {R"({"material": {"floats": {"_SwerveX": "wide"}}})",
+         "\"_SwerveX\" should be a finite number"},
+        {R"({"material": {"colors": {"_RimColor": "#GG0000"}}})",
+         "\"_RimColor\" should be a colour"},
         {R"({"material": {"textures": {"_MainTex": "Assets/Textures/none.png"}}})",
          "texture 'Assets/Textures/none.png' not found"},
         {R"({"material": {"floats": [1, 2]}})", "\"floats\" should be an object"},

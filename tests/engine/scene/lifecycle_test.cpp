@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/engine.h"
 #include "scene/recorder.h"
 
@@ -103,6 +105,45 @@ TEST(Lifecycle, UpdateOrderIsHierarchyOrder) {
     log->clear();
     engine.Step();
     EXPECT_EQ(*log, (HookLog{"A.first:Update", "A.second:Update", "A1:Update", "B:Update"}));
+}
+
+// The frame's walk keeps what it learnt about a parent's shown children: every
+// change to them between frames must show up in the next frame's order.
+TEST(Lifecycle, UpdateOrderFollowsEveryChangeToTheChildren) {
+    Engine engine(FixedStep());
+    auto log = std::make_shared<HookLog>();
+    auto& scene = engine.scene();
+    GameObject* rows = scene.CreateObject("Rows");
+    GameObject* other = scene.CreateObject("Other");
+    std::vector<GameObject*> row;
+    for (const char* name : {"R0", "R1", "R2"}) {
+        row.push_back(scene.CreateObject(name, rows));
+        row.back()->AddComponent<Recorder>(log, name);
+    }
+    auto frame = [&] {
+        log->clear();
+        engine.Step();
+        return *log;
+    };
+    frame();
+    EXPECT_EQ(frame(), (HookLog{"R0:Update", "R1:Update", "R2:Update"}));
+    row[1]->SetActive(false);
+    EXPECT_EQ(frame(), (HookLog{"R0:Update", "R2:Update"}));
+    row[1]->SetActive(true);
+    row[2]->SetSiblingIndex(0);
+    EXPECT_EQ(frame(), (HookLog{"R2:Update", "R0:Update", "R1:Update"}));
+    row[0]->SetParent(other);
+    EXPECT_EQ(frame(), (HookLog{"R2:Update", "R1:Update", "R0:Update"}));
+    engine::Destroy(row[2]);
+    frame();
+    scene.CreateObject("R3", rows)->AddComponent<Recorder>(log, "R3");
+    frame();
+    EXPECT_EQ(frame(), (HookLog{"R1:Update", "R3:Update", "R0:Update"}));
+    row[1]->GetComponent<Recorder>()->SetEnabled(false);
+    EXPECT_EQ(frame(), (HookLog{"R3:Update", "R0:Update"}));
+    row[0]->AddComponent<Recorder>(log, "R0b");
+    frame();
+    EXPECT_EQ(frame(), (HookLog{"R3:Update", "R0:Update", "R0b:Update"}));
 }
 
 TEST(Lifecycle, ObjectsMadeAndDestroyedDuringUpdateAreSafe) {

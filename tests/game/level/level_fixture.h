@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/event_manager.h"
-#include "engine/scene/template.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/template.h"
 #include "game/chart/note_config.h"
 #include "game/global.h"
 #include "game/level/control_manager.h"

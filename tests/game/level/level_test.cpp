@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "engine/scene/template.h"
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/template.h"
 #include "game/level/car_reach.h"
 #include "game/level/level_result.h"
 #include "level_fixture.h"
