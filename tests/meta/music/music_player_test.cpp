@@ -108,7 +108,7 @@ class MusicPlayerTest : public PlayerTestBase {
     static constexpr float kSeconds = 0.5f;
 
     void SetUp() override {
-        // A named spec: copying the temporary that NoChart() returns a reference
+        // A named SongSpec: copying the temporary that NoChart() returns a reference
         // to makes GCC's optimiser warn of an uninitialised read.
         SongSpec noChart;
         noChart.NoChart();
