@@ -13,6 +13,7 @@
 #include "engine/scene/template_props.h"
 #include "game/global.h"
 #include "game/level/level_services.h"
+#include "game/level/mesh_walk.h"
 #include "game/level/note.h"
 #include "game/level/note_curve.h"
 #include "game/level/template_lists.h"
@@ -70,14 +71,6 @@ float WorldZ(const engine::GameObject& object) {
 void SetShown(engine::GameObject& object, bool shown) {
     object.SetActive(shown);
     if (engine::GameObject* row = object.parent()) row->SetActive(shown);
-}
-
-template <class F>
-void ForEachMeshRenderer(engine::GameObject& object, F& f) {
-    for (size_t i = 0; i < object.componentCount(); ++i)
-        if (auto* renderer = dynamic_cast<engine::MeshRenderer*>(object.component(i)))
-            if (!renderer->isDestroying()) f(*renderer);
-    for (size_t i = 0; i < object.childCount(); ++i) ForEachMeshRenderer(*object.child(i), f);
 }
 
 }  // namespace
@@ -376,7 +369,8 @@ void NoteManager::WriteBend(std::string_view name, float value) {
     auto write = [name, value](engine::MeshRenderer& renderer) {
         renderer.material()->SetFloat(name, value);
     };
-    ForEachActive([&write](engine::GameObject& object) { ForEachMeshRenderer(object, write); });
+    ForEachActive(
+        [&write](engine::GameObject& object) { level::ForEachMeshRenderer(object, write); });
 }
 
 void NoteManager::Update(float dt) {

@@ -10,19 +10,12 @@
 #include "engine/scene/template_props.h"
 #include "game/global.h"
 #include "game/level/level_services.h"
+#include "game/level/mesh_walk.h"
 #include "game/level/template_lists.h"
 
 namespace tempolane {
 
 namespace {
-
-template <class F>
-void ForEachMeshRenderer(engine::GameObject& object, F& f) {
-    for (size_t i = 0; i < object.componentCount(); ++i)
-        if (auto* renderer = dynamic_cast<engine::MeshRenderer*>(object.component(i)))
-            if (!renderer->isDestroying()) f(*renderer);
-    for (size_t i = 0; i < object.childCount(); ++i) ForEachMeshRenderer(*object.child(i), f);
-}
 
 void SetZ(engine::GameObject& object, float z) {
     engine::Vec3 p = object.transform().position();
@@ -145,13 +138,15 @@ void RoadManager::WriteBend(const char* name, float roadValue, float tunnelValue
         r.material()->SetFloat(name, roadValue);
     };
     for (const auto& piece : roads)
-        if (engine::GameObject* object = piece.get()) ForEachMeshRenderer(*object, roadWrite);
+        if (engine::GameObject* object = piece.get())
+            level::ForEachMeshRenderer(*object, roadWrite);
     for (const auto& building : buildingNodes)
-        if (engine::GameObject* object = building.get()) ForEachMeshRenderer(*object, roadWrite);
+        if (engine::GameObject* object = building.get())
+            level::ForEachMeshRenderer(*object, roadWrite);
     auto tunnelWrite = [name, tunnelValue](engine::MeshRenderer& r) {
         r.material()->SetFloat(name, tunnelValue);
     };
-    if (engine::GameObject* t = tunnel.get()) ForEachMeshRenderer(*t, tunnelWrite);
+    if (engine::GameObject* t = tunnel.get()) level::ForEachMeshRenderer(*t, tunnelWrite);
 }
 
 void RoadManager::Update(float dt) {
