@@ -12,6 +12,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/template_props.h"
 #include "game/global.h"
+#include "game/level/car_reach.h"
 #include "game/level/level_services.h"
 #include "game/level/mesh_walk.h"
 #include "game/level/note.h"
@@ -22,9 +23,10 @@ namespace tempolane {
 
 namespace {
 
-constexpr float kStep = 1.5f;
-constexpr float kHalfStep = 0.75f;
-constexpr float kTrapBeside = 3.5f;
+// The same spacing the chart checker proves charts against.
+constexpr float kStep = game::reach::kRowSpacing;
+constexpr float kHalfStep = kStep / 2.0f;
+constexpr float kTrapBeside = game::reach::kTrapBeside;
 constexpr float kMoveReach = 4.0f;
 constexpr size_t kGateDigit = 6;  // the character after "Change"
 
