@@ -1,9 +1,14 @@
 # One static library per layer, built from every source file under its folder.
 # A layer that has no sources yet is an interface library, so that the layers
 # above can already link it.
+# EXCLUDE names sub-folders that build as libraries of their own (backends that
+# need a library only some machines have).
 function(tempolane_layer name dir)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    foreach(sub ${ARG_EXCLUDE})
+        list(FILTER sources EXCLUDE REGEX "/${dir}/${sub}/")
+    endforeach()
     if(sources)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -17,8 +22,11 @@ endfunction()
 
 # One test executable per layer, from every source file under its test folder.
 function(tempolane_tests name dir)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    foreach(sub ${ARG_EXCLUDE})
+        list(FILTER sources EXCLUDE REGEX "/${dir}/${sub}/")
+    endforeach()
     if(NOT sources)
         return()
     endif()
