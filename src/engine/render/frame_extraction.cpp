@@ -1,7 +1,9 @@
 #include "engine/render/frame_extraction.h"
 
 #include <algorithm>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
+#include <string>
 
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -128,7 +130,7 @@ class Walker {
     }
 
     void Add(DrawItem& item, bool transparent) {
-        item.batchKey = BatchKey(item.material, item.mesh);
+        item.batchKey = BatchKey(item.material, item.mesh, item.texture);
         (transparent ? frame_.transparent : frame_.opaque).push_back(item);
     }
 
@@ -204,10 +206,18 @@ bool IsTransparent(const Material& material) {
     return material.GetFloat("_Transparent") == 1.0f;
 }
 
-uint64_t BatchKey(const Material* material, const Mesh* mesh) {
-    const auto m = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(material));
-    const auto g = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(mesh));
-    return m * 0x9E3779B97F4A7C15ull ^ (g + 0x632BE59BD9B4E019ull + (m << 6) + (m >> 2));
+uint64_t BatchKey(const Material* material, const Mesh* mesh, const Texture* texture) {
+    const Texture* main = texture;
+    if (!main && material) {
+        auto it = material->textures().find(Material::kMainTex);
+        if (it != material->textures().end()) main = it->second.get();
+    }
+    uint64_t key = material ? std::hash<std::string>{}(material->shader()) : 0;
+    for (const void* part : {static_cast<const void*>(mesh), static_cast<const void*>(main)}) {
+        const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(part));
+        key ^= bits + 0x9E3779B97F4A7C15ull + (key << 6) + (key >> 2);
+    }
+    return key;
 }
 
 void ExtractFrame(Scene& scene, const RenderSettings& settings, ScreenSize screen,

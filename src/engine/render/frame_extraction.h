@@ -19,8 +19,10 @@ struct RenderSettings;
 
 bool IsTransparent(const Material& material);
 
-// Renderers of one material and one mesh get one key, whatever their place.
-uint64_t BatchKey(const Material* material, const Mesh* mesh);
+// Items of one shader, main texture and mesh get one key, whatever their
+// place: a device draws them in one call, with each item's own colours and
+// bend as per-instance data. `texture` overrides the material's "_MainTex".
+uint64_t BatchKey(const Material* material, const Mesh* mesh, const Texture* texture);
 
 void ExtractFrame(Scene& scene, const RenderSettings& settings, ScreenSize screen,
                   RenderFrame& frame);

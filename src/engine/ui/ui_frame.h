@@ -4,13 +4,12 @@
 // touch list). Text is laid out by the same TextSystem measure that sizes it
 // headless, so what is drawn matches what layouts computed.
 
-#include "engine/render/render_device.h"
 #include "engine/render/render_frame.h"
 
 namespace engine {
 
 class Scene;
 
-void ExtractUi(Scene& scene, ScreenSize screen, UiFrame& ui);
+void ExtractUi(Scene& scene, UiFrame& ui);
 
 }  // namespace engine
