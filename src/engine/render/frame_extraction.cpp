@@ -45,12 +45,12 @@ class Walker {
   private:
     void Take(Component& c, const glm::mat4& world) {
         if (!Live(c)) return;
-        if (auto* mesh = dynamic_cast<MeshRenderer*>(&c)) return TakeMesh(*mesh, world);
-        if (auto* sprite = dynamic_cast<SpriteRenderer*>(&c)) return TakeSprite(*sprite, world);
-        if (auto* trail = dynamic_cast<TrailRenderer*>(&c)) return TakeTrail(*trail);
-        if (auto* particles = dynamic_cast<ParticleSystem*>(&c))
+        if (auto* mesh = GameObject::As<MeshRenderer>(&c)) return TakeMesh(*mesh, world);
+        if (auto* sprite = GameObject::As<SpriteRenderer>(&c)) return TakeSprite(*sprite, world);
+        if (auto* trail = GameObject::As<TrailRenderer>(&c)) return TakeTrail(*trail);
+        if (auto* particles = GameObject::As<ParticleSystem>(&c))
             return TakeParticles(*particles, world);
-        if (auto* camera = dynamic_cast<Camera*>(&c)) return TakeCamera(*camera, world);
+        if (auto* camera = GameObject::As<Camera>(&c)) return TakeCamera(*camera, world);
     }
 
     void TakeMesh(const MeshRenderer& renderer, const glm::mat4& world) {

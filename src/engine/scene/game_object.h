@@ -105,19 +105,9 @@ class GameObject final : public Object {
         return nullptr;
     }
 
-    // Calls OnTriggerEnter on every active and enabled component.
-    void SendTriggerEnter(Collider& other);
-
-    Scene& scene() const { return *scene_; }
-    Engine& engine() const;
-
-  private:
-    friend class Scene;
-    friend class Component;
-
-    // The outcome of a cast depends only on the component's dynamic type, so it
-    // is worked out once per type and remembered: lookups run for every object
-    // placed, and a failed dynamic_cast walks the whole class hierarchy.
+    // `c` as a T, or null. The outcome of a cast depends only on the
+    // component's dynamic type, so it is worked out once per type and remembered: lookups run for
+    // every object placed, and a failed dynamic_cast walks the whole class hierarchy.
     template <class T>
     static T* As(Component* c) {
         struct Known {
@@ -137,6 +127,17 @@ class GameObject final : public Object {
         known.push_back({type, cast != nullptr, offset});
         return cast;
     }
+
+    // Calls OnTriggerEnter on every active and enabled component.
+    void SendTriggerEnter(Collider& other);
+
+    Scene& scene() const { return *scene_; }
+    Engine& engine() const;
+
+  private:
+    friend class Scene;
+    friend class Component;
+
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;

@@ -60,7 +60,7 @@ void DrawListBuilder::Visit(GameObject& object, const State* parent) {
         if (canvas && canvas->overrideSorting) s.layer = NewLayer(canvas->sortOrder);
     }
     for (size_t i = 0; i < object.componentCount(); ++i) {
-        const auto* group = dynamic_cast<const AlphaGroup*>(object.component(i));
+        const auto* group = GameObject::As<AlphaGroup>(object.component(i));
         if (!group || group->isDestroying() || !group->enabled()) continue;
         s.alpha *= group->alpha();
         s.blocksRaycasts = s.blocksRaycasts && group->blocksRaycasts;
@@ -70,7 +70,7 @@ void DrawListBuilder::Visit(GameObject& object, const State* parent) {
         s.clip = s.clip ? s.clip->Intersect(bounds) : bounds;
     }
     for (size_t i = 0; i < object.componentCount(); ++i) {
-        auto* graphic = dynamic_cast<Graphic*>(object.component(i));
+        auto* graphic = GameObject::As<Graphic>(object.component(i));
         if (!graphic || graphic->isDestroying() || !graphic->enabled()) continue;
         items_.push_back(
             {graphic, s.space, s.alpha, s.blocksRaycasts, s.clip, s.canvas, s.scaleFactor, 0});
