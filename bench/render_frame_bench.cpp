@@ -177,6 +177,13 @@ class RenderedLevel {
     bool ready_ = false;
 };
 
+size_t CountObjects(const engine::GameObject& o, bool activeOnly) {
+    if (activeOnly && !o.activeSelf()) return 0;
+    size_t n = 1;
+    for (size_t i = 0; i < o.childCount(); ++i) n += CountObjects(*o.child(i), activeOnly);
+    return n;
+}
+
 void FrameCounters(benchmark::State& state, const engine::RenderFrame& frame) {
     state.counters["opaque"] = static_cast<double>(frame.opaque.size());
     state.counters["transparent"] = static_cast<double>(frame.transparent.size());
@@ -199,6 +206,10 @@ void BM_LevelFrameExtract(benchmark::State& state) {
     level.Extract(frame);
     const uint64_t before = tempolane::bench::AllocationCount();
     for (auto _ : state) level.Extract(frame);
+    state.counters["objects"] =
+        static_cast<double>(CountObjects(level.engine().scene().root(), false));
+    state.counters["active_objects"] =
+        static_cast<double>(CountObjects(level.engine().scene().root(), true));
     state.counters["allocs_per_frame"] =
         static_cast<double>(tempolane::bench::AllocationCount() - before) /
         static_cast<double>(state.iterations());

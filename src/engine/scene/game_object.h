@@ -41,6 +41,9 @@ class GameObject final : public Object {
     // True from the Destroy call on (for it or a parent) until the end of the
     // frame, so contacts and events can already leave it alone.
     bool isPendingDestroy() const;
+    // The same for this object alone, not its parents: for walks down the
+    // tree that stop at a destroyed parent anyway.
+    bool isMarkedForDestroy() const { return pendingDestroy_ || destroying_; }
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }

@@ -41,7 +41,8 @@ size_t DrawListBuilder::NewLayer(int sortOrder) {
 }
 
 void DrawListBuilder::Visit(GameObject& object, const State* parent) {
-    if (!object.activeSelf() || object.isPendingDestroy()) return;
+    // Stopping at marked objects covers their children: only the object's own mark is needed.
+    if (!object.activeSelf() || object.isMarkedForDestroy()) return;
     const Canvas* canvas = object.GetComponent<Canvas>();
     if (canvas && !canvas->enabled()) return;
     State s;
@@ -61,7 +62,7 @@ void DrawListBuilder::Visit(GameObject& object, const State* parent) {
     }
     for (size_t i = 0; i < object.componentCount(); ++i) {
         const auto* group = GameObject::As<AlphaGroup>(object.component(i));
-        if (!group || group->isDestroying() || !group->enabled()) continue;
+        if (!group || group->isMarkedForDestroy() || !group->enabled()) continue;
         s.alpha *= group->alpha();
         s.blocksRaycasts = s.blocksRaycasts && group->blocksRaycasts;
     }
@@ -71,7 +72,7 @@ void DrawListBuilder::Visit(GameObject& object, const State* parent) {
     }
     for (size_t i = 0; i < object.componentCount(); ++i) {
         auto* graphic = GameObject::As<Graphic>(object.component(i));
-        if (!graphic || graphic->isDestroying() || !graphic->enabled()) continue;
+        if (!graphic || graphic->isMarkedForDestroy() || !graphic->enabled()) continue;
         items_.push_back(
             {graphic, s.space, s.alpha, s.blocksRaycasts, s.clip, s.canvas, s.scaleFactor, 0});
         itemLayers_.push_back(s.layer);
