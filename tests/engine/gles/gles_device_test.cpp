@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_frame.h"
 #include "engine/scene/template.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -212,6 +216,63 @@ TEST_F(GlesDeviceTest, ABrokenShaderIsLoggedWithItsNameAndDrawnInThePlainFallbac
     EXPECT_EQ(near.r, 255);
     EXPECT_EQ(near.g, 0);
     EXPECT_EQ(near.b, 255);
+}
+
+// A frame made by hand: one camera at the origin looking along +z, and a
+// plain-coloured quad filling the middle of the view for each mesh given.
+RenderFrame QuadFrame(const std::vector<const Mesh*>& meshes, const Material& material) {
+    RenderFrame frame;
+    frame.width = kWidth;
+    frame.height = kHeight;
+    CameraView view;
+    view.projection = glm::perspectiveLH_NO(glm::radians(60.0f), 0.5625f, 0.3f, 100.0f);
+    view.clearFlags = CameraClearFlags::SolidColor;
+    view.opaqueCount = static_cast<uint32_t>(meshes.size());
+    frame.views.push_back(view);
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        DrawItem item;
+        item.mesh = meshes[i];
+        item.material = &material;
+        item.model = glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, 5.0f + static_cast<float>(i)});
+        item.depth = 5.0f + static_cast<float>(i);
+        item.batchKey = i;
+        frame.opaque.push_back(item);
+    }
+    return frame;
+}
+
+TEST_F(GlesDeviceTest, AMeshKeepsNoStaleCopyFromADeviceThatIsGone) {
+    auto shared = Mesh::Quad(2.0f, 2.0f);
+    auto other = Mesh::Quad(2.0f, 2.0f);
+    Material red("Bend");
+    red.SetColor(Color{1, 0, 0, 1});
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    auto centre = [&] {
+        const size_t i = (static_cast<size_t>(h / 2) * w + w / 2) * 4;
+        return Rgb{rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    {
+        auto first = CreateGlesDevice({kWidth, kHeight});
+        ASSERT_TRUE(first);
+        first->Draw(QuadFrame({shared.get()}, red));
+        ASSERT_TRUE(first->ReadPixels(rgba, w, h));
+        EXPECT_EQ(centre().r, 255);
+    }
+    // The next device fills its first slot with another mesh; the shared
+    // mesh's old handle names that slot, and must not draw the other one's copy.
+    auto second = CreateGlesDevice({kWidth, kHeight});
+    ASSERT_TRUE(second);
+    second->Draw(QuadFrame({other.get()}, red));
+    shared->positions = {{-0.1f, -0.1f, 0}, {0.1f, -0.1f, 0}, {0.1f, 0.1f, 0}, {-0.1f, 0.1f, 0}};
+    Material green("Bend");
+    green.SetColor(Color{0, 1, 0, 1});
+    second->Draw(QuadFrame({shared.get()}, green));
+    ASSERT_TRUE(second->ReadPixels(rgba, w, h));
+    EXPECT_EQ(centre().g, 255);
+    // The shrunken shape was uploaded afresh: the view's corners stay clear.
+    const size_t corner = (static_cast<size_t>(h / 2) * w + w / 4) * 4;
+    EXPECT_EQ(rgba[corner + 1], 0);
 }
 
 TEST_F(GlesDeviceTest, ReadPixelsHasNothingBeforeTheFirstFrame) {
