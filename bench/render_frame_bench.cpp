@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -177,6 +178,12 @@ class RenderedLevel {
     bool ready_ = false;
 };
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 size_t CountObjects(const engine::GameObject& o, bool activeOnly) {
     if (activeOnly && !o.activeSelf()) return 0;
     size_t n = 1;
@@ -230,15 +237,21 @@ void BM_LevelFrameExtractAndSubmit(benchmark::State& state) {
     device.Draw(frame);
     glFinish();
     uint64_t allocs = 0;
+    double threadSeconds = 0.0;
     for (auto _ : state) {
         const uint64_t before = tempolane::bench::AllocationCount();
+        const double cpuBefore = ThreadCpuSeconds();
         level.Extract(frame);
         device.Draw(frame);
+        threadSeconds += ThreadCpuSeconds() - cpuBefore;
         allocs += tempolane::bench::AllocationCount() - before;
         state.PauseTiming();
         glFinish();
         state.ResumeTiming();
     }
+    // The calling thread's own share: the software driver also works on threads of its own.
+    state.counters["main_thread_us"] =
+        threadSeconds * 1e6 / static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocs) / static_cast<double>(state.iterations());
     state.counters["draw_calls"] = device.lastFrameStats().drawCalls;

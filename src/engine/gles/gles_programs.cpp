@@ -65,7 +65,8 @@ void main() {
     float ahead;
     vec3 world = Bend((model * vec4(aPosition, 1.0)).xyz, iSwerve, ahead);
     gl_Position = uViewProjection * vec4(world, 1.0);
-    vUv = aUv;
+    // Mesh uvs start at the image's bottom left; texture rows are stored top first.
+    vUv = vec2(aUv.x, 1.0 - aUv.y);
     vTint = iTint;
     vRim = iRim;
     vEmission = iEmission;

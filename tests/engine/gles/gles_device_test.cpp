@@ -275,6 +275,33 @@ TEST_F(GlesDeviceTest, AMeshKeepsNoStaleCopyFromADeviceThatIsGone) {
     EXPECT_EQ(rgba[corner + 1], 0);
 }
 
+TEST_F(GlesDeviceTest, TexturesShowTheirTopRowAtTheTopOfAQuad) {
+    auto quad = Mesh::Quad(2.0f, 2.0f);
+    auto texture = std::make_shared<Texture>();
+    texture->width = 1;
+    texture->height = 2;
+    texture->pixels = {255, 0, 0, 255, 0, 255, 0, 255};  // red above green
+    Material material("Bend");
+    material.SetMainTexture(texture);
+    material.SetFloat("_Filter", 0);
+    auto device = CreateGlesDevice({kWidth, kHeight});
+    ASSERT_TRUE(device);
+    device->Draw(QuadFrame({quad.get()}, material));
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(device->ReadPixels(rgba, w, h));
+    auto at = [&](int y) {
+        return Rgb{rgba[(static_cast<size_t>(y) * w + w / 2) * 4],
+                   rgba[(static_cast<size_t>(y) * w + w / 2) * 4 + 1], 0};
+    };
+    // The quad spans about 0.35 of the view's height each side of the middle.
+    const Rgb top = at(h / 2 - h / 8), bottom = at(h / 2 + h / 8);
+    EXPECT_EQ(top.r, 255);
+    EXPECT_EQ(top.g, 0);
+    EXPECT_EQ(bottom.r, 0);
+    EXPECT_EQ(bottom.g, 255);
+}
+
 TEST_F(GlesDeviceTest, ReadPixelsHasNothingBeforeTheFirstFrame) {
     auto device = CreateGlesDevice({kWidth, kHeight});
     ASSERT_TRUE(device);
