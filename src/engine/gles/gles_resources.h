@@ -9,6 +9,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/render/mesh.h"
@@ -79,6 +80,8 @@ class GpuResources {
     GLuint white_ = 0;
     GLuint samplers_[3][2] = {};
     GLuint instanceBuffer_ = 0;
+    // Meshes and textures already warned about, so a bad one is named once, not every frame.
+    std::unordered_set<const void*> warned_;
 };
 
 }  // namespace engine

@@ -275,6 +275,38 @@ TEST_F(GlesDeviceTest, AMeshKeepsNoStaleCopyFromADeviceThatIsGone) {
     EXPECT_EQ(rgba[corner + 1], 0);
 }
 
+// Two copies of one quad in one batch, 20 ahead: the bend of each is its own.
+TEST_F(GlesDeviceTest, EachInstanceBendsByItsOwnSwerveAndTheSquareOfItsDistance) {
+    auto quad = Mesh::Quad(2.0f, 2.0f);
+    Material straight("Bend"), bent("Bend");
+    straight.SetColor(Color{1, 0, 0, 1});
+    bent.SetColor(Color{0, 1, 0, 1});
+    bent.SetFloat("_SwerveY", 2.0f);  // 2 x 20² x 0.002 = 1.6 up at 20 ahead
+    RenderFrame frame = QuadFrame({quad.get(), quad.get()}, straight);
+    frame.opaque[0].model = glm::translate(glm::mat4(1.0f), {-1.5f, 0.0f, 20.0f});
+    frame.opaque[1].model = glm::translate(glm::mat4(1.0f), {1.5f, 0.0f, 20.0f});
+    frame.opaque[1].material = &bent;
+    frame.opaque[1].batchKey = frame.opaque[0].batchKey;
+    auto device = CreateGlesDevice({kWidth, kHeight});
+    ASSERT_TRUE(device);
+    device->Draw(frame);
+    EXPECT_EQ(device->lastFrameStats().drawCalls, 1);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(device->ReadPixels(rgba, w, h));
+    // Where a point (x, y) 20 ahead lands on screen.
+    auto pixel = [&](float x, float y) {
+        const float f = 1.0f / std::tan(glm::radians(30.0f)) / 20.0f;
+        const int px = static_cast<int>((0.5f + 0.5f * x * f / 0.5625f) * static_cast<float>(w));
+        const int py = static_cast<int>((0.5f - 0.5f * y * f) * static_cast<float>(h));
+        const size_t i = (static_cast<size_t>(py) * w + px) * 4;
+        return Rgb{rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    EXPECT_EQ(pixel(-1.5f, 0.0f).r, 255);  // the straight one where it stands
+    EXPECT_EQ(pixel(1.5f, -0.8f).g, 0);    // the bent one left its lower part...
+    EXPECT_EQ(pixel(1.5f, 2.2f).g, 255);   // ...and rose by 1.6
+}
+
 TEST_F(GlesDeviceTest, TexturesShowTheirTopRowAtTheTopOfAQuad) {
     auto quad = Mesh::Quad(2.0f, 2.0f);
     auto texture = std::make_shared<Texture>();
