@@ -96,6 +96,12 @@ const Texture* MainTexture(const DrawItem& item) {
     return it == item.material->textures().end() ? nullptr : it->second.get();
 }
 
+// Drops errors left by earlier calls, so the next check sees only its own.
+void ClearGlErrors() {
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
 uint8_t NextDeviceTag() {
     static uint8_t tag = 0;
     tag = static_cast<uint8_t>(tag % 255 + 1);
@@ -118,6 +124,7 @@ class GlesDevice final : public RenderDevice {
 
     bool Init(ScreenSize drawable, const std::vector<ShaderSource>& replacements) {
         Resize(drawable);
+        ClearGlErrors();
         if (!programs_.Build(replacements)) return false;
         resources_.Create();
         atlas_.Create();
@@ -154,6 +161,7 @@ class GlesDevice final : public RenderDevice {
         height = drawn_.height;
         const size_t row = static_cast<size_t>(width) * 4;
         rgba.resize(row * static_cast<size_t>(height));
+        ClearGlErrors();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         // GL rows run bottom to top.

@@ -344,3 +344,14 @@ TEST_F(GlesDeviceTest, ReadPixelsHasNothingBeforeTheFirstFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GlesDeviceSetupTest, WithoutACurrentContextThereIsNoDeviceAndOneLogLine) {
+    LogCapture log;
+    EXPECT_EQ(CreateGlesDevice({64, 64}), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "OpenGL ES 3 is needed"));
+}
+
+}  // namespace
