@@ -174,9 +174,11 @@ void main() {
         float v = 0.5 - asin(clamp(up, -1.0, 1.0)) / 3.1415927;
         color = texture(uMainTex, vec2(u, v)).rgb * uColor.rgb;
     } else {
-        vec3 top = uSkyMode == 1 ? uTopColor.rgb : uColor.rgb;
-        vec3 horizon = uSkyMode == 1 ? uHorizonColor.rgb : mix(uColor.rgb, vec3(1.0), 0.35);
-        vec3 bottom = uSkyMode == 1 ? uBottomColor.rgb : uColor.rgb * 0.6;
+        // A tint alone: the horizon is the tint itself, where the fog of the
+        // same colour meets it, lighter above and darker below.
+        vec3 top = uSkyMode == 1 ? uTopColor.rgb : mix(uColor.rgb, vec3(1.0), 0.25);
+        vec3 horizon = uSkyMode == 1 ? uHorizonColor.rgb : uColor.rgb;
+        vec3 bottom = uSkyMode == 1 ? uBottomColor.rgb : uColor.rgb * 0.8;
         color = up >= 0.0 ? mix(horizon, top, pow(up, 0.6)) : mix(horizon, bottom, pow(-up, 0.6));
     }
     fragColor = vec4(color, 1.0);
