@@ -20,6 +20,14 @@ class Time {
     float timeScale() const { return timeScale_; }
     void SetTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
 
+    // A small correction of the scaled frame time from the next frame on, so
+    // that a game clock can follow a song (1 = none; kept within 0.5..1.5).
+    float rateTrim() const { return rateTrim_; }
+    void SetRateTrim(float trim);
+    // Added once to the next frame's scaled time: a clock that fell behind
+    // its song after a stall jumps forward by this much (never backwards).
+    void AddCatchUp(float seconds);
+
     // With a fixed step every frame lasts exactly `step` seconds, whatever the wall clock says.
     void SetFixedStep(std::optional<float> step) { fixedStep_ = step; }
     std::optional<float> fixedStep() const { return fixedStep_; }
@@ -37,6 +45,8 @@ class Time {
     double unscaledTime_ = 0.0;
     uint64_t frameCount_ = 0;
     float timeScale_ = 1.0f;
+    float rateTrim_ = 1.0f;
+    float catchUp_ = 0.0f;
     std::optional<float> fixedStep_;
 };
 
