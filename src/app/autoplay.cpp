@@ -26,11 +26,16 @@ std::string AutoplayResult::ToJson() const {
     std::snprintf(buffer, sizeof buffer,
                   "{\"song\":%d,\"car\":%d,\"seed\":%llu,\"fps\":%d,\"win\":%s,\"stars\":%d,"
                   "\"score\":%d,\"hits\":%d,\"total\":%d,\"coins\":%d,\"hearts\":%d,\"misses\":%d,"
-                  "\"level_time\":%.2f,\"frames\":%llu}",
+                  "\"level_time\":%.2f,\"frames\":%llu",
                   song, car, static_cast<unsigned long long>(seed), fps, win ? "true" : "false",
                   stars, score, hits, total, coins, hearts, misses, static_cast<double>(levelTime),
                   static_cast<unsigned long long>(frames));
-    return buffer;
+    std::string line = buffer;
+    if (rssMb) {
+        std::snprintf(buffer, sizeof buffer, ",\"rss_mb\":%.1f", *rssMb);
+        line += buffer;
+    }
+    return line + "}";
 }
 
 AutoplayRun RunAutoplay(const Options& options, const std::filesystem::path& assetsDir,
@@ -59,6 +64,8 @@ AutoplayRun RunAutoplay(const Options& options, const std::filesystem::path& ass
         return run;
     }
     LevelSession& session = *opened.session;
+    result.song = session.choice().song;
+    run.shippedSongs = session.ShippedSongs();
 
     auto finger = MakeAutoplayFinger(options.autoplay == AutoplayMode::Reckless);
     finger->SetStep(step);

@@ -40,16 +40,33 @@ void BuildScene(GameContext& context) {
     manager->AddComponent<UIManager>();
 }
 
+// Song 0 asks for the song the order opens with, as a first run plays it.
+int FirstOfTheSongOrder() {
+    const std::vector<int>& order = Global::Instance().songSort;
+    if (!order.empty()) return order.front();
+    const auto& list = MusicManager::Instance().GetMusicList();
+    return list.empty() ? 1 : list.front().id;
+}
+
 }  // namespace
+
+std::vector<int> LevelSession::ShippedSongs() const {
+    std::vector<int> ids;
+    for (const MusicData& song : MusicManager::Instance().GetMusicList())
+        if (song.HasChart()) ids.push_back(song.id);
+    return ids;
+}
 
 LevelSession::LevelSession(engine::EngineConfig config, const Choice& choice)
     : choice_(choice), context_(std::make_unique<GameContext>(std::move(config))) {}
 
 LevelSession::~LevelSession() = default;
 
-LevelSession::Opened LevelSession::Open(engine::EngineConfig config, const Choice& choice) {
+LevelSession::Opened LevelSession::Open(engine::EngineConfig config, const Choice& choice,
+                                        const std::function<void(engine::Engine&)>& prepare) {
     Opened opened;
     opened.session.reset(new LevelSession(std::move(config), choice));
+    if (prepare) prepare(opened.session->engine());
     opened.error = opened.session->SetUp();
     if (!opened.error.empty()) opened.session.reset();
     return opened;
@@ -83,6 +100,7 @@ std::string LevelSession::SetUp() {
     CarManager::Instance().Init([&catalogs] { ++catalogs; });
     if (!RunUntil([&catalogs] { return catalogs == 2; }))
         return "the song and car lists did not load";
+    if (choice_.song == 0) choice_.song = FirstOfTheSongOrder();
     MusicData* song = MusicManager::Instance().GetMusicData(choice_.song);
     if (!song || !song->HasChart()) return "unknown song " + std::to_string(choice_.song);
     if (!CarManager::Instance().GetCarData(choice_.car))

@@ -5,8 +5,10 @@
 // through it; the caller chooses the devices through the engine config.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/game_context.h"
 #include "engine/engine.h"
@@ -18,7 +20,7 @@ class GameManager;
 class LevelSession {
   public:
     struct Choice {
-        int song = 1;
+        int song = 0;  // 0: the first song of the song order
         int car = 1;
         // Waits for every pending asset load before each frame, so a headless
         // run does not depend on how fast the loaders are.
@@ -31,7 +33,9 @@ class LevelSession {
     };
 
     // Builds the scene and runs frames until the level is ready to start.
-    static Opened Open(engine::EngineConfig config, const Choice& choice);
+    // `prepare` sees the engine before the first frame (the screen size of a window).
+    static Opened Open(engine::EngineConfig config, const Choice& choice,
+                       const std::function<void(engine::Engine&)>& prepare = {});
 
     LevelSession(const LevelSession&) = delete;
     LevelSession& operator=(const LevelSession&) = delete;
@@ -44,6 +48,9 @@ class LevelSession {
     const Choice& choice() const { return choice_; }
     // Frames run since the session began, the set-up included.
     uint64_t frames() const { return frames_; }
+
+    // The songs of the catalog that have a chart, in its order.
+    std::vector<int> ShippedSongs() const;
 
     // Runs one frame that lasted `wallSeconds` (ignored under a fixed step).
     void Step(float wallSeconds = 0.0f);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "engine/log/log.h"
@@ -106,9 +107,22 @@ class SdlWindow final : public Window {
     bool closed_ = false;
 };
 
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<Window> OpenSdlWindow(const SdlWindowOptions& options) {
+    if (!HasDisplay()) {
+        if (!options.allowOffscreen) {
+            Log::Warning("no window: there is no display (DISPLAY and WAYLAND_DISPLAY are unset)");
+            return nullptr;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         Log::Warning(std::string("no window: SDL video did not start (") + SDL_GetError() + ")");
         return nullptr;

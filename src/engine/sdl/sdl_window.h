@@ -18,6 +18,9 @@ struct SdlWindowOptions {
     bool vsync = true;
     // A window that is never shown (tests, screenshots on a headless server).
     bool hidden = false;
+    // Without a display, draw into SDL's offscreen surface instead of failing
+    // (a screenshot on a server); a window to play in needs a display.
+    bool allowOffscreen = false;
 };
 
 // Null, with one log line, when SDL has no video device or no GLES 3 context.

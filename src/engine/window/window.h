@@ -9,7 +9,7 @@
 
 #include "engine/input/key_input.h"
 #include "engine/input/touch_input.h"
-#include "engine/render/render_backend.h"
+#include "engine/render/render_device.h"
 
 namespace engine {
 

@@ -67,7 +67,7 @@ class GameManager : public engine::ComponentOf<GameManager> {
     // The player's latency setting in seconds, read when the level is reset.
     double latencyOffset() const { return latencyOffset_; }
 
-    // The frame rate the level asks the engine for (the engine has no setting yet).
+    // The frame rate the level asks the engine for (also set on the engine's clock).
     int targetFrameRate() const { return targetFrameRate_; }
 
     // "roadMgr", "noteMgr", "player", "control" (paths); "skyboxs" (materials).
