@@ -5,17 +5,27 @@
 
 namespace engine {
 
-ClockSync::Correction ClockSync::Follow(double clock, double target) {
+ClockSync::Correction ClockSync::Follow(double clock, double target, double frame) {
     Correction correction;
     double behind = target - clock;
     if (std::isnan(behind)) return correction;
     drift_.push_back(static_cast<float>(std::fabs(behind)));
     if (behind > settings_.snapAfter) {
         correction.catchUp = static_cast<float>(behind);
-    } else if (std::fabs(behind) > settings_.deadband) {
-        double trim = std::clamp(behind / settings_.settle, -settings_.maxTrim, settings_.maxTrim);
-        correction.rate = static_cast<float>(1.0 + trim);
+        return correction;
     }
+    if (behind < -settings_.snapAfter) {
+        correction.moveSong = true;
+        return correction;
+    }
+    if (std::fabs(behind) <= settings_.deadband && learnt_ == 0.0) return correction;
+    double limit = settings_.maxTrim;
+    double wanted = learnt_ + behind / settings_.settle;
+    // Learning stops while the trim is at its limit, so it cannot wind up.
+    if (std::fabs(wanted) < limit && frame > 0.0)
+        learnt_ = std::clamp(learnt_ + behind * frame / (settings_.settle * settings_.learn),
+                             -limit, limit);
+    correction.rate = static_cast<float>(1.0 + std::clamp(wanted, -limit, limit));
     return correction;
 }
 

@@ -260,11 +260,19 @@ void GameManager::FollowSong() {
         AlignSong();
         return;
     }
+    // Until its first sample is heard, the song holds where it was aligned.
+    if (*song <= alignedAt_) return;
     double target = *song + kSongDelay - latencyOffset_;
-    engine::ClockSync::Correction step = sync_.Follow(clock_, target);
     engine::Time& time = level::Clock(*this);
+    engine::ClockSync::Correction step = sync_.Follow(clock_, target, time.deltaTime());
     time.SetRateTrim(step.rate);
     time.AddCatchUp(step.catchUp);
+    if (step.moveSong) {
+        engine::Log::Info("GameManager: the song fell " +
+                          std::to_string(static_cast<int>((clock_ - target) * 1000.0)) +
+                          " ms behind the level clock; it is moved up");
+        AlignSong();
+    }
 }
 
 // The song starts (or resumes) where the clock is, ahead by the time its first
@@ -273,7 +281,8 @@ void GameManager::FollowSong() {
 void GameManager::AlignSong() {
     engine::AudioBackend* audio = scene().Get<engine::AudioBackend>();
     double ahead = (audio ? audio->outputLatency() : 0.0) + latencyOffset_;
-    MusicManager::Instance().SeekMusic(std::max(0.0, clock_ - kSongDelay + ahead));
+    alignedAt_ = std::max(0.0, clock_ - kSongDelay + ahead);
+    MusicManager::Instance().SeekMusic(alignedAt_);
     songAligned_ = true;
 }
 

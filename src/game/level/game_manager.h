@@ -102,6 +102,7 @@ class GameManager : public engine::ComponentOf<GameManager> {
     // milliseconds over a song, and the song's position is exact.
     double clock_ = 0.0;
     bool songAligned_ = false;
+    double alignedAt_ = 0.0;  // where the song was last moved to
     double latencyOffset_ = 0.0;
     engine::ClockSync sync_;
     NoteConfig chart_;

@@ -28,14 +28,14 @@ struct Loop {
 
     double Song() const {
         // Where the listener is in the song (time 0 of the song is wall time 0).
-        return wall * deviceRate;
+        return 1.0 + (wall - 1.0) * deviceRate;
     }
     void Frame(double wallSeconds, bool measure) {
         wall += wallSeconds;
         time.BeginFrame(static_cast<float>(wallSeconds));
         clock += time.deltaTime();
         smallestStep = std::min(smallestStep, static_cast<double>(time.deltaTime()));
-        ClockSync::Correction c = sync.Follow(clock, Song());
+        ClockSync::Correction c = sync.Follow(clock, Song(), time.deltaTime());
         time.SetRateTrim(c.rate);
         time.AddCatchUp(c.catchUp);
         if (measure) worst = std::max(worst, std::fabs(clock - Song()));
@@ -50,7 +50,7 @@ struct Loop {
 }  // namespace
 
 TEST(ClockSync, StaysWithinFiveMillisecondsOfADriftingSongOnAJitteryFrameClock) {
-    for (double rate : {1.0, 0.99, 1.02}) {
+    for (double rate : {1.0, 0.96, 1.02}) {
         SCOPED_TRACE(rate);
         Loop loop{rate};
         loop.wall = loop.clock = 1.0;
@@ -64,8 +64,9 @@ TEST(ClockSync, StaysWithinFiveMillisecondsOfADriftingSongOnAJitteryFrameClock) 
     }
 }
 
-TEST(ClockSync, AStallOfTheGameSnapsForwardAndAStallOfTheSongIsWaitedOutSlowly) {
+TEST(ClockSync, AStallOfTheGameSnapsTheClockForwardAndALongStallOfTheSongMovesTheSong) {
     Loop loop{1.0};
+    loop.wall = loop.clock = 1.0;
     loop.Run(2.0, false);
     // 160 ms without a frame: the frame time stops at 100 ms, 60 ms short of the song.
     loop.Frame(0.16, false);
@@ -81,6 +82,12 @@ TEST(ClockSync, AStallOfTheGameSnapsForwardAndAStallOfTheSongIsWaitedOutSlowly) 
     EXPECT_GT(loop.clock, before);
     loop.Run(1.5, false);
     EXPECT_LE(std::fabs(loop.Song() - loop.clock), 0.001);
+
+    // 60 ms behind, the song is moved to the clock rather than waited for.
+    ClockSync::Correction c = loop.sync.Follow(loop.clock, loop.clock - 0.06, 0.008);
+    EXPECT_TRUE(c.moveSong);
+    EXPECT_EQ(c.catchUp, 0.0f);
+    EXPECT_FALSE(loop.sync.Follow(loop.clock, loop.clock - 0.03, 0.008).moveSong);
 }
 
 TEST(ClockSync, AnExactClockIsLeftBitForBitAlone) {
@@ -93,7 +100,7 @@ TEST(ClockSync, AnExactClockIsLeftBitForBitAlone) {
         EXPECT_EQ(time.deltaTime(), 1.0f / 120.0f);
         clock += time.deltaTime();
         song += time.deltaTime();
-        ClockSync::Correction c = sync.Follow(clock, song);
+        ClockSync::Correction c = sync.Follow(clock, song, time.deltaTime());
         EXPECT_EQ(c.rate, 1.0f);
         EXPECT_EQ(c.catchUp, 0.0f);
         time.SetRateTrim(c.rate);
