@@ -8,6 +8,7 @@ namespace engine {
 void Time::BeginFrame(float wallSeconds) {
     unscaledDeltaTime_ = fixedStep_ ? *fixedStep_ : std::clamp(wallSeconds, 0.0f, kMaxFrame);
     deltaTime_ = unscaledDeltaTime_ * timeScale_;
+    untrimmedDeltaTime_ = deltaTime_;
     // The trim and the catch-up only exist while the game runs; a trim of
     // exactly 1 leaves the frame time bit for bit as it was.
     if (rateTrim_ != 1.0f) deltaTime_ *= rateTrim_;

@@ -12,6 +12,8 @@ class Time {
     // Scaled frame time of the current frame, in seconds.
     float deltaTime() const { return deltaTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    // The scaled frame time before the rate trim and catch-up below.
+    float untrimmedDeltaTime() const { return untrimmedDeltaTime_; }
     // Scaled seconds since the engine started.
     double time() const { return time_; }
     double unscaledTime() const { return unscaledTime_; }
@@ -45,6 +47,7 @@ class Time {
 
   private:
     float deltaTime_ = 0.0f;
+    float untrimmedDeltaTime_ = 0.0f;
     float unscaledDeltaTime_ = 0.0f;
     double time_ = 0.0;
     double unscaledTime_ = 0.0;

@@ -158,7 +158,6 @@ void GameManager::Reset() {
     clock_ = 0.0;
     StopFollowing();
     sync_.Reset();
-    latencyOffset_ = ReadLatencyOffset();
     global.isGaming = false;
     global.isGameOver = false;
     MusicManager::Instance().StopMusic();
@@ -279,6 +278,7 @@ void GameManager::FollowSong() {
 // sample takes to reach the player: a song that starts a frame late starts
 // that much in, and after a pause both go on together.
 void GameManager::AlignSong() {
+    latencyOffset_ = ReadLatencyOffset();
     engine::AudioBackend* audio = scene().Get<engine::AudioBackend>();
     double ahead = (audio ? audio->outputLatency() : 0.0) + latencyOffset_;
     alignedAt_ = std::max(0.0, clock_ - kSongDelay + ahead);

@@ -64,7 +64,7 @@ class GameManager : public engine::ComponentOf<GameManager> {
 
     // How far the level clock has strayed from the song this level (0 without sound).
     engine::ClockSync::Drift songDrift() const { return sync_.drift(); }
-    // The player's latency setting in seconds, read when the level is reset.
+    // The player's latency setting in seconds, read when the song starts or resumes.
     double latencyOffset() const { return latencyOffset_; }
 
     // The frame rate the level asks the engine for (also set on the engine's clock).
