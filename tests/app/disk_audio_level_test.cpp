@@ -82,7 +82,8 @@ std::shared_ptr<engine::AudioClip> Marker(double clickAt) {
     auto clip = std::make_shared<engine::AudioClip>();
     clip->sampleRate = 48000;
     clip->channels = 1;
-    clip->samples.assign(static_cast<size_t>((clickAt + 0.1) * 48000), 0);
+    // Long enough to be still playing when its position is read.
+    clip->samples.assign(static_cast<size_t>((clickAt + 0.5) * 48000), 0);
     for (size_t i = 0; i < 100; ++i)
         clip->samples[static_cast<size_t>(clickAt * 48000) + i] = 24000;
     return clip;
@@ -101,6 +102,7 @@ double FirstBeatSeconds(int id) {
 struct Moment {
     double level;  // the level clock
     double heard;  // the device's heard time then
+    Clock::time_point wall;
 };
 
 // Runs frames in real time (about 120 a second) until `done` holds.
@@ -119,7 +121,12 @@ void RunRealTime(LevelSession& session, Done done, double limitSeconds) {
 
 TEST(DiskAudioLevel, TheSongsFirstOnsetArrivesWhenTheLevelClockSaysItsFirstBeatIs) {
     DiskAudio disk;
-    std::unique_ptr<engine::AudioBackend> device = engine::OpenSdlAudio();
+    // Long blocks: the disk driver sleeps a whole block at a time, and on a
+    // busy machine every sleep runs over, so short blocks run the "device"
+    // several percent slow, which no real device does.
+    const char* block = std::getenv("TEMPOLANE_DISK_BLOCK");
+    std::unique_ptr<engine::AudioBackend> device =
+        engine::OpenSdlAudio({48000, block ? std::atoi(block) : 4800});
     ASSERT_TRUE(device);
     auto* mixer = dynamic_cast<engine::MixerBackend*>(device.get());
     ASSERT_TRUE(mixer);
@@ -158,7 +165,7 @@ TEST(DiskAudioLevel, TheSongsFirstOnsetArrivesWhenTheLevelClockSaysItsFirstBeatI
     RunRealTime(
         session,
         [&] {
-            moments.push_back({level->startTime, mixer->heardSeconds()});
+            moments.push_back({level->startTime, mixer->heardSeconds(), Clock::now()});
             return level->startTime > beatClock + runFor || Global::Instance().isGameOver;
         },
         runFor + 20.0);
@@ -186,7 +193,12 @@ TEST(DiskAudioLevel, TheSongsFirstOnsetArrivesWhenTheLevelClockSaysItsFirstBeatI
     size_t onset = FirstOnset(written, songStart, rate);
     ASSERT_LT(onset, written.size()) << "the music was written";
     double error = static_cast<double>(onset) / rate - (beatHeard + fileShift);
-    std::cout << "first onset " << error * 1000.0 << " ms from the level clock's first beat; "
+    // The disk driver paces itself with sleeps: how fast its clock ran against the wall's.
+    double wallRun =
+        std::chrono::duration<double>(moments.back().wall - moments.front().wall).count();
+    double pace = (moments.back().heard - moments.front().heard) / wallRun;
+    std::cout << "device pace " << pace << " of real time; first onset " << error * 1000.0
+              << " ms from the level clock's first beat; "
               << "clock against the song: max " << drift.max * 1000.0 << " ms, p99 "
               << drift.p99 * 1000.0 << " ms over " << drift.frames << " frames\n";
     EXPECT_NEAR(error, 0.0, 0.010);

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include <atomic>
+#include <algorithm>
 #include <string>
 
 #include "engine/audio/mixer_backend.h"
@@ -10,10 +10,6 @@
 
 namespace engine {
 namespace {
-
-constexpr int kPreferredRate = 48000;
-// 10 ms blocks: short enough for a tight beat, long enough not to starve.
-constexpr int kPreferredBlock = 480;
 
 // What SDL's callback reaches; the mixer is set once it exists and before the
 // device starts, and cleared only after the device is closed.
@@ -57,7 +53,7 @@ class SdlAudioBackend final : public MixerBackend {
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> OpenSdlAudio() {
+std::unique_ptr<AudioBackend> OpenSdlAudio(const SdlAudioSettings& settings) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning(std::string("OpenSdlAudio: no sound, SDL audio does not start: ") +
                      SDL_GetError());
@@ -65,10 +61,10 @@ std::unique_ptr<AudioBackend> OpenSdlAudio() {
     }
     auto sink = std::make_unique<Sink>();
     SDL_AudioSpec want{};
-    want.freq = kPreferredRate;
+    want.freq = settings.rate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = kPreferredBlock;
+    want.samples = static_cast<Uint16>(std::clamp(settings.blockFrames, 64, 8192));
     want.callback = FillBlock;
     want.userdata = sink.get();
     SDL_AudioSpec have{};

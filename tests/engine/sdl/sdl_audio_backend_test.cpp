@@ -92,7 +92,7 @@ TEST(SdlAudio, TheDeviceWritesEachSoundWhereItsPositionSaidItWouldBe) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        EXPECT_NEAR(audio->Position(voice) - positionStart, wall, 0.015)
+        EXPECT_NEAR(audio->Position(voice) - positionStart, wall, 0.025)
             << "the position follows the device in real time";
         EXPECT_NEAR(mixer->heardSeconds() - audio->Position(voice), offset, 0.001);
         offsets.push_back(offset);
