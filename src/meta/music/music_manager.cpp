@@ -370,6 +370,23 @@ float MusicManager::GetMusicLength() {
     return player && player->clip() ? player->clip()->length() : 0.0f;
 }
 
+std::optional<double> MusicManager::PlayingMusicTime() const {
+    engine::AudioSource* player = framePlayer_.get();
+    if (!player) {
+        engine::GameObject* object = GameContext::Current().engine().scene().Find(kMusicPlayerName);
+        player = object ? object->GetComponent<engine::AudioSource>() : nullptr;
+        framePlayer_ = player;
+    }
+    if (!player || !player->isPlaying()) return std::nullopt;
+    return player->time();
+}
+
+void MusicManager::SeekMusic(double seconds) {
+    engine::AudioSource* player = FindPlayer("SeekMusic");
+    if (!player || !player->clip()) return;
+    player->SetTime(std::clamp(seconds, 0.0, static_cast<double>(player->clip()->length())));
+}
+
 MusicState MusicManager::GetNowState() {
     engine::AudioSource* player = FindPlayer("GetNowState");
     return player && player->isPlaying() ? MusicState::Playing : MusicState::Pause;
