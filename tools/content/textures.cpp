@@ -416,17 +416,12 @@ Canvas Pill(int width, int height, bool hollow) {
     return c;
 }
 
-Canvas Pause() {
+// A round button's ring; the button's own label sits inside it.
+Canvas RoundButton() {
     const float half = 64;
     return NeonSprite(
         128, 128,
-        [=](float px, float py) {
-            float x = px - half, y = py - half;
-            float ring = std::fabs(CircleSdf(x, y, 50)) - 4;
-            float bars = std::min(BoxSdf(x - 14, y, 7, 22, 3), BoxSdf(x + 14, y, 7, 22, 3));
-            return std::min(ring, bars);
-        },
-        6);
+        [=](float px, float py) { return std::fabs(CircleSdf(px - half, py - half, 50)) - 4; }, 6);
 }
 
 Canvas Warning() {
@@ -440,21 +435,6 @@ Canvas Warning() {
     c.FillShape(triangle, kWhite);
     c.FillShape([=](float px, float py) { return BoxSdf(px - cx, py - cy + 2, 4, 14, 2); }, kInk);
     c.FillShape([=](float px, float py) { return CircleSdf(px - cx, py - cy - 22, 4.5f); }, kInk);
-    return c;
-}
-
-// The colour-change banner: a wide band with the four cues, in their tints.
-Canvas Banner() {
-    Canvas c = Pill(512, 128, true);
-    const auto& palette = Palette();
-    for (size_t i = 0; i < palette.size(); ++i) {
-        const float cx = 136 + i * 80.0f, cy = 64, r = 26;
-        auto cue = [&](float px, float py) {
-            return CueSdf(palette[i].cue, (px - cx) / r, (py - cy) / r) * r;
-        };
-        c.Glow(cue, Of(palette[i].note, 0.6f), 6);
-        c.FillShape(cue, Mix(Of(palette[i].note), kWhite, 0.3f));
-    }
     return c;
 }
 
@@ -503,22 +483,17 @@ std::vector<ArtJob> LevelJobs() {
 }
 
 std::vector<ArtJob> HudJobs() {
+    auto ringCoin = [](float x, float y) { return std::fabs(CircleSdf(x, y, 0.7f)) - 0.16f; };
     return {
         {"Sprite/HUD/Heart.png", [] { return Icon(64, HeartSdf, 0.8f); }},
         {"Sprite/HUD/Star.png", [] { return Icon(64, StarSdf, 0.75f); }},
-        {"Sprite/HUD/Coin.png",
-         [] {
-             return Icon(
-                 64, [](float x, float y) { return std::fabs(CircleSdf(x, y, 0.7f)) - 0.16f; },
-                 0.8f);
-         }},
+        {"Sprite/HUD/Coin.png", [=] { return Icon(64, ringCoin, 0.8f); }},
         {"Sprite/HUD/Badge.png", [] { return Pill(256, 128, true); }},
-        {"Sprite/HUD/Button.png", [] { return Pill(256, 128, false); }},
+        {"Sprite/HUD/Plate.png", [] { return Pill(512, 128, false); }},
         {"Sprite/HUD/ProgressBack.png", [] { return ProgressBar(false); }},
         {"Sprite/HUD/ProgressFill.png", [] { return ProgressBar(true); }},
-        {"Sprite/HUD/Pause.png", Pause},
+        {"Sprite/HUD/RoundButton.png", RoundButton},
         {"Sprite/HUD/Warning.png", Warning},
-        {"Sprite/HUD/Banner.png", Banner},
     };
 }
 
