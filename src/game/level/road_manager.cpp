@@ -131,6 +131,21 @@ void RoadManager::SetRoad(int index) {
         for (engine::GameObject* part : t->children())
             if (auto* renderer = part->GetComponent<engine::MeshRenderer>())
                 renderer->material()->SetMainTexture(tunnelSkin);
+    LightBuildings(index);
+}
+
+// The lit edges and signs of the skyline ("_Emission" materials) take the level colour.
+void RoadManager::LightBuildings(int index) {
+    const auto& colours = Global::Instance().fogColors;
+    if (index < 0 || static_cast<size_t>(index) >= colours.size()) return;
+    const engine::Color colour =
+        engine::Color::FromHex(colours[index]).value_or(engine::Color::White());
+    auto light = [&colour](engine::MeshRenderer& renderer) {
+        const auto& shared = renderer.currentMaterial();
+        if (shared && shared->HasFloat("_Emission")) renderer.material()->SetColor(colour);
+    };
+    for (const auto& building : buildingNodes)
+        if (engine::GameObject* object = building.get()) level::ForEachMeshRenderer(*object, light);
 }
 
 void RoadManager::WriteBend(const char* name, float roadValue, float tunnelValue) {

@@ -79,4 +79,24 @@ TEST_F(LooksTest, ACarKeepsItsPaintThroughHitAndDamageFlashes) {
     EXPECT_EQ(renderer->currentMaterial()->color(), paint) << "after it";
 }
 
+TEST_F(LooksTest, TheSkylinesLitEdgesTakeTheLevelColour) {
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    auto glowColours = [this] {
+        std::vector<engine::Color> colours;
+        for (const auto& building : level().roadMgr->buildingNodes)
+            if (engine::GameObject* glow = building->Find("Glow"))
+                colours.push_back(
+                    glow->GetComponent<engine::MeshRenderer>()->currentMaterial()->color());
+        return colours;
+    };
+    for (int colour : {2, 0}) {
+        Send(cmd::kChangeColor, colour);
+        const engine::Color expected = *engine::Color::FromHex(global().fogColors[colour]);
+        std::vector<engine::Color> colours = glowColours();
+        ASSERT_EQ(colours.size(), level().roadMgr->buildingNodes.size())
+            << "every building has lit edges";
+        for (const engine::Color& c : colours) EXPECT_EQ(c, expected) << colour;
+    }
+}
+
 }  // namespace
