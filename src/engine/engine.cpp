@@ -6,9 +6,11 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/physics/collider.h"
-#include "engine/render/null_render_backend.h"
+#include "engine/render/frame_extraction.h"
+#include "engine/render/null_render_device.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/ui_components.h"
+#include "engine/ui/ui_frame.h"
 
 namespace engine {
 
@@ -18,8 +20,8 @@ Engine::Engine(EngineConfig config) : random_(config.seed) {
     RegisterPhysicsComponents(components_);
     RegisterRenderComponents(components_);
     RegisterUiComponents(components_);
-    renderBackend_ = config.renderBackend ? std::move(config.renderBackend)
-                                          : std::make_unique<NullRenderBackend>();
+    renderDevice_ =
+        config.renderDevice ? std::move(config.renderDevice) : std::make_unique<NullRenderDevice>();
     audioBackend_ =
         config.audioBackend ? std::move(config.audioBackend) : std::make_unique<NullAudioBackend>();
     http_ = std::make_unique<HttpClient>(mainThread_);
@@ -44,7 +46,7 @@ void Engine::ProvideServices() {
     services.Provide(&mainThread_);
     services.Provide(&components_);
     services.Provide(&renderSettings_);
-    services.Provide(renderBackend_.get());
+    services.Provide(renderDevice_.get());
     services.Provide(audioBackend_.get());
     services.Provide(http_.get());
     services.Provide(assets_.get());
@@ -81,8 +83,18 @@ void Engine::Step(float wallSeconds) {
     tweens_->Update(dt, time_.unscaledDeltaTime());
     scene_->LateUpdate(dt);
     audioBackend_->Update(dt);
-    renderBackend_->Render(*scene_, renderSettings_);
+    Render();
     scene_->FlushDestroyed();
+}
+
+void Engine::Render() {
+    if (!renderDevice_->drawsFrames()) {
+        renderDevice_->SkipFrame();
+        return;
+    }
+    ExtractFrame(*scene_, renderSettings_, renderDevice_->screenSize(), frame_);
+    ExtractUi(*scene_, frame_.ui);
+    renderDevice_->Draw(frame_);
 }
 
 uint64_t Engine::Run(uint64_t frames) {

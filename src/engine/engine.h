@@ -14,7 +14,7 @@
 //   6. timed tasks that are due
 //   7. tweens
 //   8. components: LateUpdate
-//   9. audio and render backends
+//   9. audio, then the frame is extracted and drawn (unless the device draws nothing)
 //  10. deferred destroys are carried out
 
 #include <cstdint>
@@ -29,7 +29,8 @@
 #include "engine/net/http_client.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/preferences.h"
-#include "engine/render/render_backend.h"
+#include "engine/render/render_device.h"
+#include "engine/render/render_frame.h"
 #include "engine/render/render_settings.h"
 #include "engine/scene/component_registry.h"
 #include "engine/scene/scene.h"
@@ -51,8 +52,8 @@ struct EngineConfig {
     // Worker threads of the asset catalog; 0 loads inside each request (its
     // callback still waits for the next frame), so a headless run is repeatable.
     size_t assetWorkers = AssetCatalog::kDefaultWorkers;
-    // Null backends are used when these are left empty.
-    std::unique_ptr<RenderBackend> renderBackend;
+    // Null devices are used when these are left empty.
+    std::unique_ptr<RenderDevice> renderDevice;
     std::unique_ptr<AudioBackend> audioBackend;
 };
 
@@ -78,7 +79,9 @@ class Engine {
     HttpClient& http() { return *http_; }
     Preferences& prefs() { return *prefs_; }
     RenderSettings& renderSettings() { return renderSettings_; }
-    RenderBackend& renderer() { return *renderBackend_; }
+    RenderDevice& renderer() { return *renderDevice_; }
+    // The frame last handed to the render device (empty while it draws nothing).
+    const RenderFrame& renderFrame() const { return frame_; }
     AudioBackend& audio() { return *audioBackend_; }
 
     // Runs one frame that lasted `wallSeconds` (ignored under a fixed step).
@@ -90,6 +93,7 @@ class Engine {
 
   private:
     void ProvideServices();
+    void Render();
 
     Time time_;
     WallClock wallClock_;
@@ -98,7 +102,9 @@ class Engine {
     TaskScheduler tasks_;
     ComponentRegistry components_;
     RenderSettings renderSettings_;
-    std::unique_ptr<RenderBackend> renderBackend_;
+    std::unique_ptr<RenderDevice> renderDevice_;
+    // Refilled every frame, so its lists keep their capacity.
+    RenderFrame frame_;
     std::unique_ptr<AudioBackend> audioBackend_;
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<AssetCatalog> assets_;

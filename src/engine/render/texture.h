@@ -27,6 +27,10 @@ struct Sprite {
     std::shared_ptr<Texture> texture;
     float x = 0, y = 0, width = 0, height = 0;  // in pixels of the texture
     float pixelsPerUnit = 100.0f;               // its size in the world: pixels / this
+    // Nine-slice borders in texture pixels (left, bottom, right, top): the
+    // corners keep their size and the edges and middle stretch. Zero draws
+    // the sprite stretched whole.
+    Vec4 border{0.0f};
 };
 
 // The widest and tallest image decoded; larger ones are refused before decoding.

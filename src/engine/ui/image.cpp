@@ -14,6 +14,24 @@ void Image::SetFillAmount(float amount) {
     fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
 }
 
+namespace {
+
+// [left, bottom, right, top] in texture pixels; anything else reads as no border.
+Vec4 ReadBorder(const TemplateProps& props, const std::string& who) {
+    const Json& value = props.raw()["spriteBorder"];
+    Vec4 border{0.0f};
+    bool ok = value.is_array() && value.size() == 4;
+    for (size_t i = 0; ok && i < 4; ++i) {
+        ok = value[i].is_number() && value[i].get<float>() >= 0.0f;
+        if (ok) border[static_cast<int>(i)] = value[i].get<float>();
+    }
+    if (ok) return border;
+    Log::Warning(who + ": spriteBorder is four pixel sizes [left, bottom, right, top]; ignored");
+    return Vec4{0.0f};
+}
+
+}  // namespace
+
 Rect Image::visibleFraction() const {
     if (imageType != ImageType::Filled || fillMethod == FillMethod::Radial360) return {0, 0, 1, 1};
     const bool fromFar = fillOrigin == 1;
@@ -48,6 +66,7 @@ void Image::Load(const TemplateProps& props) {
             Log::Warning(who + ": sprite \"" + props.String("sprite") +
                          "\" could not be loaded; the image shows its colour only");
     }
+    if (sprite_ && props.Has("spriteBorder")) sprite_->border = ReadBorder(props, who);
 }
 
 }  // namespace engine

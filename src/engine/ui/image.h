@@ -40,7 +40,8 @@ class Image : public ComponentOf<Image, Graphic> {
 
     // Reads "sprite" (a texture address, shown whole), "color", "raycastTarget",
     // "imageType" ("Simple", "Filled"), "fillMethod" ("Horizontal", "Vertical",
-    // "Radial360"), "fillOrigin", "fillClockwise", "fillAmount".
+    // "Radial360"), "fillOrigin", "fillClockwise", "fillAmount", and
+    // "spriteBorder" ([left, bottom, right, top] texture pixels: a nine-slice sprite).
     void Load(const TemplateProps& props) override;
 
   private:

@@ -4,7 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/log/log.h"
-#include "engine/render/null_render_backend.h"
+#include "engine/render/null_render_device.h"
 #include "render_fixture.h"
 
 using namespace engine;
@@ -86,11 +86,11 @@ TEST(RenderCamera, ProjectionLooksAlongForwardWithXToTheRight) {
     EXPECT_NEAR(Project(*camera, {0, 12, 0}, 0.5f).ndc.y, 1.0f, 1e-4f);
 }
 
-TEST(RenderBackendTest, NullBackendCountsFramesAndKeepsAValidScreenSize) {
+TEST(RenderDeviceTest, NullDeviceCountsFramesAndKeepsAValidScreenSize) {
     LogCapture log;
     Engine engine(FixedStep());
     rendertest::StepFrames(engine, 3);
-    RenderBackend& backend = engine.renderer();
+    RenderDevice& backend = engine.renderer();
     EXPECT_EQ(backend.frameCount(), 3u);
 
     backend.Resize({1080, 1920});

@@ -1,4 +1,4 @@
-#include "engine/render/render_backend.h"
+#include "engine/render/render_device.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 
 namespace engine {
 
-void RenderBackend::Resize(ScreenSize size) {
+void RenderDevice::Resize(ScreenSize size) {
     if (size.width <= 0 || size.height <= 0) {
         Log::Warning("Render: screen size " + std::to_string(size.width) + "x" +
                      std::to_string(size.height) + " has no area; keeping " +
