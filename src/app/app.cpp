@@ -2,8 +2,12 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <vector>
 
 #include "app/autoplay.h"
+#include "app/process_memory.h"
+#include "app/windowed_run.h"
 #include "core/asset_manager.h"
 #include "core/coroutine_manager.h"
 #include "core/game_context.h"
@@ -50,20 +54,32 @@ void BuildServices(GameContext& context) {
 
 }  // namespace
 
-int RunApp(const Options& options, const std::filesystem::path& executable) {
-    if (options.autoplay != AutoplayMode::Off) {
-        std::filesystem::path assets =
-            options.assetsDir.empty() ? DefaultAssetsDir(executable) : options.assetsDir;
-        AutoplayRun run = RunAutoplay(options, assets);
+namespace {
+
+int RunAutoplayLines(const Options& options, const std::filesystem::path& assets) {
+    auto playOne = [&](uint64_t song, std::vector<int>* shipped) {
+        Options one = options;
+        one.song = song;
+        AutoplayRun run = RunAutoplay(one, assets);
         if (!run.error.empty()) {
             std::cerr << "tempolane: " << run.error << "\n";
-            return 3;
+            return false;
         }
+        run.result.rssMb = PeakResidentMb();
         std::cout << run.result.ToJson() << std::endl;
-        return 0;
-    }
-    if (!options.headless)
-        engine::Log::Warning("no window backend in this build yet; running headless");
+        if (shipped) *shipped = run.shippedSongs;
+        return true;
+    };
+    if (!options.allSongs) return playOne(options.song, nullptr) ? 0 : 3;
+    // The first run reads the catalog; the others follow its order.
+    std::vector<int> songs;
+    if (!playOne(1, &songs)) return 3;
+    for (int song : songs)
+        if (song != 1 && !playOne(static_cast<uint64_t>(song), nullptr)) return 3;
+    return 0;
+}
+
+int RunHeadless(const Options& options, const std::filesystem::path& executable) {
     GameContext context(MakeEngineConfig(options, executable));
     engine::Log::Info("assets: " + context.engine().assets().root().string());
     engine::Log::Info("player data: " + context.engine().prefs().file().string());
@@ -74,6 +90,32 @@ int RunApp(const Options& options, const std::filesystem::path& executable) {
     uint64_t ran = context.engine().Run(options.frames.value_or(600));
     engine::Log::Info("ran " + std::to_string(ran) + " frames");
     return 0;
+}
+
+}  // namespace
+
+int RunApp(const Options& options, const std::filesystem::path& executable) {
+    const std::filesystem::path assets =
+        options.assetsDir.empty() ? DefaultAssetsDir(executable) : options.assetsDir;
+    const bool screenshot = !options.screenshot.empty();
+    if (options.autoplay != AutoplayMode::Off && !screenshot)
+        return RunAutoplayLines(options, assets);
+    if (options.allSongs) {
+        std::cerr << "tempolane: --song all plays under --autoplay only\n";
+        return 2;
+    }
+    if (!options.headless || screenshot) {
+        if (!options.analyticsLog.empty()) BrisolSdk::SetAnalyticsLog(options.analyticsLog);
+        RunPaths paths{assets, options.dataDir.empty() ? DefaultDataDir() : options.dataDir};
+        if (std::optional<int> code = RunWindowed(options, paths)) return *code;
+        if (screenshot) {
+            std::cerr << "tempolane: --screenshot needs a window with OpenGL ES 3, and none "
+                         "opens here\n";
+            return 3;
+        }
+        engine::Log::Warning("no window with OpenGL ES 3 here; running headless");
+    }
+    return RunHeadless(options, executable);
 }
 
 }  // namespace tempolane

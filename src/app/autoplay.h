@@ -4,7 +4,9 @@
 // finger that presses once to start and drags to steer, at a fixed step.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 
@@ -25,14 +27,18 @@ struct AutoplayResult {
     int misses = 0;
     float levelTime = 0.0f;
     uint64_t frames = 0;
+    // The process's peak resident memory so far, in MB; the line leaves it out when unset.
+    std::optional<double> rssMb;
 
-    // {"song":1,"car":1,...,"frames":7324} on one line.
+    // {"song":1,"car":1,...,"frames":7324[,"rss_mb":182.4]} on one line.
     std::string ToJson() const;
 };
 
 struct AutoplayRun {
     std::string error;  // empty when the level was played to its result
     AutoplayResult result;
+    // The songs of the catalog with a chart, in order (empty when it did not load).
+    std::vector<int> shippedSongs;
 };
 
 // Plays one level. `assetWorkers` 0 loads inside each request; the outcome does

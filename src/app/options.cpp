@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <sstream>
 
@@ -19,6 +20,15 @@ struct OptionRow {
 bool ParseCount(const std::string& text, uint64_t& out) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
     return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseSeconds(const std::string& text, double& out) {
+    double value = 0.0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return false;
+    if (!std::isfinite(value) || value < 0.0 || value > 24.0 * 3600.0) return false;
+    out = value;
+    return true;
 }
 
 const std::vector<OptionRow>& Rows() {
@@ -50,20 +60,42 @@ const std::vector<OptionRow>& Rows() {
              return !v.empty();
          }},
         {"--autoplay", nullptr,
-         "Play a level by itself (with --song and --car) and print its result as one JSON line; "
-         "=reckless steers into traps.",
+         "Play a level by itself (with --song and --car) and print its result as one JSON line "
+         "(headless unless --screenshot); =reckless steers into traps.",
          [](Options& o, const std::string& v) {
              if (!v.empty() && v != "reckless") return false;
              o.autoplay = v.empty() ? AutoplayMode::Careful : AutoplayMode::Reckless;
              return true;
          },
          "reckless"},
-        {"--song", "N", "The song that --autoplay plays (default 1).",
-         [](Options& o, const std::string& v) { return ParseCount(v, o.song); }},
-        {"--car", "N", "The car that --autoplay drives (default 1).",
+        {"--song", "N",
+         "The song to play (default: the first of the song order); \"all\" plays every "
+         "shipped song in turn under --autoplay.",
+         [](Options& o, const std::string& v) {
+             o.allSongs = v == "all";
+             if (o.allSongs) return true;
+             return ParseCount(v, o.song) && o.song > 0;
+         }},
+        {"--car", "N", "The car to drive (default 1).",
          [](Options& o, const std::string& v) { return ParseCount(v, o.car); }},
-        {"--fps", "F", "Frames per second of the fixed step under --autoplay (default 120).",
+        {"--fps", "F",
+         "Frames per second of the fixed step under --autoplay and --screenshot (default 120).",
          [](Options& o, const std::string& v) { return ParseCount(v, o.fps) && o.fps > 0; }},
+        {"--screenshot", "FILE",
+         "Open the window, play until the level clock reaches --at, write the frame to FILE "
+         "(PNG) and exit.",
+         [](Options& o, const std::string& v) {
+             o.screenshot = v;
+             return !v.empty();
+         }},
+        {"--at", "SECONDS", "Level-clock seconds at which --screenshot is taken (default 5).",
+         [](Options& o, const std::string& v) { return ParseSeconds(v, o.at); }},
+        {"--fps-log", "FILE",
+         "Write one line per frame to FILE: frame, logic and render time (ms) and draw calls.",
+         [](Options& o, const std::string& v) {
+             o.fpsLog = v;
+             return !v.empty();
+         }},
         {"--data-dir", "DIR", "Keep the player's data in DIR instead of the user's data folder.",
          [](Options& o, const std::string& v) {
              o.dataDir = v;

@@ -21,9 +21,13 @@ struct Options {
     std::filesystem::path dataDir;    // empty: the user's data folder
     uint64_t seed = 1;
     AutoplayMode autoplay = AutoplayMode::Off;
-    uint64_t song = 1;
+    uint64_t song = 0;      // 0: the first song of the song order
+    bool allSongs = false;  // --song all: every shipped song in turn (with --autoplay)
     uint64_t car = 1;
     uint64_t fps = 120;
+    std::filesystem::path screenshot;    // non-empty: write the frame at `at` there and exit
+    double at = 5.0;                     // level-clock seconds of the screenshot
+    std::filesystem::path fpsLog;        // non-empty: one line of timings per frame
     std::filesystem::path analyticsLog;  // empty: analytics events are dropped without a bridge
 };
 

@@ -103,8 +103,8 @@ void AssetManager::DownloadWebMusic(
         std::shared_ptr<engine::AudioClip> clip;
         if (response.outcome == engine::HttpOutcome::Success) {
             std::vector<uint8_t> bytes(response.body.begin(), response.body.end());
-            // Decoded here on the main thread: web songs are rare, and one decode is short.
-            clip = engine::DecodeMp3Memory(bytes, url);
+            // Scanned here on the main thread (no decoding): a song streams as it plays.
+            clip = engine::LoadMp3Memory(std::move(bytes), url);
         } else {
             engine::Log::Warning("DownloadWebMusic failed: " + url + " " + response.error);
         }

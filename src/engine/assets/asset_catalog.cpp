@@ -103,7 +103,7 @@ std::shared_ptr<Sprite> ReadSprite(const fs::path& file, const std::string& addr
 }
 
 std::shared_ptr<AudioClip> ReadAudio(const fs::path& file, const std::string& address) {
-    std::shared_ptr<AudioClip> clip = DecodeMp3File(file);
+    std::shared_ptr<AudioClip> clip = LoadMp3File(file);
     if (!clip) {
         Log::Error("AssetCatalog: cannot load audio " + address);
         return nullptr;

@@ -46,7 +46,9 @@ class AudioBackend {
     // A looping voice wraps to the start at the end of its clip.
     virtual void SetLoop(VoiceId voice, bool loop) = 0;
 
-    // Seconds from the start of the clip (0 for an unknown id).
+    // Seconds from the start of the clip (0 for an unknown id). On a device,
+    // the sample the listener hears now: what the device has consumed, less
+    // its latency.
     virtual double Position(VoiceId voice) const = 0;
     // Moves to `seconds`, which the caller keeps within [0, clip length].
     virtual void Seek(VoiceId voice, double seconds) = 0;
@@ -54,6 +56,11 @@ class AudioBackend {
     // The player's volume setting, 0..1, over every voice.
     virtual void SetMasterVolume(float volume) = 0;
     virtual float masterVolume() const = 0;
+
+    // Seconds from a voice starting (or moving) until its first sample reaches
+    // the listener: the device's own latency plus the wait for its next mix.
+    // A clock that follows a song starts it this far ahead. 0 when silent.
+    virtual double outputLatency() const { return 0.0; }
 
     // Voices alive now, one-shots included (for tests and diagnostics).
     virtual size_t voiceCount() const = 0;

@@ -116,65 +116,200 @@ bool ReadAll(mpg123_handle* mh, AudioClip& clip, size_t expectedSamples) {
     return true;
 }
 
-std::shared_ptr<AudioClip> Decode(const uint8_t* data, size_t size, std::string name) {
-    if (!InitMpg123()) {
-        Fail(name, "libmpg123 failed to initialise");
-        return nullptr;
-    }
-    if (size == 0) {
-        Fail(name, "no data");
-        return nullptr;
-    }
-    MemoryStream stream{data, size};
-    Handle handle = OpenHandle(stream, name);
-    if (!handle) return nullptr;
-    mpg123_handle* mh = handle.get();
-
+struct Probe {
+    Handle handle;
     long rate = 0;
     int channels = 0;
+    off_t expected = -1;  // frames the Info tag states; -1 without one
+};
+
+// Opens the stream and reads its format; null handle (with the error logged) when it holds no MP3.
+Probe OpenProbe(MemoryStream& stream, const std::string& name) {
+    Probe probe;
+    if (!InitMpg123()) {
+        Fail(name, "libmpg123 failed to initialise");
+        return probe;
+    }
+    if (stream.size == 0) {
+        Fail(name, "no data");
+        return probe;
+    }
+    Handle handle = OpenHandle(stream, name);
+    if (!handle) return probe;
+    mpg123_handle* mh = handle.get();
     int encoding = 0;
-    if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK) {
+    if (mpg123_getformat(mh, &probe.rate, &probe.channels, &encoding) != MPG123_OK) {
         Fail(name, std::string("no MP3 audio found (") + mpg123_strerror(mh) + ")");
-        return nullptr;
+        return probe;
     }
     // A LAME Info tag states the exact length before decoding, which exposes
     // data that was cut short; without one the length is only an estimate.
     long encoderDelay = -1;
     mpg123_getstate(mh, MPG123_ENC_DELAY, &encoderDelay, nullptr);
-    off_t expected = encoderDelay >= 0 ? mpg123_length(mh) : off_t{-1};
+    probe.expected = encoderDelay >= 0 ? mpg123_length(mh) : off_t{-1};
+    probe.handle = std::move(handle);
+    return probe;
+}
 
+std::shared_ptr<AudioClip> NewClip(const Probe& probe, std::string name) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
-    clip->sampleRate = static_cast<int>(rate);
-    clip->channels = channels;
-    size_t expectedSamples = expected > 0 ? static_cast<size_t>(expected) * channels : 0;
-    if (!ReadAll(mh, *clip, expectedSamples)) return nullptr;
+    clip->sampleRate = static_cast<int>(probe.rate);
+    clip->channels = probe.channels;
+    return clip;
+}
+
+std::shared_ptr<AudioClip> DecodeWhole(Probe& probe, std::string name) {
+    auto clip = NewClip(probe, std::move(name));
+    size_t expectedSamples =
+        probe.expected > 0 ? static_cast<size_t>(probe.expected) * probe.channels : 0;
+    if (!ReadAll(probe.handle.get(), *clip, expectedSamples)) return nullptr;
     if (clip->frames() == 0) {
         Fail(clip->name, "the stream holds no audio");
         return nullptr;
     }
-    if (expected > 0 && clip->frames() < static_cast<size_t>(expected)) {
+    if (probe.expected > 0 && clip->frames() < static_cast<size_t>(probe.expected)) {
         Fail(clip->name, "truncated: decoded " + std::to_string(clip->frames()) + " of " +
-                             std::to_string(expected) + " frames");
+                             std::to_string(probe.expected) + " frames");
         return nullptr;
     }
     return clip;
 }
 
-}  // namespace
+// The gapless length from a scan of every frame header, without decoding;
+// -1 (with the error logged) when the data ends before the Info tag says.
+off_t ScanLength(mpg123_handle* mh, off_t expected, const std::string& name) {
+    if (mpg123_scan(mh) != MPG123_OK) {
+        Fail(name, std::string("cannot scan the frames: ") + mpg123_strerror(mh));
+        return -1;
+    }
+    off_t length = mpg123_length(mh);
+    off_t frames = mpg123_framelength(mh);
+    int perFrame = mpg123_spf(mh);
+    // Every frame holds `perFrame` samples; the encoder's delay comes off the front.
+    off_t available = frames > 0 && perFrame > 0 ? frames * perFrame : 0;
+    if (length <= 0 || available < (expected > 0 ? expected : 1)) {
+        Fail(name, "truncated: " + std::to_string(available) + " frames in the data, " +
+                       std::to_string(expected) + " stated");
+        return -1;
+    }
+    return length;
+}
 
-std::shared_ptr<AudioClip> DecodeMp3File(const std::filesystem::path& file) {
+std::shared_ptr<AudioClip> Load(std::shared_ptr<const std::vector<uint8_t>> data, std::string name,
+                                bool mayStream) {
+    MemoryStream stream{data->data(), data->size()};
+    Probe probe = OpenProbe(stream, name);
+    if (!probe.handle) return nullptr;
+    bool longEnough =
+        probe.expected < 0 ||
+        static_cast<double>(probe.expected) >= kStreamFromSeconds * static_cast<double>(probe.rate);
+    if (!mayStream || !longEnough) return DecodeWhole(probe, std::move(name));
+    off_t length = ScanLength(probe.handle.get(), probe.expected, name);
+    if (length < 0) return nullptr;
+    if (static_cast<double>(length) < kStreamFromSeconds * static_cast<double>(probe.rate)) {
+        mpg123_seek(probe.handle.get(), 0, SEEK_SET);
+        return DecodeWhole(probe, std::move(name));
+    }
+    auto clip = NewClip(probe, std::move(name));
+    clip->streamFrames = static_cast<size_t>(length);
+    clip->encoded = std::move(data);
+    return clip;
+}
+
+std::shared_ptr<const std::vector<uint8_t>> ReadBytes(const std::filesystem::path& file) {
     FileRead read = ReadRegularFile(file, kMaxAudioFileBytes);
     if (!read.ok()) {
         Fail(file.string(), "cannot read the file: " + read.reason);
         return nullptr;
     }
-    return Decode(reinterpret_cast<const uint8_t*>(read.bytes.data()), read.bytes.size(),
-                  file.string());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(read.bytes.data());
+    return std::make_shared<const std::vector<uint8_t>>(bytes, bytes + read.bytes.size());
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> DecodeMp3File(const std::filesystem::path& file) {
+    auto bytes = ReadBytes(file);
+    return bytes ? Load(std::move(bytes), file.string(), false) : nullptr;
 }
 
 std::shared_ptr<AudioClip> DecodeMp3Memory(const std::vector<uint8_t>& data, std::string name) {
-    return Decode(data.data(), data.size(), std::move(name));
+    return Load(std::make_shared<const std::vector<uint8_t>>(data), std::move(name), false);
+}
+
+std::shared_ptr<AudioClip> LoadMp3File(const std::filesystem::path& file) {
+    auto bytes = ReadBytes(file);
+    return bytes ? Load(std::move(bytes), file.string(), true) : nullptr;
+}
+
+std::shared_ptr<AudioClip> LoadMp3Memory(std::vector<uint8_t> data, std::string name) {
+    return Load(std::make_shared<const std::vector<uint8_t>>(std::move(data)), std::move(name),
+                true);
+}
+
+// --- Streaming ---------------------------------------------------------------
+
+struct Mp3Stream::State {
+    std::shared_ptr<const AudioClip> clip;
+    MemoryStream stream{nullptr, 0};
+    Handle handle;
+    bool ended = false;
+};
+
+Mp3Stream::Mp3Stream(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Mp3Stream::~Mp3Stream() = default;
+
+std::unique_ptr<Mp3Stream> Mp3Stream::Open(std::shared_ptr<const AudioClip> clip) {
+    if (!clip || !clip->streamed()) {
+        Log::Error("Mp3Stream: " + (clip ? clip->name : std::string("null clip")) +
+                   " is not a streamed clip");
+        return nullptr;
+    }
+    auto state = std::make_unique<State>();
+    state->stream = MemoryStream{clip->encoded->data(), clip->encoded->size()};
+    Probe probe = OpenProbe(state->stream, clip->name);
+    if (!probe.handle) return nullptr;
+    if (probe.rate != clip->sampleRate || probe.channels != clip->channels) {
+        Fail(clip->name, "the stream's format differs from its clip");
+        return nullptr;
+    }
+    // The scan builds the frame index that makes later seeks exact and cheap.
+    if (mpg123_scan(probe.handle.get()) != MPG123_OK) {
+        Fail(clip->name,
+             std::string("cannot scan the frames: ") + mpg123_strerror(probe.handle.get()));
+        return nullptr;
+    }
+    state->handle = std::move(probe.handle);
+    state->clip = std::move(clip);
+    return std::unique_ptr<Mp3Stream>(new Mp3Stream(std::move(state)));
+}
+
+size_t Mp3Stream::Read(int16_t* out, size_t frames) {
+    const size_t channels = static_cast<size_t>(state_->clip->channels);
+    const size_t left =
+        state_->clip->streamFrames > position_ ? state_->clip->streamFrames - position_ : 0;
+    size_t wanted = std::min(frames, left);
+    size_t done = 0;
+    while (done < wanted && !state_->ended) {
+        size_t bytes = 0;
+        auto* target = reinterpret_cast<unsigned char*>(out + done * channels);
+        int result = mpg123_read(state_->handle.get(), target,
+                                 (wanted - done) * channels * sizeof(int16_t), &bytes);
+        done += bytes / (channels * sizeof(int16_t));
+        if (result == MPG123_DONE || (result != MPG123_OK && bytes == 0)) state_->ended = true;
+    }
+    position_ += done;
+    return done;
+}
+
+bool Mp3Stream::Seek(size_t frame) {
+    frame = std::min(frame, state_->clip->streamFrames);
+    off_t at = mpg123_seek(state_->handle.get(), static_cast<off_t>(frame), SEEK_SET);
+    if (at < 0) return false;
+    position_ = static_cast<size_t>(at);
+    state_->ended = false;
+    return true;
 }
 
 }  // namespace engine

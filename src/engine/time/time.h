@@ -24,6 +24,11 @@ class Time {
     void SetFixedStep(std::optional<float> step) { fixedStep_ = step; }
     std::optional<float> fixedStep() const { return fixedStep_; }
 
+    // The frame rate the game asks the platform to hold (0: the display's pace).
+    // The window paces its frames to it; a fixed step does not depend on it.
+    int targetFrameRate() const { return targetFrameRate_; }
+    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : 0; }
+
     // Longest frame a slow wall clock may produce (a stall never skips whole seconds of play).
     static constexpr float kMaxFrame = 0.1f;
 
@@ -38,6 +43,7 @@ class Time {
     uint64_t frameCount_ = 0;
     float timeScale_ = 1.0f;
     std::optional<float> fixedStep_;
+    int targetFrameRate_ = 0;
 };
 
 }  // namespace engine

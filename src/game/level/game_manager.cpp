@@ -93,6 +93,7 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
     targetFrameRate_ = kTargetFrameRate;
+    level::Clock(*this).SetTargetFrameRate(kTargetFrameRate);
     level::Tasks(*this).After(this, 0.1f, [this] { ResetRoad(); });
     Global::Instance().isGameOver = false;
 }

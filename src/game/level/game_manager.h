@@ -61,7 +61,7 @@ class GameManager : public engine::ComponentOf<GameManager> {
     void SetFog(int fogId);
     void SetSkyBox(int skyBoxId);
 
-    // The frame rate the level asks the engine for (the engine has no setting yet).
+    // The frame rate the level asks the engine for (also set on the engine's clock).
     int targetFrameRate() const { return targetFrameRate_; }
 
     // "roadMgr", "noteMgr", "player", "control" (paths); "skyboxs" (materials).

@@ -1,0 +1,46 @@
+#include "app/app_lifecycle.h"
+
+#include "core/data_manager.h"
+#include "engine/log/log.h"
+#include "game/global.h"
+#include "game/level/level_hud.h"
+#include "ui/views/game_view.h"
+
+namespace tempolane {
+
+namespace {
+
+void PauseTheLevel() {
+    const Global& global = Global::Instance();
+    if (!global.isGaming || global.isPause) return;
+    const auto& hud = LevelScreens::Instance().hud;
+    if (auto* view = dynamic_cast<GameView*>(hud ? hud() : nullptr)) view->OnPause();
+}
+
+}  // namespace
+
+void OnAppLifecycle(engine::Lifecycle event) {
+    switch (event) {
+        case engine::Lifecycle::Paused:
+            engine::Log::Info("暂停");
+            PauseTheLevel();
+            break;
+        case engine::Lifecycle::Resumed:
+            engine::Log::Info("运行");
+            break;
+        case engine::Lifecycle::FocusGained:
+            engine::Log::Info("前台");
+            break;
+        case engine::Lifecycle::FocusLost:
+            engine::Log::Info("后台");
+            DataManager::Instance().SaveData();
+            PauseTheLevel();
+            break;
+        case engine::Lifecycle::Quit:
+            engine::Log::Info("游戏退出了！！");
+            DataManager::Instance().SaveData();
+            break;
+    }
+}
+
+}  // namespace tempolane

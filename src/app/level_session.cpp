@@ -1,0 +1,133 @@
+#include "app/level_session.h"
+
+#include "core/asset_manager.h"
+#include "core/coroutine_manager.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/template.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "game/global.h"
+#include "game/level/game_manager.h"
+#include "game/level/level_components.h"
+#include "meta/car/car_manager.h"
+#include "meta/music/music_manager.h"
+#include "platform/brisol_sdk.h"
+#include "ui/framework/ui_manager.h"
+#include "ui/framework/view_components.h"
+#include "ui/views/game_view.h"
+
+namespace tempolane {
+
+namespace {
+
+constexpr const char* kLevelScene = "Assets/Prefabs/Level/LevelScene.prefab";
+constexpr int kSetUpFrameLimit = 3000;
+
+void BuildScene(GameContext& context) {
+    engine::Scene& scene = context.engine().scene();
+    engine::GameObject* services = scene.CreateObject("Services");
+    services->AddComponent<AssetManager>();
+    services->AddComponent<CoroutineManager>();
+    services->AddComponent<engine::EventSystem>();
+    engine::GameObject* uiRoot = scene.CreateObject("UIRoot");
+    uiRoot->AddComponent<engine::Canvas>();
+    engine::GameObject* manager = scene.CreateObject("UIManager", uiRoot);
+    auto* rect = manager->AddComponent<engine::RectTransform>();
+    rect->anchorMin = engine::Vec2(0.0f);
+    rect->anchorMax = engine::Vec2(1.0f);
+    rect->sizeDelta = engine::Vec2(0.0f);
+    manager->AddComponent<UIManager>();
+}
+
+// Song 0 asks for the song the order opens with, as a first run plays it.
+int FirstOfTheSongOrder() {
+    const std::vector<int>& order = Global::Instance().songSort;
+    if (!order.empty()) return order.front();
+    const auto& list = MusicManager::Instance().GetMusicList();
+    return list.empty() ? 1 : list.front().id;
+}
+
+}  // namespace
+
+std::vector<int> LevelSession::ShippedSongs() const {
+    std::vector<int> ids;
+    for (const MusicData& song : MusicManager::Instance().GetMusicList())
+        if (song.HasChart()) ids.push_back(song.id);
+    return ids;
+}
+
+LevelSession::LevelSession(engine::EngineConfig config, const Choice& choice)
+    : choice_(choice), context_(std::make_unique<GameContext>(std::move(config))) {}
+
+LevelSession::~LevelSession() = default;
+
+LevelSession::Opened LevelSession::Open(engine::EngineConfig config, const Choice& choice,
+                                        const std::function<void(engine::Engine&)>& prepare) {
+    Opened opened;
+    opened.session.reset(new LevelSession(std::move(config), choice));
+    if (prepare) prepare(opened.session->engine());
+    opened.error = opened.session->SetUp();
+    if (!opened.error.empty()) opened.session.reset();
+    return opened;
+}
+
+GameManager* LevelSession::level() const {
+    return GameManager::instance();
+}
+
+void LevelSession::Step(float wallSeconds) {
+    if (choice_.waitForLoads) engine().assets().WaitIdle();
+    engine().Step(wallSeconds);
+    ++frames_;
+}
+
+template <typename Done>
+bool LevelSession::RunUntil(Done done) {
+    for (int i = 0; i < kSetUpFrameLimit && !done(); ++i) Step();
+    return done();
+}
+
+std::string LevelSession::SetUp() {
+    engine::Engine& engine = context_->engine();
+    RegisterViewComponents(engine.components());
+    RegisterLevelComponents(engine.components());
+    BuildScene(*context_);
+    BrisolSdk::Instance();
+
+    int catalogs = 0;
+    MusicManager::Instance().Init([&catalogs] { ++catalogs; });
+    CarManager::Instance().Init([&catalogs] { ++catalogs; });
+    if (!RunUntil([&catalogs] { return catalogs == 2; }))
+        return "the song and car lists did not load";
+    if (choice_.song == 0) choice_.song = FirstOfTheSongOrder();
+    MusicData* song = MusicManager::Instance().GetMusicData(choice_.song);
+    if (!song || !song->HasChart()) return "unknown song " + std::to_string(choice_.song);
+    if (!CarManager::Instance().GetCarData(choice_.car))
+        return "unknown car " + std::to_string(choice_.car);
+
+    std::shared_ptr<const engine::Template> levelScene;
+    bool sceneLoaded = false;
+    engine.assets().LoadTemplate(kLevelScene, [&](std::shared_ptr<const engine::Template> t) {
+        levelScene = std::move(t);
+        sceneLoaded = true;
+    });
+    if (!RunUntil([&sceneLoaded] { return sceneLoaded; }) || !levelScene)
+        return std::string("the level scene ") + kLevelScene + " did not load";
+    levelScene->Instantiate(engine);
+
+    Global& global = Global::Instance();
+    global.musicId = choice_.song;
+    global.selectCarId = choice_.car;
+    global.guideId = 1;  // a returning player: the HUD shows its buttons
+
+    bool audio = false;
+    MusicManager::Instance().PreloadMusic(choice_.song, [&audio](bool) { audio = true; });
+    RunUntil([&audio] { return audio; });
+    UIManager::instance()->ShowUI<GameView>([](GameView* view) { view->Reset(true); });
+    if (!RunUntil([] { return GameManager::instance() != nullptr; }))
+        return "the level controller is missing from the level scene";
+    return "";
+}
+
+}  // namespace tempolane

@@ -1,0 +1,56 @@
+#pragma once
+// Keys and a game controller play the level through the same touch and
+// command paths as a finger. Held left/right, A/D, the d-pad or the left stick
+// press a virtual finger and drag it steadily sideways, so the ControlManager
+// steers the car at kSteerSpeed road units a second (the stick scales it by
+// how far it leans past its dead zone). Space, Enter or the controller's A tap
+// to start; Esc or Start press the HUD's pause button. While the level waits
+// on that pause with no pause screen to leave it by, the same keys, a click or
+// a touch continue.
+
+#include <memory>
+
+#include "engine/device/device.h"
+#include "engine/input/key_input.h"
+#include "engine/input/touch_input.h"
+
+namespace tempolane {
+
+class PlayerControls final : public engine::TouchSource {
+  public:
+    // What a chart asks of the player at most, so every chart can be played on keys.
+    static constexpr float kSteerSpeed = 12.0f;
+    static constexpr float kStickDeadZone = 0.25f;
+    // Clear of the mouse (0) and of real touches (1 up).
+    static constexpr int kVirtualFinger = 1000;
+
+    PlayerControls(const engine::KeyInput& keys, const engine::Device& device)
+        : keys_(keys), device_(device) {}
+
+    void Pump(double time, engine::TouchInput& input) override;
+
+    // Taps to start as soon as the level waits for it (a screenshot without autoplay).
+    void StartWhenReady() { startWhenReady_ = true; }
+    // The pause screen stand-in: the level waits for these controls to continue it.
+    void WaitToContinue() { waitingToContinue_ = true; }
+    bool waitingToContinue() const { return waitingToContinue_; }
+
+  private:
+    // -1 (left) to 1 (right): keys, d-pad and stick together.
+    float Steering() const;
+    bool StartPressed() const;
+    bool PausePressed() const;
+    void Steer(float direction, float dt, engine::TouchInput& input);
+    void Lift(engine::TouchInput& input);
+    engine::Vec2 Home() const;
+
+    const engine::KeyInput& keys_;
+    const engine::Device& device_;
+    double lastTime_ = -1.0;
+    bool fingerDown_ = false;
+    engine::Vec2 finger_{0.0f};
+    bool startWhenReady_ = false;
+    bool waitingToContinue_ = false;
+};
+
+}  // namespace tempolane

@@ -1,0 +1,17 @@
+#pragma once
+// Sound through SDL2: opens the default output device and mixes every voice
+// on SDL's audio thread. Music clips stream (decoded in small blocks while
+// they play); the position of a voice is what the device has really played,
+// minus the output latency it reports.
+
+#include <memory>
+
+#include "engine/audio/audio_backend.h"
+
+namespace engine {
+
+// Null, with one log line, when SDL's audio cannot start or no output device
+// opens; the caller then keeps the null backend.
+std::unique_ptr<AudioBackend> OpenSdlAudio();
+
+}  // namespace engine
