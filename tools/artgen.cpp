@@ -111,6 +111,13 @@ std::vector<std::function<bool()>> ArtJobs(const fs::path& root, const std::vect
                    WriteFile(folder / "Glow.json", MeshJson(building.glow.mesh));
         });
     }
+    jobs.push_back([root] {
+        bool ok = true;
+        for (const ModelPart& part : BuildRoadObjects())
+            ok =
+                WriteFile(root / "Models/Level" / (part.name + ".json"), MeshJson(part.mesh)) && ok;
+        return ok;
+    });
     return jobs;
 }
 

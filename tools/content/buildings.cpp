@@ -108,6 +108,19 @@ BuildingModel Twins() {
 
 }  // namespace
 
+std::vector<ModelPart> BuildRoadObjects() {
+    ModelPart note{"Note", {}, {}, false}, trap{"Trap", {}, {}, false}, gate{"Gate", {}, {}, false};
+    // Upright, so a note reads from far down the road, and wider than deep.
+    note.mesh.AddBox({0, 0.65f, 0}, {1.4f, 1.0f, 0.3f});
+    trap.mesh.AddBox({0, 0.4f, 0}, {1.4f, 0.8f, 0.9f});
+    for (float x : {-0.45f, 0.0f, 0.45f})
+        trap.mesh.AddTaperedBox({x, 0.8f, 0}, {0.4f, 0.55f, 0.5f}, 0.05f);
+    for (float side : {-1.0f, 1.0f}) gate.mesh.AddBox({side * 5.0f, 1.6f, 0}, {0.3f, 3.2f, 0.3f});
+    gate.mesh.AddQuad({-4.85f, 0.3f, 0}, {4.85f, 0.3f, 0}, {4.85f, 3.0f, 0}, {-4.85f, 3.0f, 0},
+                      {0, 0, -1});
+    return {note, trap, gate};
+}
+
 std::vector<BuildingModel> BuildBuildings() {
     return {Tower(), Arch(), Pylon(), Sign(), Spire(), Block(), Twins()};
 }

@@ -359,8 +359,10 @@ std::string CarPrefab(const CarModel& car) {
     };
     Json parts = Json::array();
     for (const ModelPart& part : car.parts) {
-        Json material = bend({{"_Color", ToHex(part.colour)}});
-        if (part.glows) material["floats"]["_Emission"] = 1;
+        Json colours = {{"_Color", ToHex(part.colour)}};
+        // Lights shine whatever the key light does.
+        if (part.glows) colours["_EmissionColor"] = ToHex(part.colour);
+        Json material = bend(std::move(colours));
         parts.push_back({{"name", part.name},
                          {"components",
                           {{{"type", "MeshRenderer"},
@@ -389,7 +391,7 @@ std::string CarPrefab(const CarModel& car) {
                           {"rateOverTime", 30},
                           {"material",
                            {{"shader", "Particle"},
-                            {"floats", {{"_SwerveX", 0}, {"_SwerveY", 0}}},
+                            {"floats", {{"_SwerveX", 0}, {"_SwerveY", 0}, {"_Additive", 1}}},
                             {"textures", {{"_MainTex", "Assets/Textures/Level/Hit0.png"}}}}}}}}}}}};
     };
     namespace reach = game::reach;

@@ -37,6 +37,11 @@ struct BuildingModel {
 
 std::vector<BuildingModel> BuildBuildings();
 
+// The road objects' shapes, standing on the road (y = 0) and facing the car
+// (-z): "Note" a panel that shows its face texture, "Trap" a block with
+// spikes, "Gate" a banner across the road between two posts.
+std::vector<ModelPart> BuildRoadObjects();
+
 // The car's template: collider, "Model" whose first child is the body,
 // "Trail (1)" and "Trail (2)" each with a particle system as first child.
 std::string CarPrefab(const CarModel& car);

@@ -292,12 +292,12 @@ Canvas Sky(const LevelColour& colour, SkyStyle style, uint64_t seed) {
             case SkyStyle::Sunset: {
                 // A low striped sun straight ahead (u = 0.5 faces down the road).
                 float dx = (u - 0.5f) * 4, dy = elevation - 0.12f;
-                float sun = 1 - Smoothstep(0.16f, 0.17f, std::hypot(dx, dy));
-                bool slit = dy < 0.05f && std::fmod((0.05f - dy) * 60, 1.0f) < 0.35f;
+                float sun = 1 - Smoothstep(0.07f, 0.075f, std::hypot(dx, dy));
+                bool slit = dy < 0.02f && std::fmod((0.02f - dy) * 120, 1.0f) < 0.35f;
                 Rgba sunColour =
                     Mix(Of(colour.hit), Of({0xFF, 0xE0, 0x80}), Smoothstep(-0.1f, 0.2f, dy));
                 if (!slit) out = Mix(out, sunColour, sun);
-                out = Mix(out, Of(colour.hit), 0.35f * std::exp(-std::hypot(dx, dy) / 0.25f));
+                out = Mix(out, Of(colour.hit), 0.35f * std::exp(-std::hypot(dx, dy) / 0.12f));
                 break;
             }
             case SkyStyle::Stars:
@@ -337,7 +337,7 @@ Canvas Sky(const LevelColour& colour, SkyStyle style, uint64_t seed) {
 Canvas Facade(uint64_t seed) {
     Canvas c(256, 512);
     Rng rng(seed);
-    const int columns = 8, rows = 32;
+    const int columns = 6, rows = 12;
     std::vector<float> lit(static_cast<size_t>(columns) * rows);
     for (float& window : lit)
         window = rng.Chance(0.45) ? 0.5f + 0.5f * static_cast<float>(rng.Unit()) : 0.0f;

@@ -38,8 +38,15 @@ void BeatPulse::LateUpdate(float) {
     const float pulse = PulseAt(songSeconds, song->bpm, song->firstBeat / 1000.0f);
     auto write = [pulse](engine::MeshRenderer& renderer) {
         const auto& shared = renderer.currentMaterial();
-        if (shared && shared->HasFloat(kParameter))
-            renderer.material()->SetFloat(kParameter, pulse);
+        if (!shared || !shared->HasFloat(kParameter)) return;
+        const std::shared_ptr<engine::Material>& own = renderer.material();
+        own->SetFloat(kParameter, pulse);
+        // The flare itself: light added on top of the surface, fading with the pulse.
+        if (own->HasColor(kColorParameter)) {
+            const engine::Color c = own->GetColor(kColorParameter);
+            own->SetColor("_EmissionColor",
+                          engine::Color{c.r * pulse, c.g * pulse, c.b * pulse, 1});
+        }
     };
     for (engine::GameObject* parent : {rows.get(), road.get()}) {
         if (!parent) continue;

@@ -1,8 +1,10 @@
 #pragma once
 // Notes and lane lines flare on every beat of the song and fade before the
-// next: the material float "_Pulse" is 1 on a beat and falls towards 0. The
-// beat comes from the song list's tempo (bpm, first downbeat) and the level
-// clock, so it needs no audio analysis and stays deterministic.
+// next: the material float "_Pulse" is 1 on a beat and falls towards 0, and
+// a material with a "_PulseColor" glows by that colour times the pulse (its
+// "_EmissionColor"). The beat comes from the song list's tempo (bpm, first
+// downbeat) and the level clock, so it needs no audio analysis and stays
+// deterministic.
 
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
@@ -16,6 +18,7 @@ namespace tempolane {
 class BeatPulse : public engine::ComponentOf<BeatPulse> {
   public:
     static constexpr const char* kParameter = "_Pulse";
+    static constexpr const char* kColorParameter = "_PulseColor";
     // How fast a flare fades, in beats: e^(-kDecay * beats since the beat).
     static constexpr float kDecay = 5.0f;
 
