@@ -30,20 +30,24 @@ void MeshData::AddQuad(V3 a, V3 b, V3 c, V3 d, V3 outward) {
     V3 normal = Cross(b - a, c - a);
     if (Dot(normal, normal) < 1e-12f) normal = Cross(c - a, d - a);
     if (Dot(normal, normal) < 1e-12f) return;  // a quad folded to nothing
-    if (Dot(normal, outward) < 0) {
-        std::swap(b, d);
-        normal = normal * -1.0f;
-    }
-    normal = Normalised(normal);
+    // Facing the wrong way: wind the triangles the other way round, and keep
+    // each corner's uv, so a texture is never turned by the flip.
+    const bool flip = Dot(normal, outward) < 0;
+    normal = Normalised(flip ? normal * -1.0f : normal);
     const auto first = static_cast<uint32_t>(positions.size());
     const V3 corners[4] = {a, b, c, d};
-    const std::array<float, 2> uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    // a-b is the bottom edge: texture rows run top to bottom, so v = 0 is the top.
+    const std::array<float, 2> uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     for (int i = 0; i < 4; ++i) {
         positions.push_back(corners[i]);
         normals.push_back(normal);
         uvs.push_back(uv[i]);
     }
-    indices.insert(indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    if (flip) {
+        indices.insert(indices.end(), {first, first + 2, first + 1, first, first + 3, first + 2});
+    } else {
+        indices.insert(indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    }
 }
 
 void MeshData::AddBox(V3 centre, V3 size) {

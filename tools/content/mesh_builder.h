@@ -33,7 +33,7 @@ struct MeshData {
     std::vector<std::array<float, 2>> uvs;
     std::vector<uint32_t> indices;
 
-    // A flat quad a-b-c-d, turned to face `outward`.
+    // A flat quad a-b-c-d (a-b its bottom edge, for the texture), turned to face `outward`.
     void AddQuad(V3 a, V3 b, V3 c, V3 d, V3 outward);
     void AddBox(V3 centre, V3 size);
     // A box whose top is `topScale` of its bottom (a tapered block).
