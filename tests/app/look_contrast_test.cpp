@@ -1,5 +1,5 @@
 // The level as the software renderer draws it, in each of the four level
-// colours at 540x960: a note, a trap and a gate placed down the road must each
+// colours at 540x960 and at 1080x1920: a note, a trap and a gate placed down the road must each
 // stand out from the road around them. Set TEMPOLANE_LOOK_SHOTS to a folder to
 // keep the frames (the README's pictures are made this way).
 
@@ -60,11 +60,18 @@ double Contrast(double a, double b) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-class LookContrast : public ::testing::Test {
+struct WindowSize {
+    int width, height;
+};
+
+class LookContrast : public ::testing::TestWithParam<WindowSize> {
   protected:
     void SetUp() override {
         if (!tempolane::test::VirtualDisplay::Ensure()) GTEST_SKIP() << "no Xvfb to draw in";
-        window_ = engine::OpenSdlWindow({.vsync = false, .hidden = true});
+        window_ = engine::OpenSdlWindow({.width = GetParam().width,
+                                         .height = GetParam().height,
+                                         .vsync = false,
+                                         .hidden = true});
         if (!window_) GTEST_SKIP() << "no SDL window with an OpenGL ES 3 context";
         engine::EngineConfig config;
         config.assetsDir = TEMPOLANE_BUILT_ASSETS;
@@ -125,7 +132,7 @@ class LookContrast : public ::testing::Test {
     std::unique_ptr<tempolane::LevelSession> session_;
 };
 
-TEST_F(LookContrast, NotesTrapsAndGatesStandOutFromTheRoadInEveryColour) {
+TEST_P(LookContrast, NotesTrapsAndGatesStandOutFromTheRoadInEveryColour) {
     const char* keep = std::getenv("TEMPOLANE_LOOK_SHOTS");
     for (int colour = 0; colour < 4; ++colour) {
         tempolane::command::Send(tempolane::command::kChangeColor, colour);
@@ -137,13 +144,14 @@ TEST_F(LookContrast, NotesTrapsAndGatesStandOutFromTheRoadInEveryColour) {
         Frame frame = Draw();
         ASSERT_GT(frame.width, 0);
         if (keep) {
-            tempolane::WritePng(
-                std::string(keep) + "/level_colour_" + std::to_string(colour) + ".png", frame.rgba,
-                frame.width, frame.height);
+            tempolane::WritePng(std::string(keep) + "/level_" + std::to_string(frame.width) +
+                                    "_colour_" + std::to_string(colour) + ".png",
+                                frame.rgba, frame.width, frame.height);
         }
         const float z = note->transform().position().z;
         auto [roadX, roadY] = OnScreen({0.0f, 0.0f, z - 3.0f}, frame);
-        const double road = frame.Luminance(roadX, roadY, 3);
+        const int scale = std::max(1, frame.width / 540);  // sample the same share of the frame
+        const double road = frame.Luminance(roadX, roadY, 3 * scale);
         struct Probe {
             const char* what;
             engine::Vec3 at;
@@ -153,7 +161,7 @@ TEST_F(LookContrast, NotesTrapsAndGatesStandOutFromTheRoadInEveryColour) {
                                 {"gate", gate->transform().position() + engine::Vec3(0, 2.8f, 0)}};
         for (const Probe& probe : probes) {
             auto [x, y] = OnScreen(probe.at, frame);
-            const double contrast = Contrast(frame.Luminance(x, y, 2), road);
+            const double contrast = Contrast(frame.Luminance(x, y, 2 * scale), road);
             EXPECT_GE(contrast, kMinContrast) << probe.what << " in colour " << colour;
             std::printf("colour %d: %s contrast %.2f against the road\n", colour, probe.what,
                         contrast);
@@ -162,6 +170,13 @@ TEST_F(LookContrast, NotesTrapsAndGatesStandOutFromTheRoadInEveryColour) {
         session_->Step();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, LookContrast,
+                         ::testing::Values(WindowSize{540, 960}, WindowSize{1080, 1920}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 }  // namespace
 

@@ -134,14 +134,18 @@ Canvas NoteFace(const LevelColour& colour) {
 // arrows that point ahead.
 Canvas Gate(const LevelColour& colour) {
     Canvas c(512, 128);
-    const Rgba tint = Of(colour.note);
+    const Rgba tint = Of(colour.note), light = Mix(tint, kWhite, 0.45f);
     c.Shade([&](float u, float v, Rgba) {
         float frame = std::min(v, 1 - v);
-        Rgba out = tint;
-        out.a = 0.45f + 0.3f * std::fabs(v - 0.5f) * 2;
-        if (frame < 0.1f) out = Mix(tint, kWhite, 0.7f * (1 - frame / 0.1f)), out.a = 1;
+        // A lit band in the tint, and a white-hot frame that reads on any road.
+        Rgba out = Mix(tint, light, std::fabs(v - 0.5f) * 2);
+        out.a = 0.55f + 0.3f * std::fabs(v - 0.5f) * 2;
+        if (frame < 0.14f) {
+            out = Mix(light, kWhite, 0.9f * (1 - frame / 0.14f));
+            out.a = 1;
+        }
         float stripe = std::fmod(u * 20 + v * 2, 2.0f);
-        if (frame >= 0.1f && stripe < 0.25f) out.a = std::min(1.0f, out.a + 0.2f);
+        if (frame >= 0.14f && stripe < 0.25f) out.a = std::min(1.0f, out.a + 0.2f);
         return out;
     });
     for (int i = 0; i < 5; ++i) {
