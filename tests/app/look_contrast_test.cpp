@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
+#include <map>
 
 #include "app/level_session.h"
 #include "app/png_file.h"
@@ -68,10 +69,7 @@ class LookContrast : public ::testing::TestWithParam<WindowSize> {
   protected:
     void SetUp() override {
         if (!tempolane::test::VirtualDisplay::Ensure()) GTEST_SKIP() << "no Xvfb to draw in";
-        window_ = engine::OpenSdlWindow({.width = GetParam().width,
-                                         .height = GetParam().height,
-                                         .vsync = false,
-                                         .hidden = true});
+        window_ = WindowOf(GetParam());
         if (!window_) GTEST_SKIP() << "no SDL window with an OpenGL ES 3 context";
         engine::EngineConfig config;
         config.assetsDir = TEMPOLANE_BUILT_ASSETS;
@@ -128,7 +126,19 @@ class LookContrast : public ::testing::TestWithParam<WindowSize> {
         return frame;
     }
 
-    std::unique_ptr<engine::Window> window_;
+    // One window a size for the whole process: closing SDL's video would unload
+    // the GL driver, and the leak checker could then not name its leftovers.
+    static engine::Window* WindowOf(WindowSize size) {
+        using Windows = std::map<std::pair<int, int>, std::unique_ptr<engine::Window>>;
+        static Windows* windows = new Windows();
+        auto& window = (*windows)[{size.width, size.height}];
+        if (!window)
+            window = engine::OpenSdlWindow(
+                {.width = size.width, .height = size.height, .vsync = false, .hidden = true});
+        return window.get();
+    }
+
+    engine::Window* window_ = nullptr;
     std::unique_ptr<tempolane::LevelSession> session_;
 };
 
@@ -163,8 +173,8 @@ TEST_P(LookContrast, NotesTrapsAndGatesStandOutFromTheRoadInEveryColour) {
             auto [x, y] = OnScreen(probe.at, frame);
             const double contrast = Contrast(frame.Luminance(x, y, 2 * scale), road);
             EXPECT_GE(contrast, kMinContrast) << probe.what << " in colour " << colour;
-            std::printf("colour %d: %s contrast %.2f against the road\n", colour, probe.what,
-                        contrast);
+            std::printf("%dx%d, colour %d: %s contrast %.2f against the road\n", frame.width,
+                        frame.height, colour, probe.what, contrast);
         }
         for (engine::GameObject* placed : {note, trap, gate}) engine::Destroy(placed);
         session_->Step();

@@ -3,8 +3,11 @@
 // level and differ from one another, and mesh files the game can load.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "content/art_check.h"
@@ -152,6 +155,45 @@ TEST(Cars, SilhouettesAreDistinctAndTheTopGradesCarryMore) {
     };
     EXPECT_LT(detail(cars[0]), detail(cars[7])) << "grade S is richer than grade C";
     EXPECT_LT(detail(cars[2]), detail(cars[5])) << "grade A is richer than grade C";
+}
+
+// A template folder with one good and three broken references.
+TEST(ArtCheck, EveryBrokenTextureOrMeshReferenceIsReportedByName) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("art_check_" + std::to_string(::getpid()));
+    fs::create_directories(root / "Prefabs");
+    auto write = [&](const std::string& relative, const std::string& bytes) {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative, std::ios::binary) << bytes;
+    };
+    auto png = [](int width, int height) {
+        Canvas c(width, height);
+        std::vector<uint8_t> bytes = EncodePng(c.Bytes(), width, height);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    MeshData box;
+    box.AddBox({0, 0, 0}, {1, 1, 1});
+    write("Textures/good.png", png(64, 32));
+    write("Textures/odd.png", png(48, 32));
+    write("Models/good.json", MeshJson(box));
+    write("Models/broken.json",
+          R"({"positions": [0,0,0], "normals": [], "uvs": [], "indices": [0,1,2]})");
+    write("Prefabs/Scene.prefab", R"({"name": "Scene", "components": [
+        {"type": "MeshRenderer", "mesh": {"file": "Assets/Models/good.json"},
+         "material": {"textures": {"_MainTex": "Assets/Textures/good.png"}}},
+        {"type": "MeshRenderer", "mesh": {"file": "Assets/Models/broken.json"},
+         "material": {"textures": {"_MainTex": "Assets/Textures/odd.png"}}},
+        {"type": "Note", "textures": ["Assets/Textures/missing.png"]}]})");
+    std::vector<std::string> problems = ReferenceProblems({root});
+    fs::remove_all(root);
+    ASSERT_EQ(problems.size(), 3u);
+    auto reported = [&](const std::string& text) {
+        return std::any_of(problems.begin(), problems.end(),
+                           [&](const std::string& p) { return p.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(reported("odd.png is 48x32"));
+    EXPECT_TRUE(reported("broken.json"));
+    EXPECT_TRUE(reported("missing.png names no file"));
 }
 
 }  // namespace

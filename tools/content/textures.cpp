@@ -486,6 +486,18 @@ std::vector<ArtJob> LevelJobs() {
     return jobs;
 }
 
+// The screen-edge flash of damage and colour changes: clear in the middle, so
+// the road stays readable while it shows.
+Canvas Vignette() {
+    Canvas c(256, 256);
+    c.Shade([](float u, float v, Rgba) {
+        float x = u * 2 - 1, y = v * 2 - 1;
+        float edge = std::pow(std::pow(std::fabs(x), 4.0f) + std::pow(std::fabs(y), 4.0f), 0.25f);
+        return Rgba{1, 1, 1, Smoothstep(0.62f, 1.0f, edge)};
+    });
+    return c;
+}
+
 std::vector<ArtJob> HudJobs() {
     auto ringCoin = [](float x, float y) { return std::fabs(CircleSdf(x, y, 0.7f)) - 0.16f; };
     return {
@@ -498,6 +510,7 @@ std::vector<ArtJob> HudJobs() {
         {"Sprite/HUD/ProgressFill.png", [] { return ProgressBar(true); }},
         {"Sprite/HUD/RoundButton.png", RoundButton},
         {"Sprite/HUD/Warning.png", Warning},
+        {"Sprite/HUD/Vignette.png", Vignette},
     };
 }
 
