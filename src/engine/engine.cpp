@@ -93,7 +93,7 @@ void Engine::Render() {
         return;
     }
     ExtractFrame(*scene_, renderSettings_, renderDevice_->screenSize(), frame_);
-    ExtractUi(*scene_, frame_.ui);
+    uiExtractor_.Extract(*scene_, frame_.ui);
     renderDevice_->Draw(frame_);
 }
 

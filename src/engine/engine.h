@@ -40,6 +40,7 @@
 #include "engine/time/time.h"
 #include "engine/time/wall_clock.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/ui_frame.h"
 
 namespace engine {
 
@@ -105,6 +106,7 @@ class Engine {
     std::unique_ptr<RenderDevice> renderDevice_;
     // Refilled every frame, so its lists keep their capacity.
     RenderFrame frame_;
+    UiFrameExtractor uiExtractor_;
     std::unique_ptr<AudioBackend> audioBackend_;
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<AssetCatalog> assets_;

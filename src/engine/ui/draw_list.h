@@ -15,6 +15,7 @@
 namespace engine {
 
 class Canvas;
+class GameObject;
 class Graphic;
 class Scene;
 
@@ -30,5 +31,36 @@ struct UiDrawItem {
 };
 
 std::vector<UiDrawItem> CollectDrawList(Scene& scene);
+
+// The same list, built into storage that is kept from one call to the next,
+// so collecting every frame allocates nothing once the UI stops growing.
+class DrawListBuilder {
+  public:
+    // Good until the next Collect.
+    const std::vector<UiDrawItem>& Collect(Scene& scene);
+
+  private:
+    struct Layer {
+        int sortOrder;
+        size_t sequence;
+    };
+    struct State {
+        UiSpace space;
+        float alpha = 1.0f;
+        bool blocksRaycasts = true;
+        std::optional<Rect> clip;
+        const Canvas* canvas = nullptr;
+        float scaleFactor = 1.0f;
+        size_t layer = 0;
+    };
+    size_t NewLayer(int sortOrder);
+    void Visit(GameObject& object, const State* parent);
+
+    std::vector<Layer> layers_;
+    std::vector<UiDrawItem> items_;
+    std::vector<size_t> itemLayers_;
+    std::vector<size_t> order_;
+    std::vector<UiDrawItem> out_;
+};
 
 }  // namespace engine

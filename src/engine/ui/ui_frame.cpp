@@ -142,10 +142,14 @@ class UiExtractor {
 
 }  // namespace
 
-void ExtractUi(Scene& scene, UiFrame& ui) {
+void UiFrameExtractor::Extract(Scene& scene, UiFrame& ui) {
     ui.Clear();
     UiExtractor extractor(ui);
-    for (const UiDrawItem& item : CollectDrawList(scene)) extractor.Take(item);
+    for (const UiDrawItem& item : drawList_.Collect(scene)) extractor.Take(item);
+}
+
+void ExtractUi(Scene& scene, UiFrame& ui) {
+    UiFrameExtractor().Extract(scene, ui);
 }
 
 }  // namespace engine

@@ -1,0 +1,362 @@
+#include "engine/gles/gles_programs.h"
+
+#include <algorithm>
+
+#include "engine/log/log.h"
+
+namespace engine {
+namespace {
+
+// Fog, shared by the world and billboard fragments: mode 0 off, 1 linear,
+// 2 exponential, 3 exponential squared; params = density, start, end.
+constexpr const char* kFogFunction = R"(
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;
+vec3 ApplyFog(vec3 color, float distance) {
+    if (uFogMode == 0) return color;
+    float f = 1.0;
+    if (uFogMode == 1) {
+        f = (uFogParams.z - distance) / max(uFogParams.z - uFogParams.y, 0.0001);
+    } else if (uFogMode == 2) {
+        f = exp(-uFogParams.x * distance);
+    } else {
+        float k = uFogParams.x * distance;
+        f = exp(-k * k);
+    }
+    return mix(uFogColor, color, clamp(f, 0.0, 1.0));
+}
+)";
+
+constexpr const char* kBendFunction = R"(
+uniform vec3 uCameraPosition;
+uniform vec3 uCameraForward;
+const float kBendScale = BEND_SCALE;
+// Moves a world position sideways and up by the square of its distance ahead.
+vec3 Bend(vec3 world, vec2 swerve, out float ahead) {
+    ahead = max(dot(world - uCameraPosition, uCameraForward), 0.0);
+    float d2 = ahead * ahead * kBendScale;
+    return world + vec3(swerve.x * d2, swerve.y * d2, 0.0);
+}
+)";
+
+constexpr const char* kWorldVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec4 iTint;
+layout(location = 9) in vec4 iRim;
+layout(location = 10) in vec4 iEmission;
+layout(location = 11) in vec2 iSwerve;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vTint;
+out vec4 vRim;
+out vec4 vEmission;
+out vec3 vNormal;
+out vec3 vToCamera;
+out float vDistance;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    float ahead;
+    vec3 world = Bend((model * vec4(aPosition, 1.0)).xyz, iSwerve, ahead);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+    vUv = aUv;
+    vTint = iTint;
+    vRim = iRim;
+    vEmission = iEmission;
+    vNormal = mat3(model) * aNormal;
+    vToCamera = uCameraPosition - world;
+    vDistance = ahead;
+}
+)";
+
+constexpr const char* kWorldFragment = R"(
+precision mediump float;
+in vec2 vUv;
+in vec4 vTint;
+in vec4 vRim;
+in vec4 vEmission;
+in vec3 vNormal;
+in vec3 vToCamera;
+in float vDistance;
+uniform sampler2D uMainTex;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+    vec4 color = texture(uMainTex, vUv) * vTint;
+    vec3 n = normalize(vNormal);
+    vec3 v = normalize(vToCamera);
+    // Lit surfaces (the cars) take a key light from above and the sky's ambient.
+    if (vEmission.a > 0.5) {
+        float key = max(dot(n, normalize(vec3(0.3, 1.0, -0.4))), 0.0);
+        color.rgb *= clamp(uAmbient + vec3(0.65 * key + 0.35), 0.0, 1.2);
+    }
+    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), max(vRim.a, 0.01));
+    color.rgb += vRim.rgb * rim + vEmission.rgb;
+    fragColor = vec4(ApplyFog(color.rgb, vDistance), color.a);
+}
+)";
+
+constexpr const char* kBillboardVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform vec2 uSwerve;
+out vec2 vUv;
+out vec4 vColor;
+out float vDistance;
+void main() {
+    float ahead;
+    vec3 world = Bend(aPosition, uSwerve, ahead);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+    vDistance = ahead;
+}
+)";
+
+constexpr const char* kBillboardFragment = R"(
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+in float vDistance;
+uniform sampler2D uMainTex;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+    vec4 color = texture(uMainTex, vUv) * vColor * uColor;
+    fragColor = vec4(ApplyFog(color.rgb, vDistance), color.a);
+}
+)";
+
+// A triangle over the whole screen at the far plane; each pixel looks up
+// its view direction. Mode 0: a tint gradient, 1: three colours, 2: an
+// equirectangular texture times the tint.
+constexpr const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vNdc = corner * 2.0 - 1.0;
+    gl_Position = vec4(vNdc, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform int uSkyMode;
+uniform vec4 uColor;
+uniform vec4 uTopColor;
+uniform vec4 uHorizonColor;
+uniform vec4 uBottomColor;
+uniform sampler2D uMainTex;
+out vec4 fragColor;
+void main() {
+    vec4 nearPoint = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    float up = dir.y;
+    vec3 color;
+    if (uSkyMode == 2) {
+        float u = atan(dir.x, dir.z) / 6.2831853 + 0.5;
+        float v = 0.5 - asin(clamp(up, -1.0, 1.0)) / 3.1415927;
+        color = texture(uMainTex, vec2(u, v)).rgb * uColor.rgb;
+    } else {
+        vec3 top = uSkyMode == 1 ? uTopColor.rgb : uColor.rgb;
+        vec3 horizon = uSkyMode == 1 ? uHorizonColor.rgb : mix(uColor.rgb, vec3(1.0), 0.35);
+        vec3 bottom = uSkyMode == 1 ? uBottomColor.rgb : uColor.rgb * 0.6;
+        color = up >= 0.0 ? mix(horizon, top, pow(up, 0.6)) : mix(horizon, bottom, pow(-up, 0.6));
+    }
+    fragColor = vec4(color, 1.0);
+}
+)";
+
+constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+}
+)";
+
+constexpr const char* kUiFragment = R"(
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uMainTex;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uMainTex, vUv) * vColor;
+}
+)";
+
+// Works with every vertex layout: only the position (as a world position
+// with the world shader's instance matrix when there is one) and a colour.
+constexpr const char* kFallbackVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+uniform mat4 uViewProjection;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kFallbackFragment = R"(
+precision mediump float;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(1.0, 0.0, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kNames[] = {"World", "Billboard", "Skybox", "UI", "Fallback"};
+
+std::string Header() {
+    return "#version 300 es\nprecision highp float;\n";
+}
+
+std::string Compose(const char* body, bool withBend, bool withFog) {
+    std::string bend = kBendFunction;
+    const std::string token = "BEND_SCALE";
+    bend.replace(bend.find(token), token.size(), std::to_string(kBendScale));
+    return Header() + (withBend ? bend : "") + (withFog ? kFogFunction : "") + body;
+}
+
+std::string InfoLog(GLuint object, bool program) {
+    GLint length = 0;
+    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length)
+            : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+    program ? glGetProgramInfoLog(object, length, nullptr, log.data())
+            : glGetShaderInfoLog(object, length, nullptr, log.data());
+    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
+    return log;
+}
+
+GLuint CompileStage(GLenum stage, const std::string& source, const std::string& name) {
+    GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return shader;
+    Log::Error(name + ": " + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+               " shader: " + InfoLog(shader, false));
+    glDeleteShader(shader);
+    return 0;
+}
+
+GLuint Link(const ShaderSource& source) {
+    GLuint vertex = CompileStage(GL_VERTEX_SHADER, source.vertex, source.name);
+    GLuint fragment = vertex ? CompileStage(GL_FRAGMENT_SHADER, source.fragment, source.name) : 0;
+    if (!vertex || !fragment) {
+        if (vertex) glDeleteShader(vertex);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == GL_TRUE) return program;
+    Log::Error(source.name + ": link: " + InfoLog(program, true));
+    glDeleteProgram(program);
+    return 0;
+}
+
+Program Locate(GLuint id, bool fallback) {
+    Program p;
+    p.id = id;
+    p.fallback = fallback;
+    auto at = [id](const char* name) { return glGetUniformLocation(id, name); };
+    p.viewProjection = at("uViewProjection");
+    p.cameraPosition = at("uCameraPosition");
+    p.cameraForward = at("uCameraForward");
+    p.fogMode = at("uFogMode");
+    p.fogColor = at("uFogColor");
+    p.fogParams = at("uFogParams");
+    p.ambient = at("uAmbient");
+    p.mainTex = at("uMainTex");
+    p.color = at("uColor");
+    p.swerve = at("uSwerve");
+    p.inverseViewProjection = at("uInverseViewProjection");
+    p.topColor = at("uTopColor");
+    p.horizonColor = at("uHorizonColor");
+    p.bottomColor = at("uBottomColor");
+    p.skyMode = at("uSkyMode");
+    p.screen = at("uScreen");
+    return p;
+}
+
+}  // namespace
+
+std::vector<ShaderSource> Programs::BuiltIn() {
+    return {
+        {kNames[0], Compose(kWorldVertex, true, false), Compose(kWorldFragment, false, true)},
+        {kNames[1], Compose(kBillboardVertex, true, false),
+         Compose(kBillboardFragment, false, true)},
+        {kNames[2], Compose(kSkyVertex, false, false), Compose(kSkyFragment, false, false)},
+        {kNames[3], Compose(kUiVertex, false, false), Compose(kUiFragment, false, false)},
+        {kNames[4], Compose(kFallbackVertex, false, false),
+         Compose(kFallbackFragment, false, false)},
+    };
+}
+
+bool Programs::Build(const std::vector<ShaderSource>& replacements) {
+    std::vector<ShaderSource> sources = BuiltIn();
+    for (const ShaderSource& replacement : replacements) {
+        auto it = std::find_if(sources.begin(), sources.end(),
+                               [&](const ShaderSource& s) { return s.name == replacement.name; });
+        if (it != sources.end()) {
+            *it = replacement;
+        } else {
+            Log::Warning("Render: no built-in shader is named '" + replacement.name + "'");
+        }
+    }
+    const int fallbackIndex = static_cast<int>(ProgramKind::Fallback);
+    GLuint fallback = Link(sources[fallbackIndex]);
+    if (!fallback) return false;
+    programs_[fallbackIndex] = Locate(fallback, true);
+    for (int i = 0; i < fallbackIndex; ++i) {
+        GLuint id = Link(sources[static_cast<size_t>(i)]);
+        if (id) {
+            programs_[i] = Locate(id, false);
+        } else {
+            Log::Warning(sources[static_cast<size_t>(i)].name +
+                         ": drawn with the plain-colour fallback");
+            programs_[i] = programs_[fallbackIndex];
+        }
+    }
+    return true;
+}
+
+void Programs::Release() {
+    const GLuint fallback = programs_[static_cast<int>(ProgramKind::Fallback)].id;
+    for (Program& p : programs_) {
+        if (p.id && (p.id != fallback || &p == &programs_[4])) glDeleteProgram(p.id);
+        p = Program{};
+    }
+}
+
+}  // namespace engine

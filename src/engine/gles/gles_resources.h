@@ -1,0 +1,83 @@
+#pragma once
+// GPU copies of meshes and textures, made on first use. A mesh or texture
+// keeps the slot of its copy in its `gpuHandle`, tagged with the device, and
+// the slot remembers whose copy it holds, so a handle from another device or
+// a slot since given to another object reads as a miss and never dangles.
+// Copies unused for a while are freed (their owners may be gone); a later
+// use uploads again.
+
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/mesh.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+struct GpuMesh {
+    GLuint vao = 0;
+    GLuint vertices = 0;
+    GLuint indices = 0;
+    GLsizei indexCount = 0;
+};
+
+struct GpuTexture {
+    GLuint id = 0;
+};
+
+// Filtering and wrapping that a material asks for with "_Filter" (0 nearest,
+// 1 bilinear, 2 trilinear, the default) and "_Wrap" (0 repeat, the default,
+// 1 clamp to the edge); every texture has mipmaps, so any filter applies.
+struct SamplerChoice {
+    int filter = 2;
+    int wrap = 0;
+};
+
+class GpuResources {
+  public:
+    // Frames a copy may go unused before it is freed.
+    static constexpr uint64_t kIdleFrames = 600;
+
+    explicit GpuResources(uint8_t deviceTag) : tag_(deviceTag) {}
+    void Create();
+    void Release();
+
+    // Null for a mesh that does not validate (with one warning).
+    const GpuMesh* Mesh(const engine::Mesh& mesh);
+    // A 1x1 white texture for null, empty or malformed textures.
+    GLuint Texture(const engine::Texture* texture);
+    GLuint Sampler(SamplerChoice choice) const;
+    GLuint instanceBuffer() const { return instanceBuffer_; }
+
+    void EndFrame();
+    size_t meshCount() const;
+    size_t textureCount() const;
+
+  private:
+    struct MeshSlot {
+        const void* owner = nullptr;
+        GpuMesh gpu;
+        uint64_t lastUsed = 0;
+    };
+    struct TextureSlot {
+        const void* owner = nullptr;
+        GpuTexture gpu;
+        uint64_t lastUsed = 0;
+    };
+    template <class Slot>
+    Slot* Find(std::vector<Slot>& slots, uint32_t handle, const void* owner);
+    template <class Slot>
+    uint32_t Claim(std::vector<Slot>& slots, const void* owner);
+
+    uint8_t tag_;
+    uint64_t frame_ = 1;
+    std::vector<MeshSlot> meshes_;
+    std::vector<TextureSlot> textures_;
+    GLuint white_ = 0;
+    GLuint samplers_[3][2] = {};
+    GLuint instanceBuffer_ = 0;
+};
+
+}  // namespace engine
