@@ -19,11 +19,11 @@ void PauseTheLevel() {
 
 }  // namespace
 
-void OnAppLifecycle(engine::Lifecycle event) {
+void OnAppLifecycle(engine::Lifecycle event, bool pauseTheLevel) {
     switch (event) {
         case engine::Lifecycle::Paused:
             engine::Log::Info("暂停");
-            PauseTheLevel();
+            if (pauseTheLevel) PauseTheLevel();
             break;
         case engine::Lifecycle::Resumed:
             engine::Log::Info("运行");
@@ -34,7 +34,7 @@ void OnAppLifecycle(engine::Lifecycle event) {
         case engine::Lifecycle::FocusLost:
             engine::Log::Info("后台");
             DataManager::Instance().SaveData();
-            PauseTheLevel();
+            if (pauseTheLevel) PauseTheLevel();
             break;
         case engine::Lifecycle::Quit:
             engine::Log::Info("游戏退出了！！");

@@ -9,6 +9,7 @@
 
 namespace tempolane {
 
-void OnAppLifecycle(engine::Lifecycle event);
+// `pauseTheLevel` false leaves a level running (a screenshot run, which nobody plays).
+void OnAppLifecycle(engine::Lifecycle event, bool pauseTheLevel = true);
 
 }  // namespace tempolane

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log/log.h"
 #include "engine/scene/scene.h"
 #include "game/global.h"
 #include "game/level/control_manager.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_commands.h"
 #include "game/level/level_hud.h"
+#include "game/level/player.h"
 #include "ui/views/game_view.h"
 
 namespace tempolane {
@@ -107,7 +109,9 @@ void PlayerControls::Pump(double time, engine::TouchInput& input) {
         return;
     }
     const bool startNow = StartPressed() || startWhenReady_;
-    if (startNow && global.isNewGame && !global.isPause && !fingerDown_) {
+    // A tap before the car is on the road would start a level without it.
+    const bool ready = level->player && level->player->CurrentCar();
+    if (startNow && ready && global.isNewGame && !global.isPause && !fingerDown_) {
         startWhenReady_ = false;
         // A tap: TouchInput holds the release back a frame, so the press is seen first.
         input.Press(kVirtualFinger, Home());
@@ -119,6 +123,15 @@ void PlayerControls::Pump(double time, engine::TouchInput& input) {
         return;
     }
     Steer(Steering(), static_cast<float>(dt), input);
+}
+
+void InstallPauseStandIn(const std::shared_ptr<PlayerControls>& controls) {
+    LevelScreens& screens = LevelScreens::Instance();
+    if (screens.showPause) return;
+    screens.showPause = [weak = std::weak_ptr<PlayerControls>(controls)] {
+        engine::Log::Info("paused: Esc, Space, Enter, a click or a touch continues");
+        if (auto held = weak.lock()) held->WaitToContinue();
+    };
 }
 
 }  // namespace tempolane

@@ -53,4 +53,7 @@ class PlayerControls final : public engine::TouchSource {
     bool waitingToContinue_ = false;
 };
 
+// Until the game has a pause screen, the HUD's pause waits on `controls` to continue.
+void InstallPauseStandIn(const std::shared_ptr<PlayerControls>& controls);
+
 }  // namespace tempolane

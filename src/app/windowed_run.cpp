@@ -129,9 +129,9 @@ class WindowedRun {
             DataManager::Instance().SaveData();
         }
         InstallControls(screenshot);
-        window_->OnLifecycle([this](engine::Lifecycle event) {
+        window_->OnLifecycle([this, screenshot](engine::Lifecycle event) {
             if (event == engine::Lifecycle::Quit) quitSeen_ = true;
-            OnAppLifecycle(event);
+            OnAppLifecycle(event, !screenshot);
         });
         int code = Loop(screenshot);
         if (!quitSeen_) OnAppLifecycle(engine::Lifecycle::Quit);
@@ -152,12 +152,8 @@ class WindowedRun {
             engine.input().AddSource(controls_);
             if (screenshot) controls_->StartWhenReady();
         }
+        InstallPauseStandIn(controls_);
         LevelScreens& screens = LevelScreens::Instance();
-        if (!screens.showPause)
-            screens.showPause = [controls = controls_] {
-                engine::Log::Info("paused: Esc, Space, Enter, a click or a touch continues");
-                controls->WaitToContinue();
-            };
         screens.showResult = [this](bool isWin, int score, int cur, int total, int) {
             over_ = true;
             engine::Log::Info(std::string(isWin ? "level won" : "level lost") + ": score " +

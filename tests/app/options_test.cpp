@@ -31,7 +31,40 @@ TEST(OptionsTest, KnownOptionsParseAndBadOnesAreNamed) {
 
 TEST(OptionsTest, HelpListsEveryOption) {
     std::string help = tempolane::HelpText();
-    for (const char* name : {"--help", "--version", "--headless", "--frames", "--assets",
-                             "--data-dir", "--seed", "--analytics-log"})
+    for (const char* name :
+         {"--help", "--version", "--headless", "--frames", "--assets", "--data-dir", "--seed",
+          "--analytics-log", "--song", "--car", "--screenshot", "--at", "--fps-log"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
+}
+
+TEST(OptionsTest, RunAndCaptureOptionsParseAndRefuseBadValues) {
+    auto ok = ParseOptions({"--screenshot", "/tmp/s.png", "--at=12.5", "--fps-log", "/tmp/f.log",
+                            "--song", "3", "--car=2"});
+    ASSERT_EQ(ok.error, "");
+    EXPECT_EQ(ok.options.screenshot, "/tmp/s.png");
+    EXPECT_DOUBLE_EQ(ok.options.at, 12.5);
+    EXPECT_EQ(ok.options.fpsLog, "/tmp/f.log");
+    EXPECT_EQ(ok.options.song, 3u);
+    EXPECT_EQ(ok.options.car, 2u);
+    EXPECT_FALSE(ok.options.allSongs);
+
+    auto defaults = ParseOptions({});
+    EXPECT_EQ(defaults.options.song, 0u) << "no --song plays the first song of the order";
+    EXPECT_TRUE(defaults.options.screenshot.empty());
+    EXPECT_TRUE(ParseOptions({"--autoplay", "--song", "all"}).options.allSongs);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case bad[] = {
+        {{"--song", "0"}, "bad value for --song: 0"},
+        {{"--song", "every"}, "bad value for --song: every"},
+        {{"--at", "-1"}, "bad value for --at: -1"},
+        {{"--at", "nan"}, "bad value for --at: nan"},
+        {{"--at", "5s"}, "bad value for --at: 5s"},
+        {{"--screenshot="}, "bad value for --screenshot: "},
+        {{"--fps-log"}, "--fps-log needs a value (FILE)"},
+    };
+    for (const auto& c : bad) EXPECT_EQ(ParseOptions(c.args).error, c.error);
 }

@@ -239,6 +239,15 @@ std::shared_ptr<Texture> AssetCatalog::TextureNow(std::string_view address) {
     return texture;
 }
 
+std::shared_ptr<Mesh> AssetCatalog::MeshNow(std::string_view address) {
+    if (auto it = meshes_.find(address); it != meshes_.end()) return it->second;
+    fs::path file = Resolve(address);
+    std::optional<std::string> text = file.empty() ? std::nullopt : ReadText(file, address);
+    std::shared_ptr<Mesh> mesh = text ? Mesh::ParseFile(*text, std::string(address)) : nullptr;
+    meshes_.emplace(std::string(address), mesh);
+    return mesh;
+}
+
 std::shared_ptr<const Template> AssetCatalog::TemplateNow(std::string_view address) const {
     fs::path file = Resolve(address);
     return file.empty() ? nullptr : ReadTemplate(file, std::string(address));
@@ -246,6 +255,7 @@ std::shared_ptr<const Template> AssetCatalog::TemplateNow(std::string_view addre
 
 std::shared_ptr<void> AssetCatalog::AssetNow(std::string_view address, std::type_index type) {
     if (type == typeid(Texture)) return TextureNow(address);
+    if (type == typeid(Mesh)) return MeshNow(address);
     Log::Error("AssetCatalog: \"" + std::string(address) +
                "\" is asked for as a kind of asset that only loads asynchronously");
     return nullptr;

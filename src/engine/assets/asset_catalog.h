@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 #include "engine/scene/asset_resolver.h"
 #include "engine/scene/object.h"
@@ -86,12 +87,14 @@ class AssetCatalog final : public AssetResolver {
     // Main thread only: loads the texture now, once per address (a failure is
     // remembered too, so a broken reference logs once).
     std::shared_ptr<Texture> TextureNow(std::string_view address);
+    // Main thread only: a mesh file, loaded once per address like textures.
+    std::shared_ptr<Mesh> MeshNow(std::string_view address);
     // Main thread only: reads and parses the template now, for what must show
     // on the frame it is asked for (a toast). Null (with an error) when refused,
     // missing or malformed.
     std::shared_ptr<const Template> TemplateNow(std::string_view address) const;
-    // For the components below the catalog: now, textures only (through
-    // TextureNow); later, textures, sprites and audio clips.
+    // For the components below the catalog: now, textures and meshes (through
+    // TextureNow and MeshNow); later, textures, sprites and audio clips.
     std::shared_ptr<void> AssetNow(std::string_view address, std::type_index type) override;
     void LoadAsset(std::string_view address, std::type_index type,
                    std::function<void(std::shared_ptr<void>)> done) override;
@@ -128,6 +131,7 @@ class AssetCatalog final : public AssetResolver {
     std::vector<std::thread> workers_;
 
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures_;
+    std::map<std::string, std::shared_ptr<Mesh>, std::less<>> meshes_;
 };
 
 }  // namespace engine

@@ -70,7 +70,50 @@ int Count(const std::vector<float>& values, size_t index, float fallback) {
     return static_cast<int>(std::max(value, -kMostSegments));
 }
 
+// A flat array of numbers `width` at a time into `out`; false when it is not one.
+template <class T, size_t width>
+bool ReadTuples(const Json& mesh, const char* field, std::vector<T>& out) {
+    auto it = mesh.find(field);
+    if (it == mesh.end() || !it->is_array() || it->size() % width != 0) return false;
+    out.reserve(it->size() / width);
+    for (size_t i = 0; i < it->size(); i += width) {
+        T value{};
+        for (size_t k = 0; k < width; ++k) {
+            const Json& number = (*it)[i + k];
+            if (!number.is_number()) return false;
+            value[static_cast<int>(k)] = number.get<float>();
+        }
+        out.push_back(value);
+    }
+    return true;
+}
+
 }  // namespace
+
+std::shared_ptr<Mesh> Mesh::ParseFile(std::string_view text, const std::string& name) {
+    std::optional<Json> parsed = ParseJsonObject(text, name);
+    if (!parsed) return nullptr;
+    const Json& json = *parsed;
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = name;
+    bool whole = ReadTuples<Vec3, 3>(json, "positions", mesh->positions) &&
+                 ReadTuples<Vec3, 3>(json, "normals", mesh->normals) &&
+                 ReadTuples<Vec2, 2>(json, "uvs", mesh->uvs);
+    auto indices = whole ? json.find("indices") : json.end();
+    whole = whole && indices != json.end() && indices->is_array();
+    for (size_t i = 0; whole && i < indices->size(); ++i) {
+        const Json& index = (*indices)[i];
+        whole = index.is_number_unsigned() && index.get<uint64_t>() <= UINT32_MAX;
+        if (whole) mesh->indices.push_back(static_cast<uint32_t>(index.get<uint64_t>()));
+    }
+    if (!whole || !mesh->IsValid() || mesh->indices.empty()) {
+        Log::Warning("Mesh: " + name +
+                     " is not a whole mesh file (positions, normals, uvs and indices that "
+                     "name its vertices)");
+        return nullptr;
+    }
+    return mesh;
+}
 
 bool Mesh::IsValid() const {
     const size_t n = positions.size();
@@ -178,9 +221,16 @@ std::shared_ptr<Mesh> Mesh::Primitive(std::string_view name) {
     return nullptr;
 }
 
-std::shared_ptr<Mesh> Mesh::FromJson(const Json& value, std::string_view what) {
+std::shared_ptr<Mesh> Mesh::FromJson(const Json& value, std::string_view what,
+                                     const MeshLoader& files) {
     if (auto name = ReadText(value)) return Primitive(*name);
     const Fields fields(value, std::string(what));
+    if (const Json* file = fields.Find("file")) {
+        const std::string address = ReadText(*file).value_or("");
+        std::shared_ptr<Mesh> mesh = files && !address.empty() ? files(address) : nullptr;
+        if (!mesh) Log::Warning(std::string(what) + ": mesh file '" + address + "' not loaded");
+        return mesh;
+    }
     const Json* primitive = fields.Find("primitive");
     if (!primitive || !primitive->is_string()) {
         Log::Warning(std::string(what) +

@@ -8,6 +8,7 @@
 // the front.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@
 #include "engine/math/math.h"
 
 namespace engine {
+
+struct Mesh;
+// Resolves a catalog address to a mesh file's mesh (null when it cannot be loaded).
+using MeshLoader = std::function<std::shared_ptr<Mesh>(const std::string& address)>;
 
 struct Mesh {
     std::string name;
@@ -50,8 +55,14 @@ struct Mesh {
     // {"primitive": "plane", "size": [6, 200], "segments": [1, 100]}
     // (size is [x, y, z] for a cube, [width, height] for a quad, [width,
     // length] for a plane, [radius, height] for a cylinder). Null, with a
-    // warning naming `what`, when it names no primitive.
-    static std::shared_ptr<Mesh> FromJson(const Json& value, std::string_view what);
+    // warning naming `what`, when it names no primitive. {"file": "Assets/..."}
+    // names a mesh file, loaded through `files`.
+    static std::shared_ptr<Mesh> FromJson(const Json& value, std::string_view what,
+                                          const MeshLoader& files = {});
+    // A mesh file: JSON with flat arrays "positions" (x, y, z a vertex),
+    // "normals", "uvs" (u, v) and "indices" (three a triangle). Null, with a
+    // warning naming `name`, when it is not whole.
+    static std::shared_ptr<Mesh> ParseFile(std::string_view text, const std::string& name);
 };
 
 }  // namespace engine

@@ -32,4 +32,16 @@ TextureLoader TemplateTextures(const Component& component) {
     };
 }
 
+MeshLoader TemplateMeshes(const Component& component) {
+    AssetResolver* assets =
+        component.gameObject() ? component.scene().Get<AssetResolver>() : nullptr;
+    return [assets](const std::string& address) -> std::shared_ptr<Mesh> {
+        if (!assets) {
+            Log::Warning("Render: mesh '" + address + "' needs a scene with an asset catalog");
+            return nullptr;
+        }
+        return assets->Get<Mesh>(address);
+    };
+}
+
 }  // namespace engine

@@ -3,6 +3,7 @@
 // name, and the texture loading that their template fields use.
 
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/scene/component_registry.h"
 
 namespace engine {
@@ -14,5 +15,7 @@ void RegisterRenderComponents(ComponentRegistry& registry);
 // Loads textures by catalog address, at once, through the running engine's
 // catalog (which caches them); without an engine every address fails with a warning.
 TextureLoader TemplateTextures(const Component& component);
+// The same for mesh files.
+MeshLoader TemplateMeshes(const Component& component);
 
 }  // namespace engine

@@ -24,7 +24,8 @@ void MeshRenderer::LoadJson(const Json& props, const TextureLoader& textures) {
     Renderer::LoadJson(props, textures);
     const Fields fields(props, std::string(typeName()));
     if (const Json* value = fields.Find("mesh")) {
-        if (auto loaded = Mesh::FromJson(*value, typeName())) mesh = std::move(loaded);
+        if (auto loaded = Mesh::FromJson(*value, typeName(), TemplateMeshes(*this)))
+            mesh = std::move(loaded);
     }
 }
 

@@ -46,7 +46,7 @@ class MeshRenderer : public ComponentOf<MeshRenderer, Renderer> {
   public:
     std::shared_ptr<Mesh> mesh;
 
-    // Adds "mesh": a primitive name or object (see Mesh::FromJson).
+    // Adds "mesh": a primitive name or object, or a mesh file (see Mesh::FromJson).
     void LoadJson(const Json& props, const TextureLoader& textures) override;
 
   protected:

@@ -4,6 +4,7 @@
 #include "engine/scene/component_registry.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "game/level/beat_pulse.h"
 #include "game/level/control_manager.h"
 #include "game/level/effect_lifetime.h"
 #include "game/level/game_manager.h"
@@ -36,6 +37,7 @@ void RegisterLevelComponents(engine::ComponentRegistry& registry) {
     registry.Register<RoadManager>("RoadManager");
     registry.Register<FollowCurveManager>("FollowCurveManager");
     registry.Register<EffectLifetime>("EffectLifetime");
+    registry.Register<BeatPulse>("BeatPulse");
 }
 
 }  // namespace tempolane

@@ -1,6 +1,7 @@
 #include "game/level/player.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/asset_manager.h"
 #include "core/event_manager.h"
@@ -216,12 +217,21 @@ void Player::Flash(engine::Color rim) {
     level::Tasks(*this).StopAll(this);
     engine::Renderer* body = CarBody();
     if (!body) return;
+    // The flash and the normal material are shared by every car; each car's
+    // paint lives in its body's own "_Color", carried across both swaps.
+    const std::shared_ptr<engine::Material> current = body->currentMaterial();
+    const std::optional<engine::Color> paint =
+        current && current->HasColor(engine::Material::kColor) ? std::optional(current->color())
+                                                               : std::nullopt;
     if (outLightCar) body->SetMaterial(outLightCar);
     body->material()->SetColor("_RimColor", rim);
+    if (paint) body->material()->SetColor(*paint);
     engine::Ref<engine::Renderer> bodyRef(body);
-    level::Tasks(*this).After(this, kFlashTime, [this, bodyRef] {
-        if (engine::Renderer* restored = bodyRef.get(); restored && normalCar)
-            restored->SetMaterial(normalCar);
+    level::Tasks(*this).After(this, kFlashTime, [this, bodyRef, paint] {
+        engine::Renderer* restored = bodyRef.get();
+        if (!restored || !normalCar) return;
+        restored->SetMaterial(normalCar);
+        if (paint) restored->material()->SetColor(*paint);
     });
 }
 

@@ -131,6 +131,25 @@ void RoadManager::SetRoad(int index) {
         for (engine::GameObject* part : t->children())
             if (auto* renderer = part->GetComponent<engine::MeshRenderer>())
                 renderer->material()->SetMainTexture(tunnelSkin);
+    LightBuildings(index);
+}
+
+// The lit edges and signs of the skyline (materials with an "_EmissionColor")
+// take the level colour.
+void RoadManager::LightBuildings(int index) {
+    const auto& colours = Global::Instance().fogColors;
+    if (index < 0 || static_cast<size_t>(index) >= colours.size()) return;
+    const engine::Color colour =
+        engine::Color::FromHex(colours[index]).value_or(engine::Color::White());
+    auto light = [&colour](engine::MeshRenderer& renderer) {
+        const auto& shared = renderer.currentMaterial();
+        if (!shared || !shared->HasColor("_EmissionColor")) return;
+        renderer.material()->SetColor(colour);
+        renderer.material()->SetColor(
+            "_EmissionColor", engine::Color{colour.r * 0.3f, colour.g * 0.3f, colour.b * 0.3f, 1});
+    };
+    for (const auto& building : buildingNodes)
+        if (engine::GameObject* object = building.get()) level::ForEachMeshRenderer(*object, light);
 }
 
 void RoadManager::WriteBend(const char* name, float roadValue, float tunnelValue) {

@@ -57,6 +57,7 @@ class RoadManager : public engine::ComponentOf<RoadManager> {
   private:
     void Build();
     void PlaceTunnel();
+    void LightBuildings(int index);
     // x of a building: right or left of the road, 1.5 to 2 building sizes out.
     float BuildingSide();
     void WriteBend(const char* name, float roadValue, float tunnelValue);

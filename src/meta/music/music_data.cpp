@@ -24,6 +24,8 @@ MusicData ReadSong(const engine::Fields& read, int position) {
     song.isHot = read.Bool("isHot", false);
     song.isNew = read.Bool("isNew", false);
     song.area = read.Text("area");
+    song.bpm = read.Float("bpm", 0.0f);
+    song.firstBeat = read.Float("firstBeat", 0.0f);
     if (song.id != position)
         engine::Log::Warning(std::string(address::kMusicList) + ": the song at position " +
                              std::to_string(position) + " has id " + std::to_string(song.id) +

@@ -26,6 +26,10 @@ struct MusicData {
     bool isHot = false;
     bool isNew = false;
     std::string area;  // folder of the song's assets
+    // The song's tempo, for what moves on the beat: beats a minute (0 when the
+    // list does not say) and the song time of the first downbeat, in ms.
+    float bpm = 0.0f;
+    float firstBeat = 0.0f;
     // Progress and chart, filled while loading.
     int star = 0;
     bool isFavorite = false;
