@@ -72,12 +72,13 @@ std::optional<Platform> OpenPlatform(bool screenshot) {
     return platform;
 }
 
+// The drawable's pixels set the canvas: the device's screen (UI scaling, touches) and the renderer.
 void FollowDrawable(engine::Window& window, engine::Engine& engine) {
     const engine::ScreenSize size = window.drawableSize();
-    if (size == engine.renderer().screenSize() || size.width <= 0 || size.height <= 0) return;
-    engine.renderer().Resize(size);
-    engine.device().SetScreenSize(
-        {static_cast<float>(size.width), static_cast<float>(size.height)});
+    if (size.width <= 0 || size.height <= 0) return;
+    const engine::Vec2 pixels{static_cast<float>(size.width), static_cast<float>(size.height)};
+    if (size != engine.renderer().screenSize()) engine.renderer().Resize(size);
+    if (pixels != engine.device().screenSize()) engine.device().SetScreenSize(pixels);
 }
 
 bool WriteScreenshot(engine::RenderDevice& device, const std::filesystem::path& file) {
