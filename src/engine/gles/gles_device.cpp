@@ -55,6 +55,12 @@ bool Lit(const Material* material) {
     return material && (material->shader() == "Car" || material->shader() == "CarRim");
 }
 
+// Only these pay for the rim, emission and light; everything else takes the plain world shader.
+bool HasSurfaceEffects(const Material* material) {
+    return material && (Lit(material) || material->HasColor("_RimColor") ||
+                        material->HasColor("_EmissionColor"));
+}
+
 Instance InstanceOf(const DrawItem& item) {
     Instance out;
     out.model = item.model;
@@ -79,7 +85,7 @@ Instance InstanceOf(const DrawItem& item) {
 
 SamplerChoice SamplerOf(const Material* material) {
     if (!material) return {};
-    return {static_cast<int>(material->GetFloat("_Filter", 2.0f)),
+    return {static_cast<int>(material->GetFloat("_Filter", 1.0f)),
             static_cast<int>(material->GetFloat("_Wrap", 0.0f))};
 }
 
@@ -88,6 +94,12 @@ const Texture* MainTexture(const DrawItem& item) {
     if (!item.material) return nullptr;
     auto it = item.material->textures().find(Material::kMainTex);
     return it == item.material->textures().end() ? nullptr : it->second.get();
+}
+
+// Drops errors left by earlier calls, so the next check sees only its own.
+void ClearGlErrors() {
+    for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+    }
 }
 
 uint8_t NextDeviceTag() {
@@ -112,6 +124,7 @@ class GlesDevice final : public RenderDevice {
 
     bool Init(ScreenSize drawable, const std::vector<ShaderSource>& replacements) {
         Resize(drawable);
+        ClearGlErrors();
         if (!programs_.Build(replacements)) return false;
         resources_.Create();
         atlas_.Create();
@@ -148,6 +161,7 @@ class GlesDevice final : public RenderDevice {
         height = drawn_.height;
         const size_t row = static_cast<size_t>(width) * 4;
         rgba.resize(row * static_cast<size_t>(height));
+        ClearGlErrors();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         // GL rows run bottom to top.
@@ -215,8 +229,6 @@ class GlesDevice final : public RenderDevice {
             case CameraClearFlags::Nothing:
                 break;
         }
-        if (view.clearFlags == CameraClearFlags::Skybox && frame.look.skybox)
-            DrawSky(*frame.look.skybox);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
@@ -225,6 +237,9 @@ class GlesDevice final : public RenderDevice {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         DrawOpaque(frame, view);
+        // After the opaque pass, so the depth test skips every pixel they cover.
+        if (view.clearFlags == CameraClearFlags::Skybox && frame.look.skybox)
+            DrawSky(*frame.look.skybox);
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         DrawTransparent(frame, view);
@@ -246,17 +261,21 @@ class GlesDevice final : public RenderDevice {
         }
         glUniform1i(p.fogMode, mode);
         glUniform3f(p.fogColor, look.fogColor.r, look.fogColor.g, look.fogColor.b);
+        current_ = p.id;
         glUniform3f(p.fogParams, look.fogDensity, look.fogStart, look.fogEnd);
         glUniform3f(p.ambient, look.ambientLight.r, look.ambientLight.g, look.ambientLight.b);
         glUniform1i(p.mainTex, 0);
     }
 
+    // At the far plane, where nothing opaque was drawn.
     void DrawSky(const Material& sky) {
         const Program& p = programs_.Get(ProgramKind::Sky);
-        glDisable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
         glUseProgram(p.id);
+        current_ = p.id;
         const glm::mat4 inverse = glm::inverse(viewProjection_);
         glUniformMatrix4fv(p.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
         const Texture* texture = sky.mainTexture().get();
@@ -272,7 +291,6 @@ class GlesDevice final : public RenderDevice {
         glBindVertexArray(skyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         Count(1);
-        glDepthMask(GL_TRUE);
     }
 
     void BindTexture(const Texture* texture, SamplerChoice sampler) {
@@ -326,9 +344,22 @@ class GlesDevice final : public RenderDevice {
             instances_[g.first + g.count++] = InstanceOf(frame.opaque[view.opaqueFirst + i]);
         }
         UploadInstances();
-        UseWorldProgram(programs_.Get(ProgramKind::World), frame, view);
-        for (size_t g = 0; g < groups_.size(); ++g)
-            DrawInstances(frame.opaque[groupFirstItem_[g]], groups_[g].first, groups_[g].count);
+        current_ = 0;
+        for (size_t g = 0; g < groups_.size(); ++g) {
+            const DrawItem& item = frame.opaque[groupFirstItem_[g]];
+            UseProgramFor(item, frame, view);
+            DrawInstances(item, groups_[g].first, groups_[g].count);
+        }
+    }
+
+    const Program& WorldProgramFor(const DrawItem& item) const {
+        return programs_.Get(HasSurfaceEffects(item.material) ? ProgramKind::WorldEffects
+                                                              : ProgramKind::World);
+    }
+
+    void UseProgramFor(const DrawItem& item, const RenderFrame& frame, const CameraView& view) {
+        const Program& p = WorldProgramFor(item);
+        if (p.id != current_) UseWorldProgram(p, frame, view);
     }
 
     void UploadInstances() {
@@ -402,16 +433,12 @@ class GlesDevice final : public RenderDevice {
             glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
             glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, billboard_.data());
         }
-        const Program& world = programs_.Get(ProgramKind::World);
         const Program& billboard = programs_.Get(ProgramKind::Billboard);
-        GLuint current = 0;
+        current_ = 0;
         for (const TransparentRun& run : runs_) {
             const DrawItem& item = frame.transparent[run.item];
-            const Program& p = run.billboard ? billboard : world;
-            if (p.id != current) {
-                UseWorldProgram(p, frame, view);
-                current = p.id;
-            }
+            const Program& p = run.billboard ? billboard : WorldProgramFor(item);
+            if (p.id != current_) UseWorldProgram(p, frame, view);
             const bool additive = item.material && item.material->GetFloat("_Additive") == 1.0f;
             glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
             if (!run.billboard) {
@@ -589,6 +616,7 @@ class GlesDevice final : public RenderDevice {
     GlyphAtlas atlas_;
     GLuint skyVao_ = 0, billboardVao_ = 0, billboardBuffer_ = 0, uiVao_ = 0, uiBuffer_ = 0;
     glm::mat4 viewProjection_{1.0f};
+    GLuint current_ = 0;  // the program in use
     Vec3 right_{1, 0, 0}, up_{0, 1, 0};
     ScreenSize drawn_{0, 0};
     // Reused every frame, so a steady frame allocates nothing.

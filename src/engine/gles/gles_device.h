@@ -4,16 +4,16 @@
 // the caller presents the frame afterwards, and reads pixels (ReadPixels)
 // before presenting.
 //
-// Per camera: the clear its flags ask for, the sky, opaque meshes grouped by
-// shader, texture and mesh and drawn instanced (each instance carries its
-// own matrix, colour, rim, emission and bend), then transparent meshes,
+// Per camera: the clear its flags ask for, opaque meshes grouped by shader,
+// texture and mesh and drawn instanced (each instance carries its own
+// matrix, colour, rim, emission and bend), the sky behind them, then transparent meshes,
 // particles and trails back to front with blending; then the UI over
 // everything in one vertex buffer, batched by texture and clip.
 //
 // Material parameters it reads: "_MainTex", "_Color", "_SwerveX",
 // "_SwerveY", "_RimColor", "_RimPower", "_EmissionColor", "_Additive" (1:
-// additive blending), "_Filter" (0 nearest, 1 bilinear, 2 trilinear) and
-// "_Wrap" (0 repeat, 1 clamp); for the sky "_Tint" (or "_Color"), "_MainTex"
+// additive blending), "_Filter" (0 nearest, 1 bilinear, the default, 2
+// trilinear) and "_Wrap" (0 repeat, 1 clamp); for the sky "_Tint" (or "_Color"), "_MainTex"
 // (an equirectangular image) or "_TopColor"/"_HorizonColor"/"_BottomColor".
 // "Car" and "CarRim" surfaces are lit by a key light and the ambient light.
 
@@ -27,7 +27,7 @@ namespace engine {
 
 // Null, with one log line, when the current context is not OpenGL ES 3 or
 // the device's setup fails. `replacements` swap built-in shader programs by
-// name ("World", "Billboard", "Skybox", "UI", "Fallback"), for tools and tests.
+// name ("World", "WorldEffects", "Billboard", "Skybox", "UI", "Fallback"), for tools and tests.
 std::unique_ptr<RenderDevice> CreateGlesDevice(ScreenSize drawable,
                                                std::vector<ShaderSource> replacements = {});
 

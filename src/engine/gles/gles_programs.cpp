@@ -7,14 +7,14 @@
 namespace engine {
 namespace {
 
-// Fog, shared by the world and billboard fragments: mode 0 off, 1 linear,
-// 2 exponential, 3 exponential squared; params = density, start, end.
+// Fog, worked out per vertex (the road's rows are close enough that it
+// stays smooth) and mixed in per pixel: mode 0 off, 1 linear, 2
+// exponential, 3 exponential squared; params = density, start, end.
 constexpr const char* kFogFunction = R"(
 uniform int uFogMode;
-uniform vec3 uFogColor;
 uniform vec3 uFogParams;
-vec3 ApplyFog(vec3 color, float distance) {
-    if (uFogMode == 0) return color;
+float FogFactor(float distance) {
+    if (uFogMode == 0) return 1.0;
     float f = 1.0;
     if (uFogMode == 1) {
         f = (uFogParams.z - distance) / max(uFogParams.z - uFogParams.y, 0.0001);
@@ -24,7 +24,7 @@ vec3 ApplyFog(vec3 color, float distance) {
         float k = uFogParams.x * distance;
         f = exp(-k * k);
     }
-    return mix(uFogColor, color, clamp(f, 0.0, 1.0));
+    return clamp(f, 0.0, 1.0);
 }
 )";
 
@@ -59,19 +59,20 @@ out vec4 vRim;
 out vec4 vEmission;
 out vec3 vNormal;
 out vec3 vToCamera;
-out float vDistance;
+out float vFog;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     float ahead;
     vec3 world = Bend((model * vec4(aPosition, 1.0)).xyz, iSwerve, ahead);
     gl_Position = uViewProjection * vec4(world, 1.0);
-    vUv = aUv;
+    // Mesh uvs start at the image's bottom left; texture rows are stored top first.
+    vUv = vec2(aUv.x, 1.0 - aUv.y);
     vTint = iTint;
     vRim = iRim;
     vEmission = iEmission;
     vNormal = mat3(model) * aNormal;
     vToCamera = uCameraPosition - world;
-    vDistance = ahead;
+    vFog = FogFactor(ahead);
 }
 )";
 
@@ -83,12 +84,14 @@ in vec4 vRim;
 in vec4 vEmission;
 in vec3 vNormal;
 in vec3 vToCamera;
-in float vDistance;
+in float vFog;
 uniform sampler2D uMainTex;
 uniform vec3 uAmbient;
+uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
     vec4 color = texture(uMainTex, vUv) * vTint;
+#ifdef SURFACE_EFFECTS
     vec3 n = normalize(vNormal);
     vec3 v = normalize(vToCamera);
     // Lit surfaces (the cars) take a key light from above and the sky's ambient.
@@ -98,7 +101,8 @@ void main() {
     }
     float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), max(vRim.a, 0.01));
     color.rgb += vRim.rgb * rim + vEmission.rgb;
-    fragColor = vec4(ApplyFog(color.rgb, vDistance), color.a);
+#endif
+    fragColor = vec4(mix(uFogColor, color.rgb, vFog), color.a);
 }
 )";
 
@@ -110,14 +114,14 @@ uniform mat4 uViewProjection;
 uniform vec2 uSwerve;
 out vec2 vUv;
 out vec4 vColor;
-out float vDistance;
+out float vFog;
 void main() {
     float ahead;
     vec3 world = Bend(aPosition, uSwerve, ahead);
     gl_Position = uViewProjection * vec4(world, 1.0);
     vUv = aUv;
     vColor = aColor;
-    vDistance = ahead;
+    vFog = FogFactor(ahead);
 }
 )";
 
@@ -125,13 +129,14 @@ constexpr const char* kBillboardFragment = R"(
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
-in float vDistance;
+in float vFog;
 uniform sampler2D uMainTex;
 uniform vec4 uColor;
+uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
     vec4 color = texture(uMainTex, vUv) * vColor * uColor;
-    fragColor = vec4(ApplyFog(color.rgb, vDistance), color.a);
+    fragColor = vec4(mix(uFogColor, color.rgb, vFog), color.a);
 }
 )";
 
@@ -226,17 +231,17 @@ void main() {
 }
 )";
 
-constexpr const char* kNames[] = {"World", "Billboard", "Skybox", "UI", "Fallback"};
+constexpr const char* kNames[] = {"World", "WorldEffects", "Billboard", "Skybox", "UI", "Fallback"};
 
-std::string Header() {
-    return "#version 300 es\nprecision highp float;\n";
+std::string Header(const char* defines) {
+    return std::string("#version 300 es\n") + defines + "precision highp float;\n";
 }
 
-std::string Compose(const char* body, bool withBend, bool withFog) {
+std::string Compose(const char* body, bool withBend, bool withFog, const char* defines = "") {
     std::string bend = kBendFunction;
     const std::string token = "BEND_SCALE";
     bend.replace(bend.find(token), token.size(), std::to_string(kBendScale));
-    return Header() + (withBend ? bend : "") + (withFog ? kFogFunction : "") + body;
+    return Header(defines) + (withBend ? bend : "") + (withFog ? kFogFunction : "") + body;
 }
 
 std::string InfoLog(GLuint object, bool program) {
@@ -313,12 +318,14 @@ Program Locate(GLuint id, bool fallback) {
 
 std::vector<ShaderSource> Programs::BuiltIn() {
     return {
-        {kNames[0], Compose(kWorldVertex, true, false), Compose(kWorldFragment, false, true)},
-        {kNames[1], Compose(kBillboardVertex, true, false),
-         Compose(kBillboardFragment, false, true)},
-        {kNames[2], Compose(kSkyVertex, false, false), Compose(kSkyFragment, false, false)},
-        {kNames[3], Compose(kUiVertex, false, false), Compose(kUiFragment, false, false)},
-        {kNames[4], Compose(kFallbackVertex, false, false),
+        {kNames[0], Compose(kWorldVertex, true, true), Compose(kWorldFragment, false, false)},
+        {kNames[1], Compose(kWorldVertex, true, true),
+         Compose(kWorldFragment, false, false, "#define SURFACE_EFFECTS 1\n")},
+        {kNames[2], Compose(kBillboardVertex, true, true),
+         Compose(kBillboardFragment, false, false)},
+        {kNames[3], Compose(kSkyVertex, false, false), Compose(kSkyFragment, false, false)},
+        {kNames[4], Compose(kUiVertex, false, false), Compose(kUiFragment, false, false)},
+        {kNames[5], Compose(kFallbackVertex, false, false),
          Compose(kFallbackFragment, false, false)},
     };
 }
@@ -354,7 +361,7 @@ bool Programs::Build(const std::vector<ShaderSource>& replacements) {
 void Programs::Release() {
     const GLuint fallback = programs_[static_cast<int>(ProgramKind::Fallback)].id;
     for (Program& p : programs_) {
-        if (p.id && (p.id != fallback || &p == &programs_[4])) glDeleteProgram(p.id);
+        if (p.id && (p.id != fallback || &p == &Get(ProgramKind::Fallback))) glDeleteProgram(p.id);
         p = Program{};
     }
 }

@@ -20,7 +20,9 @@ struct ShaderSource {
     std::string fragment;
 };
 
-enum class ProgramKind { World, Billboard, Sky, Ui, Fallback };
+// World draws texture x colour with bend and fog; WorldEffects adds the rim
+// flash, emission and the key light, for the few surfaces that use them.
+enum class ProgramKind { World, WorldEffects, Billboard, Sky, Ui, Fallback };
 
 // Vertex attribute slots shared by every program and vertex layout.
 namespace attrib {
@@ -64,7 +66,7 @@ class Programs {
     static std::vector<ShaderSource> BuiltIn();
 
   private:
-    Program programs_[5];
+    Program programs_[6];
 };
 
 }  // namespace engine

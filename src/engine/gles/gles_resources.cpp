@@ -1,5 +1,8 @@
 #include "engine/gles/gles_resources.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/gles/gles_programs.h"
 #include "engine/log/log.h"
 
@@ -124,7 +127,9 @@ uint32_t GpuResources::Claim(std::vector<Slot>& slots, const void* owner) {
 const GpuMesh* GpuResources::Mesh(const engine::Mesh& mesh) {
     if (MeshSlot* slot = Find(meshes_, mesh.gpuHandle, &mesh)) return &slot->gpu;
     if (!mesh.IsValid() || mesh.indices.empty()) {
-        Log::Warning("Render: mesh '" + mesh.name + "' is not drawable (attributes or indices)");
+        if (warned_.insert(&mesh).second)
+            Log::Warning("Render: mesh '" + mesh.name +
+                         "' is not drawable (its attributes or indices do not match); skipped");
         mesh.gpuHandle = 0;
         return nullptr;
     }
@@ -139,7 +144,14 @@ GLuint GpuResources::Texture(const engine::Texture* texture) {
     if (TextureSlot* slot = Find(textures_, texture->gpuHandle, texture)) return slot->gpu.id;
     const size_t bytes = static_cast<size_t>(std::max(texture->width, 0)) *
                          static_cast<size_t>(std::max(texture->height, 0)) * 4;
-    if (bytes == 0 || texture->pixels.size() != bytes) return white_;
+    if (bytes == 0 || texture->pixels.size() != bytes) {
+        if (warned_.insert(texture).second)
+            Log::Warning("Render: texture '" + texture->name + "' has " +
+                         std::to_string(texture->pixels.size()) + " bytes for " +
+                         std::to_string(texture->width) + "x" + std::to_string(texture->height) +
+                         " pixels; drawn plain white");
+        return white_;
+    }
     const uint32_t index = Claim(textures_, texture);
     textures_[index].gpu.id =
         UploadTexture(texture->width, texture->height, texture->pixels.data());

@@ -9,6 +9,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/render/mesh.h"
@@ -28,10 +29,11 @@ struct GpuTexture {
 };
 
 // Filtering and wrapping that a material asks for with "_Filter" (0 nearest,
-// 1 bilinear, 2 trilinear, the default) and "_Wrap" (0 repeat, the default,
-// 1 clamp to the edge); every texture has mipmaps, so any filter applies.
+// 1 bilinear from the nearest mipmap, the default, 2 trilinear) and "_Wrap"
+// (0 repeat, the default, 1 clamp to the edge). Every texture has mipmaps;
+// bilinear is the default as a software renderer pays twice for trilinear.
 struct SamplerChoice {
-    int filter = 2;
+    int filter = 1;
     int wrap = 0;
 };
 
@@ -78,6 +80,8 @@ class GpuResources {
     GLuint white_ = 0;
     GLuint samplers_[3][2] = {};
     GLuint instanceBuffer_ = 0;
+    // Meshes and textures already warned about, so a bad one is named once, not every frame.
+    std::unordered_set<const void*> warned_;
 };
 
 }  // namespace engine

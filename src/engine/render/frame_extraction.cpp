@@ -4,6 +4,8 @@
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -24,8 +26,33 @@ const Mesh& SpriteQuad() {
     return *quad;
 }
 
+// The walk stops at objects waiting to be destroyed, so a component needs only its own mark.
 bool Live(const Component& c) {
-    return c.enabled() && !c.isDestroying() && !c.isPendingDestroy();
+    return c.enabled() && !c.isMarkedForDestroy();
+}
+
+enum class Role : uint8_t { None, Mesh, Sprite, Trail, Particles, Camera };
+
+// What a component is to the renderer, worked out once per dynamic type: one
+// lookup per component instead of a cast for every kind.
+Role RoleOf(Component& c) {
+    thread_local std::unordered_map<const std::type_info*, Role> known;
+    const std::type_info* type = &typeid(c);
+    if (auto it = known.find(type); it != known.end()) return it->second;
+    Role role = Role::None;
+    if (dynamic_cast<MeshRenderer*>(&c)) {
+        role = Role::Mesh;
+    } else if (dynamic_cast<SpriteRenderer*>(&c)) {
+        role = Role::Sprite;
+    } else if (dynamic_cast<TrailRenderer*>(&c)) {
+        role = Role::Trail;
+    } else if (dynamic_cast<ParticleSystem*>(&c)) {
+        role = Role::Particles;
+    } else if (dynamic_cast<Camera*>(&c)) {
+        role = Role::Camera;
+    }
+    known.emplace(type, role);
+    return role;
 }
 
 // Collects what the cameras may see in one walk of the scene. World
@@ -36,7 +63,7 @@ class Walker {
     Walker(RenderFrame& frame, float aspect) : frame_(frame), aspect_(aspect) {}
 
     void Visit(GameObject& object, const glm::mat4& parentWorld) {
-        if (!object.activeSelf() || object.isDestroying() || object.isPendingDestroy()) return;
+        if (!object.activeSelf() || object.isMarkedForDestroy()) return;
         const glm::mat4 world = parentWorld * object.transform().localMatrix();
         for (size_t i = 0; i < object.componentCount(); ++i) Take(*object.component(i), world);
         for (size_t i = 0; i < object.childCount(); ++i) Visit(*object.child(i), world);
@@ -44,13 +71,22 @@ class Walker {
 
   private:
     void Take(Component& c, const glm::mat4& world) {
-        if (!Live(c)) return;
-        if (auto* mesh = dynamic_cast<MeshRenderer*>(&c)) return TakeMesh(*mesh, world);
-        if (auto* sprite = dynamic_cast<SpriteRenderer*>(&c)) return TakeSprite(*sprite, world);
-        if (auto* trail = dynamic_cast<TrailRenderer*>(&c)) return TakeTrail(*trail);
-        if (auto* particles = dynamic_cast<ParticleSystem*>(&c))
-            return TakeParticles(*particles, world);
-        if (auto* camera = dynamic_cast<Camera*>(&c)) return TakeCamera(*camera, world);
+        const Role role = RoleOf(c);
+        if (role == Role::None || !Live(c)) return;
+        switch (role) {
+            case Role::Mesh:
+                return TakeMesh(static_cast<MeshRenderer&>(c), world);
+            case Role::Sprite:
+                return TakeSprite(static_cast<SpriteRenderer&>(c), world);
+            case Role::Trail:
+                return TakeTrail(static_cast<TrailRenderer&>(c));
+            case Role::Particles:
+                return TakeParticles(static_cast<ParticleSystem&>(c), world);
+            case Role::Camera:
+                return TakeCamera(static_cast<Camera&>(c), world);
+            case Role::None:
+                return;
+        }
     }
 
     void TakeMesh(const MeshRenderer& renderer, const glm::mat4& world) {

@@ -39,6 +39,8 @@ class Component : public Object {
     bool isDestroying() const { return destroying_; }
     // True from the Destroy call (of it or its object) until the end of the frame.
     bool isPendingDestroy() const;
+    // The same for the component alone, not its object (walks check the objects).
+    bool isMarkedForDestroy() const { return pendingDestroy_ || destroying_; }
 
     template <class T>
     T* GetComponent() const;

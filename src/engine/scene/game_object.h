@@ -41,6 +41,9 @@ class GameObject final : public Object {
     // True from the Destroy call on (for it or a parent) until the end of the
     // frame, so contacts and events can already leave it alone.
     bool isPendingDestroy() const;
+    // The same for this object alone, not its parents: for walks down the
+    // tree that stop at a destroyed parent anyway.
+    bool isMarkedForDestroy() const { return pendingDestroy_ || destroying_; }
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -105,19 +108,9 @@ class GameObject final : public Object {
         return nullptr;
     }
 
-    // Calls OnTriggerEnter on every active and enabled component.
-    void SendTriggerEnter(Collider& other);
-
-    Scene& scene() const { return *scene_; }
-    Engine& engine() const;
-
-  private:
-    friend class Scene;
-    friend class Component;
-
-    // The outcome of a cast depends only on the component's dynamic type, so it
-    // is worked out once per type and remembered: lookups run for every object
-    // placed, and a failed dynamic_cast walks the whole class hierarchy.
+    // `c` as a T, or null. The outcome of a cast depends only on the
+    // component's dynamic type, so it is worked out once per type and remembered: lookups run for
+    // every object placed, and a failed dynamic_cast walks the whole class hierarchy.
     template <class T>
     static T* As(Component* c) {
         struct Known {
@@ -137,6 +130,17 @@ class GameObject final : public Object {
         known.push_back({type, cast != nullptr, offset});
         return cast;
     }
+
+    // Calls OnTriggerEnter on every active and enabled component.
+    void SendTriggerEnter(Collider& other);
+
+    Scene& scene() const { return *scene_; }
+    Engine& engine() const;
+
+  private:
+    friend class Scene;
+    friend class Component;
+
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;

@@ -41,7 +41,8 @@ size_t DrawListBuilder::NewLayer(int sortOrder) {
 }
 
 void DrawListBuilder::Visit(GameObject& object, const State* parent) {
-    if (!object.activeSelf() || object.isPendingDestroy()) return;
+    // Stopping at marked objects covers their children: only the object's own mark is needed.
+    if (!object.activeSelf() || object.isMarkedForDestroy()) return;
     const Canvas* canvas = object.GetComponent<Canvas>();
     if (canvas && !canvas->enabled()) return;
     State s;
@@ -60,8 +61,8 @@ void DrawListBuilder::Visit(GameObject& object, const State* parent) {
         if (canvas && canvas->overrideSorting) s.layer = NewLayer(canvas->sortOrder);
     }
     for (size_t i = 0; i < object.componentCount(); ++i) {
-        const auto* group = dynamic_cast<const AlphaGroup*>(object.component(i));
-        if (!group || group->isDestroying() || !group->enabled()) continue;
+        const auto* group = GameObject::As<AlphaGroup>(object.component(i));
+        if (!group || group->isMarkedForDestroy() || !group->enabled()) continue;
         s.alpha *= group->alpha();
         s.blocksRaycasts = s.blocksRaycasts && group->blocksRaycasts;
     }
@@ -70,8 +71,8 @@ void DrawListBuilder::Visit(GameObject& object, const State* parent) {
         s.clip = s.clip ? s.clip->Intersect(bounds) : bounds;
     }
     for (size_t i = 0; i < object.componentCount(); ++i) {
-        auto* graphic = dynamic_cast<Graphic*>(object.component(i));
-        if (!graphic || graphic->isDestroying() || !graphic->enabled()) continue;
+        auto* graphic = GameObject::As<Graphic>(object.component(i));
+        if (!graphic || graphic->isMarkedForDestroy() || !graphic->enabled()) continue;
         items_.push_back(
             {graphic, s.space, s.alpha, s.blocksRaycasts, s.clip, s.canvas, s.scaleFactor, 0});
         itemLayers_.push_back(s.layer);

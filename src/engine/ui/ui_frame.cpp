@@ -4,6 +4,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/render/texture.h"
+#include "engine/scene/game_object.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
@@ -54,11 +55,11 @@ class UiExtractor {
             const Rect& c = *item.clip;
             out.clip = PixelRect{c.x * scale, c.y * scale, c.width * scale, c.height * scale};
         }
-        if (const auto* image = dynamic_cast<const Image*>(item.graphic)) {
+        if (const auto* image = GameObject::As<Image>(item.graphic)) {
             out.kind = UiItemKind::Image;
             out.index = static_cast<uint32_t>(ui_.images.size());
             ui_.images.push_back(ImageOf(*image, item));
-        } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
+        } else if (const auto* text = GameObject::As<Text>(item.graphic)) {
             if (text->text().empty()) return;
             out.kind = UiItemKind::Text;
             out.index = static_cast<uint32_t>(ui_.texts.size());

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_frame.h"
 #include "engine/scene/template.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -214,6 +218,122 @@ TEST_F(GlesDeviceTest, ABrokenShaderIsLoggedWithItsNameAndDrawnInThePlainFallbac
     EXPECT_EQ(near.b, 255);
 }
 
+// A frame made by hand: one camera at the origin looking along +z, and a
+// plain-coloured quad filling the middle of the view for each mesh given.
+RenderFrame QuadFrame(const std::vector<const Mesh*>& meshes, const Material& material) {
+    RenderFrame frame;
+    frame.width = kWidth;
+    frame.height = kHeight;
+    CameraView view;
+    view.projection = glm::perspectiveLH_NO(glm::radians(60.0f), 0.5625f, 0.3f, 100.0f);
+    view.clearFlags = CameraClearFlags::SolidColor;
+    view.opaqueCount = static_cast<uint32_t>(meshes.size());
+    frame.views.push_back(view);
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        DrawItem item;
+        item.mesh = meshes[i];
+        item.material = &material;
+        item.model = glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, 5.0f + static_cast<float>(i)});
+        item.depth = 5.0f + static_cast<float>(i);
+        item.batchKey = i;
+        frame.opaque.push_back(item);
+    }
+    return frame;
+}
+
+TEST_F(GlesDeviceTest, AMeshKeepsNoStaleCopyFromADeviceThatIsGone) {
+    auto shared = Mesh::Quad(2.0f, 2.0f);
+    auto other = Mesh::Quad(2.0f, 2.0f);
+    Material red("Bend");
+    red.SetColor(Color{1, 0, 0, 1});
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    auto centre = [&] {
+        const size_t i = (static_cast<size_t>(h / 2) * w + w / 2) * 4;
+        return Rgb{rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    {
+        auto first = CreateGlesDevice({kWidth, kHeight});
+        ASSERT_TRUE(first);
+        first->Draw(QuadFrame({shared.get()}, red));
+        ASSERT_TRUE(first->ReadPixels(rgba, w, h));
+        EXPECT_EQ(centre().r, 255);
+    }
+    // The next device fills its first slot with another mesh; the shared
+    // mesh's old handle names that slot, and must not draw the other one's copy.
+    auto second = CreateGlesDevice({kWidth, kHeight});
+    ASSERT_TRUE(second);
+    second->Draw(QuadFrame({other.get()}, red));
+    shared->positions = {{-0.1f, -0.1f, 0}, {0.1f, -0.1f, 0}, {0.1f, 0.1f, 0}, {-0.1f, 0.1f, 0}};
+    Material green("Bend");
+    green.SetColor(Color{0, 1, 0, 1});
+    second->Draw(QuadFrame({shared.get()}, green));
+    ASSERT_TRUE(second->ReadPixels(rgba, w, h));
+    EXPECT_EQ(centre().g, 255);
+    // The shrunken shape was uploaded afresh: the view's corners stay clear.
+    const size_t corner = (static_cast<size_t>(h / 2) * w + w / 4) * 4;
+    EXPECT_EQ(rgba[corner + 1], 0);
+}
+
+// Two copies of one quad in one batch, 20 ahead: the bend of each is its own.
+TEST_F(GlesDeviceTest, EachInstanceBendsByItsOwnSwerveAndTheSquareOfItsDistance) {
+    auto quad = Mesh::Quad(2.0f, 2.0f);
+    Material straight("Bend"), bent("Bend");
+    straight.SetColor(Color{1, 0, 0, 1});
+    bent.SetColor(Color{0, 1, 0, 1});
+    bent.SetFloat("_SwerveY", 2.0f);  // 2 x 20² x 0.002 = 1.6 up at 20 ahead
+    RenderFrame frame = QuadFrame({quad.get(), quad.get()}, straight);
+    frame.opaque[0].model = glm::translate(glm::mat4(1.0f), {-1.5f, 0.0f, 20.0f});
+    frame.opaque[1].model = glm::translate(glm::mat4(1.0f), {1.5f, 0.0f, 20.0f});
+    frame.opaque[1].material = &bent;
+    frame.opaque[1].batchKey = frame.opaque[0].batchKey;
+    auto device = CreateGlesDevice({kWidth, kHeight});
+    ASSERT_TRUE(device);
+    device->Draw(frame);
+    EXPECT_EQ(device->lastFrameStats().drawCalls, 1);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(device->ReadPixels(rgba, w, h));
+    // Where a point (x, y) 20 ahead lands on screen.
+    auto pixel = [&](float x, float y) {
+        const float f = 1.0f / std::tan(glm::radians(30.0f)) / 20.0f;
+        const int px = static_cast<int>((0.5f + 0.5f * x * f / 0.5625f) * static_cast<float>(w));
+        const int py = static_cast<int>((0.5f - 0.5f * y * f) * static_cast<float>(h));
+        const size_t i = (static_cast<size_t>(py) * w + px) * 4;
+        return Rgb{rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    EXPECT_EQ(pixel(-1.5f, 0.0f).r, 255);  // the straight one where it stands
+    EXPECT_EQ(pixel(1.5f, -0.8f).g, 0);    // the bent one left its lower part...
+    EXPECT_EQ(pixel(1.5f, 2.2f).g, 255);   // ...and rose by 1.6
+}
+
+TEST_F(GlesDeviceTest, TexturesShowTheirTopRowAtTheTopOfAQuad) {
+    auto quad = Mesh::Quad(2.0f, 2.0f);
+    auto texture = std::make_shared<Texture>();
+    texture->width = 1;
+    texture->height = 2;
+    texture->pixels = {255, 0, 0, 255, 0, 255, 0, 255};  // red above green
+    Material material("Bend");
+    material.SetMainTexture(texture);
+    material.SetFloat("_Filter", 0);
+    auto device = CreateGlesDevice({kWidth, kHeight});
+    ASSERT_TRUE(device);
+    device->Draw(QuadFrame({quad.get()}, material));
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(device->ReadPixels(rgba, w, h));
+    auto at = [&](int y) {
+        return Rgb{rgba[(static_cast<size_t>(y) * w + w / 2) * 4],
+                   rgba[(static_cast<size_t>(y) * w + w / 2) * 4 + 1], 0};
+    };
+    // The quad spans about 0.35 of the view's height each side of the middle.
+    const Rgb top = at(h / 2 - h / 8), bottom = at(h / 2 + h / 8);
+    EXPECT_EQ(top.r, 255);
+    EXPECT_EQ(top.g, 0);
+    EXPECT_EQ(bottom.r, 0);
+    EXPECT_EQ(bottom.g, 255);
+}
+
 TEST_F(GlesDeviceTest, ReadPixelsHasNothingBeforeTheFirstFrame) {
     auto device = CreateGlesDevice({kWidth, kHeight});
     ASSERT_TRUE(device);
@@ -221,6 +341,17 @@ TEST_F(GlesDeviceTest, ReadPixelsHasNothingBeforeTheFirstFrame) {
     int w = 0, h = 0;
     EXPECT_TRUE(device->drawsFrames());
     EXPECT_FALSE(device->ReadPixels(rgba, w, h));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GlesDeviceSetupTest, WithoutACurrentContextThereIsNoDeviceAndOneLogLine) {
+    LogCapture log;
+    EXPECT_EQ(CreateGlesDevice({64, 64}), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "OpenGL ES 3 is needed"));
 }
 
 }  // namespace

@@ -1,0 +1,308 @@
+// The renderer on a running level: the shipped level scene with a dense
+// chart (about 200 notes shown), the road ring, buildings and the HUD, at
+// 540x960. Beside each figure sits its baseline from the same run:
+//   - extraction alone (headless) and the frame's game work with the null
+//     device, beside extraction plus submission to the OpenGL ES 3 device;
+//   - a clear-and-present frame, beside whole frames drawn by the device
+//     (frames per second under Mesa's software renderer on a private Xvfb).
+// Allocations per frame are counted while extraction and submission run.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "alloc_count.h"
+#include "core/asset_manager.h"
+#include "core/coroutine_manager.h"
+#include "core/game_context.h"
+#include "engine/render/frame_extraction.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/template.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_frame.h"
+#include "game/global.h"
+#include "game/level/game_manager.h"
+#include "game/level/level_components.h"
+#include "meta/car/car_manager.h"
+#include "meta/music/music_manager.h"
+#include "platform/brisol_sdk.h"
+#include "ui/framework/ui_manager.h"
+#include "ui/framework/view_components.h"
+#include "ui/views/game_view.h"
+
+#if defined(TEMPOLANE_HAS_GLES) && defined(TEMPOLANE_HAS_SDL)
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include "engine/gles/gles_device.h"
+#include "support/virtual_display.h"
+#define TEMPOLANE_BENCH_GL 1
+#endif
+
+namespace {
+
+constexpr float kStep = 1.0f / 120.0f;
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+// Rows of three keys every 50 ms (60 notes a second) with a coin now and
+// then: dense enough that the notes shown ahead of the car number about 200.
+tempolane::NoteConfig DenseChart(float seconds) {
+    tempolane::NoteConfig chart;
+    int row = 0;
+    for (float time = 1000.0f; time < seconds * 1000.0f; time += 50.0f, ++row) {
+        std::vector<tempolane::NoteData> group;
+        for (int key = 0; key < 3; ++key)
+            group.push_back({time, row % 7 == 3 && key == 1 ? "Coin" : "Key"});
+        chart.infoList.push_back(group);
+    }
+    return chart;
+}
+
+#ifdef TEMPOLANE_BENCH_GL
+// A hidden 540x960 window with a current GLES 3 context, made once.
+struct GlWindow {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+
+    static GlWindow& Get() {
+        static GlWindow w = Open();
+        return w;
+    }
+    static GlWindow Open() {
+        GlWindow w;
+        if (!getenv("DISPLAY") && !tempolane::test::VirtualDisplay::Ensure()) return w;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return w;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        w.window = SDL_CreateWindow("Tempo Lane bench", 0, 0, kWidth, kHeight,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (w.window) w.context = SDL_GL_CreateContext(w.window);
+        if (w.context) SDL_GL_SetSwapInterval(0);
+        return w;
+    }
+    bool ok() const { return context != nullptr; }
+};
+#endif
+
+// The level as the home screen opens it: catalogs, the level scene, the HUD
+// with a new start; then the first touch starts it.
+class RenderedLevel {
+  public:
+    explicit RenderedLevel(bool withDevice) {
+        engine::EngineConfig config;
+        config.assetsDir = TEMPOLANE_BUILT_ASSETS;
+        config.fixedStep = kStep;
+        config.assetWorkers = 0;
+#ifdef TEMPOLANE_BENCH_GL
+        if (withDevice && GlWindow::Get().ok())
+            config.renderDevice = engine::CreateGlesDevice({kWidth, kHeight});
+#else
+        (void)withDevice;
+#endif
+        context_ = std::make_unique<tempolane::GameContext>(std::move(config));
+        engine::Engine& engine = context_->engine();
+        engine.device().SetScreenSize({kWidth, kHeight});
+        engine.renderer().Resize({kWidth, kHeight});
+        tempolane::RegisterViewComponents(engine.components());
+        tempolane::RegisterLevelComponents(engine.components());
+        BuildScene(engine.scene());
+        tempolane::BrisolSdk::Instance();
+        int loaded = 0;
+        tempolane::MusicManager::Instance().Init([&loaded] { ++loaded; });
+        tempolane::CarManager::Instance().Init([&loaded] { ++loaded; });
+        for (int i = 0; i < 50 && loaded < 2; ++i) engine.Step();
+        std::shared_ptr<const engine::Template> scene;
+        engine.assets().LoadTemplate("Assets/Prefabs/Level/LevelScene.prefab",
+                                     [&scene](auto t) { scene = std::move(t); });
+        for (int i = 0; i < 50 && !scene; ++i) engine.Step();
+        if (!scene) return;
+        scene->Instantiate(engine);
+        tempolane::MusicManager::Instance().GetMusicData(1)->noteConfig = DenseChart(120.0f);
+        tempolane::Global& global = tempolane::Global::Instance();
+        global.musicId = 1;
+        global.selectCarId = 1;
+        global.guideId = 1;
+        global.isPause = false;
+        tempolane::UIManager::instance()->ShowUI<tempolane::GameView>(
+            [](tempolane::GameView* view) { view->Reset(true); });
+        Frames(60);
+        engine.input().Press(0, {kWidth / 2.0f, kHeight / 3.0f});
+        Frames(1);
+        for (int i = 0; i < 2000 && !global.isGaming; ++i) Frames(1);
+        Frames(static_cast<int>(10.0f / kStep));
+        ready_ = global.isGaming;
+    }
+
+    bool ready() const {
+        return ready_;
+    }
+    engine::Engine& engine() {
+        return context_->engine();
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) engine().Step();
+    }
+    void Extract(engine::RenderFrame& frame) {
+        engine::Engine& e = engine();
+        engine::ExtractFrame(e.scene(), e.renderSettings(), {kWidth, kHeight}, frame);
+        ui_.Extract(e.scene(), frame.ui);
+    }
+
+  private:
+    static void BuildScene(engine::Scene& scene) {
+        engine::GameObject* services = scene.CreateObject("Services");
+        services->AddComponent<tempolane::AssetManager>();
+        services->AddComponent<tempolane::CoroutineManager>();
+        services->AddComponent<engine::EventSystem>();
+        engine::GameObject* uiRoot = scene.CreateObject("UIRoot");
+        uiRoot->AddComponent<engine::Canvas>();
+        engine::GameObject* manager = scene.CreateObject("UIManager", uiRoot);
+        auto* rect = manager->AddComponent<engine::RectTransform>();
+        rect->anchorMin = engine::Vec2(0.0f);
+        rect->anchorMax = engine::Vec2(1.0f);
+        rect->sizeDelta = engine::Vec2(0.0f);
+        manager->AddComponent<tempolane::UIManager>();
+    }
+
+    std::unique_ptr<tempolane::GameContext> context_;
+    engine::UiFrameExtractor ui_;
+    bool ready_ = false;
+};
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+size_t CountObjects(const engine::GameObject& o, bool activeOnly) {
+    if (activeOnly && !o.activeSelf()) return 0;
+    size_t n = 1;
+    for (size_t i = 0; i < o.childCount(); ++i) n += CountObjects(*o.child(i), activeOnly);
+    return n;
+}
+
+void FrameCounters(benchmark::State& state, const engine::RenderFrame& frame) {
+    state.counters["opaque"] = static_cast<double>(frame.opaque.size());
+    state.counters["transparent"] = static_cast<double>(frame.transparent.size());
+    state.counters["ui_items"] = static_cast<double>(frame.ui.items.size());
+}
+
+// Baseline: the level's game frame with the null device (no extraction).
+void BM_LevelFrameGameOnly(benchmark::State& state) {
+    RenderedLevel level(false);
+    if (!level.ready()) return state.SkipWithError("the level did not start");
+    for (auto _ : state) level.Frames(1);
+}
+BENCHMARK(BM_LevelFrameGameOnly)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// Extraction alone: scene and UI into the reused frame.
+void BM_LevelFrameExtract(benchmark::State& state) {
+    RenderedLevel level(false);
+    if (!level.ready()) return state.SkipWithError("the level did not start");
+    engine::RenderFrame frame;
+    level.Extract(frame);
+    const uint64_t before = tempolane::bench::AllocationCount();
+    for (auto _ : state) level.Extract(frame);
+    state.counters["objects"] =
+        static_cast<double>(CountObjects(level.engine().scene().root(), false));
+    state.counters["active_objects"] =
+        static_cast<double>(CountObjects(level.engine().scene().root(), true));
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(tempolane::bench::AllocationCount() - before) /
+        static_cast<double>(state.iterations());
+    FrameCounters(state, frame);
+}
+BENCHMARK(BM_LevelFrameExtract)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+#ifdef TEMPOLANE_BENCH_GL
+// Extraction plus submission of every GL call for the frame (the driver's
+// queue is drained outside the timing, so frames do not pile up).
+void BM_LevelFrameExtractAndSubmit(benchmark::State& state) {
+    RenderedLevel level(true);
+    if (!level.ready() || !level.engine().renderer().drawsFrames())
+        return state.SkipWithError("no OpenGL ES 3 context");
+    engine::RenderDevice& device = level.engine().renderer();
+    engine::RenderFrame frame;
+    level.Extract(frame);
+    device.Draw(frame);
+    glFinish();
+    uint64_t allocs = 0;
+    double threadSeconds = 0.0;
+    for (auto _ : state) {
+        const uint64_t before = tempolane::bench::AllocationCount();
+        const double cpuBefore = ThreadCpuSeconds();
+        level.Extract(frame);
+        device.Draw(frame);
+        threadSeconds += ThreadCpuSeconds() - cpuBefore;
+        allocs += tempolane::bench::AllocationCount() - before;
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+    }
+    // The calling thread's own share: the software driver also works on threads of its own.
+    state.counters["main_thread_us"] =
+        threadSeconds * 1e6 / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocs) / static_cast<double>(state.iterations());
+    state.counters["draw_calls"] = device.lastFrameStats().drawCalls;
+    state.counters["triangles"] = device.lastFrameStats().triangles;
+    FrameCounters(state, frame);
+}
+BENCHMARK(BM_LevelFrameExtractAndSubmit)->Iterations(500)->Unit(benchmark::kMicrosecond);
+
+// Baseline: a frame that only clears and presents the 540x960 window.
+void BM_ClearAndPresentFps(benchmark::State& state) {
+    if (!GlWindow::Get().ok()) return state.SkipWithError("no OpenGL ES 3 context");
+    glViewport(0, 0, kWidth, kHeight);
+    for (auto _ : state) {
+        glClearColor(0.2f, 0.3f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapWindow(GlWindow::Get().window);
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ClearAndPresentFps)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// With TEMPOLANE_BENCH_SHOT=file.ppm, the last frame is written there to look at.
+void WriteShot(engine::RenderDevice& device) {
+    const char* path = std::getenv("TEMPOLANE_BENCH_SHOT");
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!path || !device.ReadPixels(rgba, w, h)) return;
+    std::ofstream out(path, std::ios::binary);
+    out << "P6 " << w << " " << h << " 255\n";
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        out.write(reinterpret_cast<const char*>(&rgba[i]), 3);
+}
+
+// Whole level frames at 540x960: game, extraction, drawing and present.
+void BM_LevelFps540x960(benchmark::State& state) {
+    RenderedLevel level(true);
+    if (!level.ready() || !level.engine().renderer().drawsFrames())
+        return state.SkipWithError("no OpenGL ES 3 context");
+    for (auto _ : state) {
+        level.Frames(1);
+        SDL_GL_SwapWindow(GlWindow::Get().window);
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    level.Frames(1);
+    WriteShot(level.engine().renderer());
+    state.counters["draw_calls"] = level.engine().renderer().lastFrameStats().drawCalls;
+    FrameCounters(state, level.engine().renderFrame());
+}
+BENCHMARK(BM_LevelFps540x960)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+}  // namespace
