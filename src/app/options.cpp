@@ -96,6 +96,16 @@ const std::vector<OptionRow>& Rows() {
              o.fpsLog = v;
              return !v.empty();
          }},
+        {"--latency-ms", "N",
+         "How many milliseconds late the sound reaches you (-1000..1000); saved for later runs.",
+         [](Options& o, const std::string& v) {
+             int ms = 0;
+             auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), ms);
+             if (error != std::errc() || end != v.data() + v.size() || ms < -1000 || ms > 1000)
+                 return false;
+             o.latencyMs = ms;
+             return true;
+         }},
         {"--data-dir", "DIR", "Keep the player's data in DIR instead of the user's data folder.",
          [](Options& o, const std::string& v) {
              o.dataDir = v;

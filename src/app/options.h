@@ -28,6 +28,7 @@ struct Options {
     std::filesystem::path screenshot;    // non-empty: write the frame at `at` there and exit
     double at = 5.0;                     // level-clock seconds of the screenshot
     std::filesystem::path fpsLog;        // non-empty: one line of timings per frame
+    std::optional<int> latencyMs;        // sets and saves the player's latency setting
     std::filesystem::path analyticsLog;  // empty: analytics events are dropped without a bridge
 };
 

@@ -12,6 +12,8 @@
 #include "app/player_controls.h"
 #include "app/png_file.h"
 #include "app/timed_render_device.h"
+#include "core/data_manager.h"
+#include "core/save_keys.h"
 #include "engine/log/log.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_hud.h"
@@ -123,6 +125,10 @@ class WindowedRun {
             return 3;
         }
         session_ = std::move(opened.session);
+        if (options_.latencyMs) {
+            DataManager::Instance().SetData(keys::kLatencyMs, *options_.latencyMs);
+            DataManager::Instance().SaveData();
+        }
         InstallControls(screenshot);
         window_->OnLifecycle([this, screenshot](engine::Lifecycle event) {
             if (event == engine::Lifecycle::Quit) quitSeen_ = true;

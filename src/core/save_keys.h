@@ -21,6 +21,9 @@ inline constexpr const char* kGuideId = "guideId";                      // int, 
 inline constexpr const char* kBoxProgress = "boxProgress";              // float, default 0
 inline constexpr const char* kNowPlayId = "nowPlayId";                  // int, default 1
 inline constexpr const char* kSoundVolume = "soundVolume";              // float, default 1
-inline constexpr const char* kVibrate = "vibrate";                      // bool, default true
+// How much later than the device says the player hears the sound (Bluetooth,
+// a TV); the level clock lags the song by this much.
+inline constexpr const char* kLatencyMs = "latencyMs";  // int milliseconds, default 0
+inline constexpr const char* kVibrate = "vibrate";      // bool, default true
 
 }  // namespace tempolane::keys

@@ -82,7 +82,9 @@ void Engine::Step(float wallSeconds) {
     tasks_.Update(dt);
     tweens_->Update(dt, time_.unscaledDeltaTime());
     scene_->LateUpdate(dt);
-    audioBackend_->Update(dt);
+    // A device plays at its own pace, not at the game clock's trimmed one; the
+    // silent backend plays at the same nominal pace.
+    audioBackend_->Update(time_.untrimmedDeltaTime());
     Render();
     scene_->FlushDestroyed();
 }

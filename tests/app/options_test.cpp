@@ -5,12 +5,14 @@
 using tempolane::ParseOptions;
 
 TEST(OptionsTest, KnownOptionsParseAndBadOnesAreNamed) {
-    auto ok = ParseOptions({"--headless", "--frames", "30", "--assets=/tmp/a", "--seed", "7"});
+    auto ok = ParseOptions(
+        {"--headless", "--frames", "30", "--assets=/tmp/a", "--seed", "7", "--latency-ms=-40"});
     ASSERT_EQ(ok.error, "");
     EXPECT_TRUE(ok.options.headless);
     EXPECT_EQ(ok.options.frames, 30u);
     EXPECT_EQ(ok.options.assetsDir, "/tmp/a");
     EXPECT_EQ(ok.options.seed, 7u);
+    EXPECT_EQ(ok.options.latencyMs, -40);
 
     struct Case {
         std::vector<std::string> args;
@@ -22,6 +24,7 @@ TEST(OptionsTest, KnownOptionsParseAndBadOnesAreNamed) {
         {{"--frames", "ten"}, "bad value for --frames: ten"},
         {{"--frames", "-1"}, "bad value for --frames: -1"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--latency-ms", "2000"}, "bad value for --latency-ms: 2000"},
     };
     for (const auto& c : bad) EXPECT_EQ(ParseOptions(c.args).error, c.error);
 }

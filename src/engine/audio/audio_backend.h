@@ -57,8 +57,8 @@ class AudioBackend {
     virtual void SetMasterVolume(float volume) = 0;
     virtual float masterVolume() const = 0;
 
-    // Seconds from a voice starting (or moving) until its first sample reaches
-    // the listener: the device's own latency plus the wait for its next mix.
+    // Seconds from a voice starting (or moving) now until its first sample
+    // reaches the listener: the device's own latency plus the wait for its next mix.
     // A clock that follows a song starts it this far ahead. 0 when silent.
     virtual double outputLatency() const { return 0.0; }
 

@@ -251,8 +251,11 @@ void MixerBackend::Update(float) {
 }
 
 double MixerBackend::outputLatency() const {
-    // On average a new voice waits half a block for its first mix.
-    return settings_.deviceLatency + 0.5 * settings_.blockFrames / settings_.outputRate;
+    std::lock_guard lock(mutex_);
+    const double block = static_cast<double>(settings_.blockFrames) / settings_.outputRate;
+    // A voice started now is first mixed at the next block, due one block after the last.
+    double wait = mixed_ ? std::clamp(lastMixTime_ + block - Now(), 0.0, block) : block;
+    return settings_.deviceLatency + wait;
 }
 
 double MixerBackend::HeardFrame() const {

@@ -10,8 +10,15 @@
 
 namespace engine {
 
+struct SdlAudioSettings {
+    int rate = 48000;
+    // Frames of one mix block: 10 ms, short enough for a tight beat, long
+    // enough not to starve. The device may choose another size.
+    int blockFrames = 480;
+};
+
 // Null, with one log line, when SDL's audio cannot start or no output device
 // opens; the caller then keeps the null backend.
-std::unique_ptr<AudioBackend> OpenSdlAudio();
+std::unique_ptr<AudioBackend> OpenSdlAudio(const SdlAudioSettings& settings = {});
 
 }  // namespace engine

@@ -12,6 +12,8 @@ class Time {
     // Scaled frame time of the current frame, in seconds.
     float deltaTime() const { return deltaTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    // The scaled frame time before the rate trim and catch-up below.
+    float untrimmedDeltaTime() const { return untrimmedDeltaTime_; }
     // Scaled seconds since the engine started.
     double time() const { return time_; }
     double unscaledTime() const { return unscaledTime_; }
@@ -19,6 +21,14 @@ class Time {
 
     float timeScale() const { return timeScale_; }
     void SetTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
+
+    // A small correction of the scaled frame time from the next frame on, so
+    // that a game clock can follow a song (1 = none; kept within 0.5..1.5).
+    float rateTrim() const { return rateTrim_; }
+    void SetRateTrim(float trim);
+    // Added once to the next frame's scaled time: a clock that fell behind
+    // its song after a stall jumps forward by this much (never backwards).
+    void AddCatchUp(float seconds);
 
     // With a fixed step every frame lasts exactly `step` seconds, whatever the wall clock says.
     void SetFixedStep(std::optional<float> step) { fixedStep_ = step; }
@@ -37,11 +47,14 @@ class Time {
 
   private:
     float deltaTime_ = 0.0f;
+    float untrimmedDeltaTime_ = 0.0f;
     float unscaledDeltaTime_ = 0.0f;
     double time_ = 0.0;
     double unscaledTime_ = 0.0;
     uint64_t frameCount_ = 0;
     float timeScale_ = 1.0f;
+    float rateTrim_ = 1.0f;
+    float catchUp_ = 0.0f;
     std::optional<float> fixedStep_;
     int targetFrameRate_ = 0;
 };

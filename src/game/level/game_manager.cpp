@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/data_manager.h"
 #include "core/event_manager.h"
 #include "core/game_context.h"
+#include "core/save_keys.h"
 #include "core/utils.h"
+#include "engine/audio/audio_backend.h"
 #include "engine/log/log.h"
 #include "engine/render/render_components.h"
 #include "engine/scene/game_object.h"
@@ -47,6 +50,22 @@ void PlayEffect(const char* name, float volume) {
 
 engine::GameObject* CarMount(Player* player) {
     return player ? player->carParent.get() : nullptr;
+}
+
+constexpr int kMaxLatencyMs = 1000;
+
+// The player's latency setting; absent means none, and the store is left as it is.
+double ReadLatencyOffset() {
+    DataManager& data = DataManager::Instance();
+    if (!data.HasData(keys::kLatencyMs)) return 0.0;
+    int ms = data.GetData<int>(keys::kLatencyMs, 0);
+    if (std::abs(ms) > kMaxLatencyMs) {
+        engine::Log::Warning("GameManager: a latency of " + std::to_string(ms) +
+                             " ms is out of reach; " + std::to_string(kMaxLatencyMs) +
+                             " ms is used");
+        ms = std::clamp(ms, -kMaxLatencyMs, kMaxLatencyMs);
+    }
+    return ms / 1000.0;
 }
 
 }  // namespace
@@ -136,6 +155,9 @@ void GameManager::Reset() {
     if (NoteManager* notes = noteMgr.get()) notes->Reset(chart_);
     if (RoadManager* road = roadMgr.get()) road->Reset();
     startTime = 0.0f;
+    clock_ = 0.0;
+    StopFollowing();
+    sync_.Reset();
     global.isGaming = false;
     global.isGameOver = false;
     MusicManager::Instance().StopMusic();
@@ -182,6 +204,7 @@ void GameManager::StartPlay() {
     car->call = [self] {
         if (GameManager* manager = self.get()) {
             manager->startTime = 0.0f;
+            manager->clock_ = 0.0;
             Global::Instance().isGaming = true;
         }
     };
@@ -196,11 +219,12 @@ void GameManager::Update(float dt) {
         float step = std::clamp(dt * kCarStraighten, 0.0f, 1.0f);
         t.SetRotation(glm::slerp(t.rotation(), engine::FromEuler({0.0f, 180.0f, 0.0f}), step));
     }
-    startTime += dt;
+    AdvanceClock(dt);
     if (startTime >= kSongDelay && !isPlaying) {
         isPlaying = true;
         MusicManager::Instance().PlayMusic(global.musicId, nullptr, false);
     }
+    FollowSong();
     float x = Bend(startTime);
     if (RoadManager* road = roadMgr.get()) road->targetHorizontal = x;
     NoteManager* notes = noteMgr.get();
@@ -211,6 +235,71 @@ void GameManager::Update(float dt) {
     }
     musicTime -= dt;
     if (musicTime <= -kSongDelay) GameOver(true);
+}
+
+// --- The level clock on the song ---------------------------------------------
+
+void GameManager::AdvanceClock(float dt) {
+    startTime += dt;
+    clock_ += dt;
+}
+
+// The car reaches a row when the song reaches the row's time, so once the song
+// plays the clock follows what the player hears: the song's position, less the
+// player's latency setting, one kSongDelay in. Corrections go through the
+// engine's frame time, so the car, the notes and the clock all move with them.
+void GameManager::FollowSong() {
+    std::optional<double> song =
+        isPlaying ? MusicManager::Instance().PlayingMusicTime() : std::nullopt;
+    if (!song) {
+        StopFollowing();
+        return;
+    }
+    if (!songAligned_) {
+        AlignSong();
+        return;
+    }
+    // Until its first sample is heard, the song holds where it was aligned.
+    if (*song <= alignedAt_) return;
+    double target = *song + kSongDelay - latencyOffset_;
+    engine::Time& time = level::Clock(*this);
+    engine::ClockSync::Correction step = sync_.Follow(clock_, target, time.deltaTime());
+    time.SetRateTrim(step.rate);
+    time.AddCatchUp(step.catchUp);
+    if (step.moveSong) {
+        engine::Log::Info("GameManager: the song fell " +
+                          std::to_string(static_cast<int>((clock_ - target) * 1000.0)) +
+                          " ms behind the level clock; it is moved up");
+        AlignSong();
+    }
+}
+
+// The song starts (or resumes) where the clock is, ahead by the time its first
+// sample takes to reach the player: a song that starts a frame late starts
+// that much in, and after a pause both go on together.
+void GameManager::AlignSong() {
+    latencyOffset_ = ReadLatencyOffset();
+    engine::AudioBackend* audio = scene().Get<engine::AudioBackend>();
+    double ahead = (audio ? audio->outputLatency() : 0.0) + latencyOffset_;
+    alignedAt_ = std::max(0.0, clock_ - kSongDelay + ahead);
+    MusicManager::Instance().SeekMusic(alignedAt_);
+    songAligned_ = true;
+}
+
+void GameManager::LogSongDrift() const {
+    engine::ClockSync::Drift drift = sync_.drift();
+    if (drift.frames == 0) return;
+    auto ms = [](double seconds) { return std::to_string(seconds * 1000.0); };
+    engine::Log::Info("GameManager: level clock against the song over " +
+                      std::to_string(drift.frames) + " frames: max " + ms(drift.max) + " ms, p99 " +
+                      ms(drift.p99) + " ms");
+}
+
+void GameManager::StopFollowing() {
+    songAligned_ = false;
+    if (!gameObject()) return;
+    engine::Time& time = level::Clock(*this);
+    time.SetRateTrim(1.0f);
 }
 
 // --- Commands ------------------------------------------------------------
@@ -344,6 +433,8 @@ void GameManager::GameOver(bool isWin) {
     global.isGaming = false;
     global.isPause = false;
     MusicManager::Instance().PauseMusic();
+    StopFollowing();
+    LogSongDrift();
     LevelScreens& screens = LevelScreens::Instance();
     if (isWin) {
         if (LevelHud* hud = Hud()) hud->GameOver();
@@ -375,12 +466,15 @@ void GameManager::Pause() {
     global.isGaming = false;
     global.isPause = true;
     MusicManager::Instance().PauseMusic();
+    StopFollowing();
 }
 
 void GameManager::Continue() {
     Global& global = Global::Instance();
     global.isGaming = true;
     global.isPause = false;
+    // Realigned while still paused, so the jump is silent.
+    if (isPlaying) AlignSong();
     MusicManager::Instance().ResumeMusic();
 }
 

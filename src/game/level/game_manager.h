@@ -13,6 +13,7 @@
 #include "engine/render/material.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
+#include "engine/time/clock_sync.h"
 #include "game/chart/note_config.h"
 
 namespace tempolane {
@@ -61,6 +62,11 @@ class GameManager : public engine::ComponentOf<GameManager> {
     void SetFog(int fogId);
     void SetSkyBox(int skyBoxId);
 
+    // How far the level clock has strayed from the song this level (0 without sound).
+    engine::ClockSync::Drift songDrift() const { return sync_.drift(); }
+    // The player's latency setting in seconds, read when the song starts or resumes.
+    double latencyOffset() const { return latencyOffset_; }
+
     // The frame rate the level asks the engine for (also set on the engine's clock).
     int targetFrameRate() const { return targetFrameRate_; }
 
@@ -85,8 +91,20 @@ class GameManager : public engine::ComponentOf<GameManager> {
     void Scoring();
     float LevelLength(const NoteConfig& chart) const;
     LevelHud* Hud() const;
+    void AdvanceClock(float dt);
+    void FollowSong();
+    void AlignSong();
+    void StopFollowing();
+    void LogSongDrift() const;
 
     int targetFrameRate_ = 0;
+    // The level clock summed in double: startTime (a float) loses whole
+    // milliseconds over a song, and the song's position is exact.
+    double clock_ = 0.0;
+    bool songAligned_ = false;
+    double alignedAt_ = 0.0;  // where the song was last moved to
+    double latencyOffset_ = 0.0;
+    engine::ClockSync sync_;
     NoteConfig chart_;
 };
 

@@ -370,6 +370,19 @@ float MusicManager::GetMusicLength() {
     return player && player->clip() ? player->clip()->length() : 0.0f;
 }
 
+std::optional<double> MusicManager::PlayingMusicTime() const {
+    engine::GameObject* object = GameContext::Current().engine().scene().Find(kMusicPlayerName);
+    engine::AudioSource* player = object ? object->GetComponent<engine::AudioSource>() : nullptr;
+    if (!player || !player->isPlaying()) return std::nullopt;
+    return player->time();
+}
+
+void MusicManager::SeekMusic(double seconds) {
+    engine::AudioSource* player = FindPlayer("SeekMusic");
+    if (!player || !player->clip()) return;
+    player->SetTime(std::clamp(seconds, 0.0, static_cast<double>(player->clip()->length())));
+}
+
 MusicState MusicManager::GetNowState() {
     engine::AudioSource* player = FindPlayer("GetNowState");
     return player && player->isPlaying() ? MusicState::Playing : MusicState::Pause;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -77,6 +78,12 @@ class MusicManager {
     void ResumeMusic();
     // Seconds of the clip in the music player; 0 without one.
     float GetMusicLength();
+    // Where the listener is in the song the music player is playing, in
+    // seconds; nothing when it plays nothing (or there is no player), unlogged
+    // as it is asked every frame.
+    std::optional<double> PlayingMusicTime() const;
+    // Moves the music player's song (playing or paused) to `seconds`.
+    void SeekMusic(double seconds);
     int GetNowIndex() const { return nowPlayingId; }
     MusicState GetNowState();
 

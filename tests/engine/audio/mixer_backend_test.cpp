@@ -155,6 +155,8 @@ TEST(MixerBackend, PositionIsWhatTheListenerHearsBetweenMixesAndAfterASeek) {
         EXPECT_NEAR(position, f.now - 0.010, 2e-5) << "interpolated " << into << " s after a mix";
         EXPECT_GE(position, last);
         last = position;
+        EXPECT_NEAR(f.mixer.outputLatency(), 0.010 + (block - into), 1e-9)
+            << "a voice started now waits for the next mix, then the device";
     }
     f.now = start + 0.030;
     EXPECT_NEAR(f.mixer.Position(voice), start + 0.010 - 0.010, 2e-5)
