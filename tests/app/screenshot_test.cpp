@@ -1,7 +1,7 @@
 // `tempolane --screenshot` under a private X display with Mesa's software
 // driver: the picture a player sees mid-level, and the frame log of the run.
-// The real binary runs as a child, its leak checker off: Mesa and SDL's X11
-// video keep allocations until the process ends that it cannot attribute.
+// The real binary runs as a child, with the leak checker's exceptions for what
+// SDL's X11 video and Mesa keep until the process ends.
 
 #if defined(TEMPOLANE_HAS_SDL) && defined(TEMPOLANE_HAS_GLES)
 
@@ -69,10 +69,13 @@ TEST(Screenshot, MidLevelShowsTheRoadInTheLevelsFogColourUnderTheSkyTheCarAndThe
     if (!tempolane::test::VirtualDisplay::Ensure()) GTEST_SKIP() << "Xvfb is not available";
     testsupport::TempDir dir;
     const std::filesystem::path png = dir.path() / "level.png", frames = dir.path() / "frames.log";
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " TEMPOLANE_BINARY " --screenshot " +
-                                png.string() + " --at 6 --autoplay --song 1 --fps-log " +
-                                frames.string() + " --data-dir " + (dir.path() / "data").string() +
-                                " > " + (dir.path() / "run.log").string() + " 2>&1";
+    const std::filesystem::path leaks =
+        dir.Write("lsan.supp",
+                  "leak:libdbus-1.so\nleak:libX11.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\n");
+    const std::string command =
+        "LSAN_OPTIONS=suppressions=" + leaks.string() + " " TEMPOLANE_BINARY " --screenshot " +
+        png.string() + " --at 6 --autoplay --song 1 --fps-log " + frames.string() + " --data-dir " +
+        (dir.path() / "data").string() + " > " + (dir.path() / "run.log").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     Picture shot = Load(png);
