@@ -154,13 +154,11 @@ class WindowedRun {
             if (screenshot) controls_->StartWhenReady();
         }
         InstallPauseStandIn(controls_);
-        LevelScreens& screens = LevelScreens::Instance();
-        screens.showResult = [this](bool isWin, int score, int cur, int total, int) {
-            over_ = true;
-            engine::Log::Info(std::string(isWin ? "level won" : "level lost") + ": score " +
-                              std::to_string(score) + ", " + std::to_string(cur) + "/" +
-                              std::to_string(total));
-        };
+        if (!screenshot) {
+            InstallResultStandIn(controls_);
+            return;
+        }
+        LevelScreens::Instance().showResult = [this](bool, int, int, int, int) { over_ = true; };
     }
 
     bool ScreenshotDue() const {
