@@ -142,20 +142,25 @@ void main() {
 
 // A triangle over the whole screen at the far plane; each pixel looks up
 // its view direction. Mode 0: a tint gradient, 1: three colours, 2: an
-// equirectangular texture times the tint.
+// equirectangular texture times the tint. The view ray runs from the near to
+// the far plane; both map affinely from the screen, so the ray is worked out
+// at the corners and interpolated.
 constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+out vec3 vRay;
 void main() {
     vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vNdc = corner * 2.0 - 1.0;
-    gl_Position = vec4(vNdc, 1.0, 1.0);
+    vec2 ndc = corner * 2.0 - 1.0;
+    vec4 nearPoint = uInverseViewProjection * vec4(ndc, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
+    vRay = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+    gl_Position = vec4(ndc, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFragment = R"(
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
+in vec3 vRay;
 uniform int uSkyMode;
 uniform vec4 uColor;
 uniform vec4 uTopColor;
@@ -164,9 +169,7 @@ uniform vec4 uBottomColor;
 uniform sampler2D uMainTex;
 out vec4 fragColor;
 void main() {
-    vec4 nearPoint = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-    vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    vec3 dir = normalize(vRay);
     float up = dir.y;
     vec3 color;
     if (uSkyMode == 2) {
@@ -174,9 +177,11 @@ void main() {
         float v = 0.5 - asin(clamp(up, -1.0, 1.0)) / 3.1415927;
         color = texture(uMainTex, vec2(u, v)).rgb * uColor.rgb;
     } else {
-        vec3 top = uSkyMode == 1 ? uTopColor.rgb : uColor.rgb;
-        vec3 horizon = uSkyMode == 1 ? uHorizonColor.rgb : mix(uColor.rgb, vec3(1.0), 0.35);
-        vec3 bottom = uSkyMode == 1 ? uBottomColor.rgb : uColor.rgb * 0.6;
+        // A tint alone: the horizon is the tint itself, where the fog of the
+        // same colour meets it, lighter above and darker below.
+        vec3 top = uSkyMode == 1 ? uTopColor.rgb : mix(uColor.rgb, vec3(1.0), 0.25);
+        vec3 horizon = uSkyMode == 1 ? uHorizonColor.rgb : uColor.rgb;
+        vec3 bottom = uSkyMode == 1 ? uBottomColor.rgb : uColor.rgb * 0.8;
         color = up >= 0.0 ? mix(horizon, top, pow(up, 0.6)) : mix(horizon, bottom, pow(-up, 0.6));
     }
     fragColor = vec4(color, 1.0);

@@ -2,6 +2,7 @@
 
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/fog_settings.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/trail_renderer.h"
@@ -16,6 +17,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
     registry.Register<Camera>("Camera");
     registry.Register<ParticleSystem>("ParticleSystem");
     registry.Register<TrailRenderer>("TrailRenderer");
+    registry.Register<FogSettings>("FogSettings");
 }
 
 TextureLoader TemplateTextures(const Component& component) {

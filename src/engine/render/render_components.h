@@ -7,7 +7,8 @@
 
 namespace engine {
 
-// Registers "MeshRenderer", "SpriteRenderer", "Camera", "ParticleSystem" and "TrailRenderer".
+// Registers "MeshRenderer", "SpriteRenderer", "Camera", "ParticleSystem", "TrailRenderer"
+// and "FogSettings".
 void RegisterRenderComponents(ComponentRegistry& registry);
 
 // Loads textures by catalog address, at once, through the running engine's

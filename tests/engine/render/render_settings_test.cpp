@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/log/log.h"
+#include "engine/scene/template.h"
 #include "render_fixture.h"
 
 using namespace engine;
@@ -76,4 +77,27 @@ TEST(RenderAmbient, BrokenSkyTextureIsReportedAndIgnored) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Assets/sky.png"));
     EXPECT_EQ(settings.ambientLight, (Color{0.2f, 0.2f, 0.2f, 1}));
     EXPECT_EQ(settings.ambientRefreshCount(), 1u);
+}
+
+// A scene template brings its own fog; the colour stays with whoever sets it.
+TEST(FogSettingsTest, ATemplatesFogReachesTheRenderSettingsWhenItIsShown) {
+    LogCapture log;
+    engine::Engine engine(rendertest::FixedStep());
+    engine::RenderSettings& look = engine.renderSettings();
+    look.fogColor = engine::Color{0.1f, 0.2f, 0.3f, 1.0f};
+    auto level = engine::Template::Parse(R"({"name": "Level", "active": false, "components": [
+        {"type": "FogSettings", "fogMode": "exponential", "fogDensity": 0.02,
+         "fogStartDistance": 50, "fogEndDistance": 400}]})",
+                                         "Level");
+    ASSERT_TRUE(level);
+    engine::GameObject* object = level->Instantiate(engine);
+    EXPECT_FALSE(look.fog);  // not while the scene is hidden
+    object->SetActive(true);
+    EXPECT_TRUE(look.fog);
+    EXPECT_EQ(look.fogMode, engine::FogMode::Exponential);
+    EXPECT_FLOAT_EQ(look.fogDensity, 0.02f);
+    EXPECT_FLOAT_EQ(look.fogStartDistance, 50.0f);
+    EXPECT_FLOAT_EQ(look.fogEndDistance, 400.0f);
+    EXPECT_FLOAT_EQ(look.fogColor.b, 0.3f);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
 }
