@@ -78,6 +78,8 @@ class GameManager : public engine::ComponentOf<GameManager> {
     void Awake() override;
     void Start() override;
     void Update(float dt) override;
+    // A level that stops running leaves the engine's clock untrimmed.
+    void OnDisable() override { StopFollowing(); }
 
   private:
     void OnCommand(const GameEventArgs& args);

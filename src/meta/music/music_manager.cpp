@@ -371,8 +371,12 @@ float MusicManager::GetMusicLength() {
 }
 
 std::optional<double> MusicManager::PlayingMusicTime() const {
-    engine::GameObject* object = GameContext::Current().engine().scene().Find(kMusicPlayerName);
-    engine::AudioSource* player = object ? object->GetComponent<engine::AudioSource>() : nullptr;
+    engine::AudioSource* player = framePlayer_.get();
+    if (!player) {
+        engine::GameObject* object = GameContext::Current().engine().scene().Find(kMusicPlayerName);
+        player = object ? object->GetComponent<engine::AudioSource>() : nullptr;
+        framePlayer_ = player;
+    }
     if (!player || !player->isPlaying()) return std::nullopt;
     return player->time();
 }

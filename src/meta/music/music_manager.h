@@ -109,6 +109,9 @@ class MusicManager {
     uint64_t playerRequests_ = 0;  // preloads and plays so far; the latest owns the player
     std::set<int> warnedSortValues_;
     std::unordered_map<std::string, std::shared_ptr<engine::AudioClip>> webClips_;
+    // The player PlayingMusicTime last found: a scene search every frame costs
+    // more than the rest of the level's clock; the handle reads null once it is gone.
+    mutable engine::Ref<engine::AudioSource> framePlayer_;
     // Async completions check it, so none reaches a manager that is gone.
     engine::Lifetime lifetime_;
 };
