@@ -74,12 +74,13 @@ std::optional<Platform> OpenPlatform(bool screenshot) {
     return platform;
 }
 
+// The drawable's pixels set the canvas: the device's screen (UI scaling, touches) and the renderer.
 void FollowDrawable(engine::Window& window, engine::Engine& engine) {
     const engine::ScreenSize size = window.drawableSize();
-    if (size == engine.renderer().screenSize() || size.width <= 0 || size.height <= 0) return;
-    engine.renderer().Resize(size);
-    engine.device().SetScreenSize(
-        {static_cast<float>(size.width), static_cast<float>(size.height)});
+    if (size.width <= 0 || size.height <= 0) return;
+    const engine::Vec2 pixels{static_cast<float>(size.width), static_cast<float>(size.height)};
+    if (size != engine.renderer().screenSize()) engine.renderer().Resize(size);
+    if (pixels != engine.device().screenSize()) engine.device().SetScreenSize(pixels);
 }
 
 bool WriteScreenshot(engine::RenderDevice& device, const std::filesystem::path& file) {
@@ -153,13 +154,11 @@ class WindowedRun {
             if (screenshot) controls_->StartWhenReady();
         }
         InstallPauseStandIn(controls_);
-        LevelScreens& screens = LevelScreens::Instance();
-        screens.showResult = [this](bool isWin, int score, int cur, int total, int) {
-            over_ = true;
-            engine::Log::Info(std::string(isWin ? "level won" : "level lost") + ": score " +
-                              std::to_string(score) + ", " + std::to_string(cur) + "/" +
-                              std::to_string(total));
-        };
+        if (!screenshot) {
+            InstallResultStandIn(controls_);
+            return;
+        }
+        LevelScreens::Instance().showResult = [this](bool, int, int, int, int) { over_ = true; };
     }
 
     bool ScreenshotDue() const {

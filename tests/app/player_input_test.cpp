@@ -99,6 +99,7 @@ class PlayerInput : public ::testing::Test {
         controls_ = std::make_shared<PlayerControls>(keys_, engine().device());
         engine().input().AddSource(controls_);
         tempolane::InstallPauseStandIn(controls_);
+        tempolane::InstallResultStandIn(controls_);
     }
 
     engine::Engine& engine() { return session_->engine(); }
@@ -239,6 +240,24 @@ TEST_F(PlayerInput, EscAndFocusLossPauseThroughTheHudAndTheControlsContinue) {
     Frame({PadButtonEvent(true, SDL_CONTROLLER_BUTTON_START)});
     Frame({PadButtonEvent(false, SDL_CONTROLLER_BUTTON_START)});
     EXPECT_FALSE(global.isPause) << "the controller's Start continues";
+}
+
+TEST_F(PlayerInput, AfterTheResultAStartKeyPlaysTheLevelAgainFromTheCentre) {
+    ASSERT_TRUE(session_);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Frame({KeyEvent(true, SDLK_RIGHT)}, 6);
+    Frame({KeyEvent(false, SDLK_RIGHT)}, 2);
+    ASSERT_GT(CarX(), 0.5f);
+    session_->level()->GameOver(true);
+    Global& global = Global::Instance();
+    EXPECT_FALSE(global.isGaming);
+    Frame({}, 3);
+    EXPECT_FALSE(global.isNewGame) << "the result waits for the player";
+    Frame({KeyEvent(true, SDLK_RETURN)});
+    Frame({KeyEvent(false, SDLK_RETURN)}, 2);
+    EXPECT_TRUE(global.isNewGame);
+    EXPECT_FLOAT_EQ(CarX(), 0.0f) << "the steering starts from the centre again";
+    ASSERT_NO_FATAL_FAILURE(Start());
 }
 
 }  // namespace

@@ -9,8 +9,8 @@ void KeyInput::SetStickX(float x) {
 }
 
 void KeyInput::ReleaseAll() {
-    for (State& s : keys_) s.down = false;
-    for (State& s : buttons_) s.down = false;
+    for (State& s : keys_) s = {};
+    for (State& s : buttons_) s = {};
     pendingStickX_ = 0.0f;
 }
 

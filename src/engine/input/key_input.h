@@ -22,7 +22,8 @@ class KeyInput {
     }
     // The left stick's sideways position, -1 (left) to 1 (right).
     void SetStickX(float x);
-    // Everything lets go, as when the window loses focus or the controller goes.
+    // Everything lets go at once, presses not yet seen included, as when the
+    // window loses the focus.
     void ReleaseAll();
 
     // Takes the changes since the last frame. TouchInput sources read the result.

@@ -26,7 +26,9 @@ class SdlWindow final : public Window {
         for (SDL_GameController* controller : controllers_) SDL_GameControllerClose(controller);
         SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(kSubsystems);
+        // SDL's video stays up until the process ends: quitting it unloads the GL
+        // driver, whose own allocations would then outlive their library.
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
 
     bool Pump(TouchInput& touches, KeyInput& keys) override {

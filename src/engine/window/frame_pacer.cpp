@@ -4,19 +4,23 @@
 
 namespace engine {
 
-FramePacer::Clock::duration FramePacer::Remaining(int fps, Clock::time_point now) const {
-    if (fps <= 0 || last_ == Clock::time_point{}) return Clock::duration::zero();
-    auto period =
+FramePacer::Clock::time_point FramePacer::Next(int fps, Clock::time_point now) {
+    if (fps <= 0) {
+        due_ = {};
+        return now;
+    }
+    const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-    auto due = last_ + period;
-    return due > now ? due - now : Clock::duration::zero();
+    const bool fresh = due_ == Clock::time_point{} || now > due_ + period;
+    const Clock::time_point wake = fresh ? now : due_;
+    due_ = wake + period;
+    return wake;
 }
 
 void FramePacer::Wait(int fps) {
-    auto now = Clock::now();
-    auto remaining = Remaining(fps, now);
-    if (remaining > Clock::duration::zero()) std::this_thread::sleep_for(remaining);
-    last_ = Clock::now();
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point wake = Next(fps, now);
+    if (wake > now) std::this_thread::sleep_until(wake);
 }
 
 }  // namespace engine

@@ -1,0 +1,120 @@
+// `tempolane --screenshot` under a private X display with Mesa's software
+// driver: the picture a player sees mid-level, and the frame log of the run.
+// The real binary runs as a child, with the leak checker's exceptions for what
+// SDL's X11 video and Mesa keep until the process ends.
+
+#if defined(TEMPOLANE_HAS_SDL) && defined(TEMPOLANE_HAS_GLES)
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "support/virtual_display.h"
+
+namespace {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    std::array<int, 3> At(int x, int y) const {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // The share of pixels in the box (fractions of the picture) that `test` accepts.
+    template <typename Test>
+    double Share(double x0, double y0, double x1, double y1, Test test) const {
+        int hits = 0, all = 0;
+        for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
+            for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
+                ++all;
+                hits += test(At(x, y)) ? 1 : 0;
+            }
+        return all ? static_cast<double>(hits) / all : 0.0;
+    }
+};
+
+Picture Load(const std::filesystem::path& file) {
+    Picture picture;
+    int channels = 0;
+    stbi_uc* data = stbi_load(file.string().c_str(), &picture.width, &picture.height, &channels, 4);
+    if (!data) return picture;
+    picture.rgba.assign(data, data + static_cast<size_t>(picture.width) * picture.height * 4);
+    stbi_image_free(data);
+    return picture;
+}
+
+int Brightness(const std::array<int, 3>& c) {
+    return (c[0] + c[1] + c[2]) / 3;
+}
+
+// The colour's direction: each channel over the brightest, so a shade of a
+// colour (the fog colour darkened on the road) matches the colour itself.
+bool SameHue(const std::array<int, 3>& c, const std::array<int, 3>& of, double tolerance) {
+    const double cm = std::max({c[0], c[1], c[2], 1}), om = std::max({of[0], of[1], of[2], 1});
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(c[i] / cm - of[i] / om) > tolerance) return false;
+    return true;
+}
+
+TEST(Screenshot, MidLevelShowsTheRoadInTheLevelsFogColourUnderTheSkyTheCarAndTheScore) {
+    if (!tempolane::test::VirtualDisplay::Ensure()) GTEST_SKIP() << "Xvfb is not available";
+    testsupport::TempDir dir;
+    const std::filesystem::path png = dir.path() / "level.png", frames = dir.path() / "frames.log";
+    const std::filesystem::path leaks =
+        dir.Write("lsan.supp",
+                  "leak:libdbus-1.so\nleak:libX11.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\n");
+    const std::string command =
+        "LSAN_OPTIONS=suppressions=" + leaks.string() + " " TEMPOLANE_BINARY " --screenshot " +
+        png.string() + " --at 6 --autoplay --song 1 --fps-log " + frames.string() + " --data-dir " +
+        (dir.path() / "data").string() + " > " + (dir.path() / "run.log").string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    Picture shot = Load(png);
+    ASSERT_EQ(shot.width, 540) << "portrait 9:16 by default";
+    ASSERT_EQ(shot.height, 960);
+    // Song 1 starts in the first level colour, whose fog is #4A8AD6.
+    const std::array<int, 3> fog{0x4A, 0x8A, 0xD6};
+    auto road = [&fog](const std::array<int, 3>& c) {
+        return SameHue(c, fog, 0.06) && Brightness(c) < 90;
+    };
+    EXPECT_GT(shot.Share(0.0, 0.8, 1.0, 1.0, road), 0.95) << "the road fills the bottom";
+    auto sky = [&](const std::array<int, 3>& c) {
+        return !road(c) && c[2] > c[0] && Brightness(c) > 120;
+    };
+    EXPECT_GT(shot.Share(0.0, 0.15, 1.0, 0.3, sky), 0.95) << "the sky is above the road";
+    auto bright = [](const std::array<int, 3>& c) { return Brightness(c) > 200; };
+    EXPECT_GT(shot.Share(0.4, 0.6, 0.6, 0.68, bright), 0.5) << "the car, bottom centre";
+    EXPECT_LT(shot.Share(0.0, 0.85, 1.0, 1.0, bright), 0.01) << "nothing bright under the car";
+    // The score sits left of centre under the progress bar, in white.
+    auto textColour = [](const std::array<int, 3>& c) {
+        return c[0] > 235 && c[1] > 235 && c[2] > 235;
+    };
+    EXPECT_GT(shot.Share(0.19, 0.06, 0.5, 0.11, textColour), 0.02) << "the score text is drawn";
+
+    std::ifstream log(frames);
+    std::string line;
+    const std::regex shape(
+        R"(frame_ms=[0-9.]+ logic_ms=-?[0-9.]+ render_ms=[0-9.]+ draw_calls=(\d+))");
+    int lines = 0, drawn = 0;
+    while (std::getline(log, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
+        ++lines;
+        drawn += std::stoi(m[1]) > 0 ? 1 : 0;
+    }
+    EXPECT_GT(lines, 6 * 120) << "a line for every frame up to six seconds of the level";
+    EXPECT_EQ(drawn, lines) << "every frame drew something";
+}
+
+}  // namespace
+
+#endif
