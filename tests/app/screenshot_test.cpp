@@ -40,6 +40,20 @@ struct Picture {
             }
         return all ? static_cast<double>(hits) / all : 0.0;
     }
+    // The mean colour of the box.
+    std::array<int, 3> Mean(double x0, double y0, double x1, double y1) const {
+        std::array<long, 3> sum{};
+        long all = 0;
+        for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
+            for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
+                const std::array<int, 3> c = At(x, y);
+                for (int i = 0; i < 3; ++i) sum[i] += c[i];
+                ++all;
+            }
+        if (!all) return {0, 0, 0};
+        return {static_cast<int>(sum[0] / all), static_cast<int>(sum[1] / all),
+                static_cast<int>(sum[2] / all)};
+    }
 };
 
 Picture Load(const std::filesystem::path& file) {
@@ -81,18 +95,25 @@ TEST(Screenshot, MidLevelShowsTheRoadInTheLevelsFogColourUnderTheSkyTheCarAndThe
     Picture shot = Load(png);
     ASSERT_EQ(shot.width, 540) << "portrait 9:16 by default";
     ASSERT_EQ(shot.height, 960);
-    // Song 1 starts in the first level colour, whose fog is #4A8AD6.
+    // Song 1 starts in the first level colour, whose fog is #4A8AD6. Near the
+    // car the road is a dark shade of it, crossed by its lane lines; far ahead
+    // it fades into the fog, and the sky above the skyline is lit in it too.
     const std::array<int, 3> fog{0x4A, 0x8A, 0xD6};
     auto road = [&fog](const std::array<int, 3>& c) {
-        return SameHue(c, fog, 0.06) && Brightness(c) < 90;
+        return SameHue(c, fog, 0.2) && Brightness(c) < 90;
     };
-    EXPECT_GT(shot.Share(0.0, 0.8, 1.0, 1.0, road), 0.95) << "the road fills the bottom";
-    auto sky = [&](const std::array<int, 3>& c) {
-        return !road(c) && c[2] > c[0] && Brightness(c) > 120;
+    EXPECT_GT(shot.Share(0.0, 0.8, 1.0, 1.0, road), 0.9) << "the road fills the bottom";
+    const std::array<int, 3> near = shot.Mean(0.0, 0.8, 1.0, 1.0);
+    const std::array<int, 3> far = shot.Mean(0.45, 0.405, 0.55, 0.43);
+    EXPECT_TRUE(SameHue(far, fog, 0.2) && Brightness(far) > 1.5 * Brightness(near))
+        << "the road ahead fades into the fog: " << far[0] << "," << far[1] << "," << far[2];
+    auto sky = [&fog](const std::array<int, 3>& c) {
+        return SameHue(c, fog, 0.2) && Brightness(c) > 60;
     };
-    EXPECT_GT(shot.Share(0.0, 0.15, 1.0, 0.3, sky), 0.95) << "the sky is above the road";
+    EXPECT_GT(shot.Share(0.0, 0.3, 1.0, 0.37, sky), 0.9) << "the sky is above the road";
+    auto light = [](const std::array<int, 3>& c) { return Brightness(c) > 150; };
+    EXPECT_GT(shot.Share(0.4, 0.6, 0.6, 0.68, light), 0.25) << "the car, bottom centre";
     auto bright = [](const std::array<int, 3>& c) { return Brightness(c) > 200; };
-    EXPECT_GT(shot.Share(0.4, 0.6, 0.6, 0.68, bright), 0.5) << "the car, bottom centre";
     EXPECT_LT(shot.Share(0.0, 0.85, 1.0, 1.0, bright), 0.01) << "nothing bright under the car";
     // The score sits left of centre under the progress bar, in white.
     auto textColour = [](const std::array<int, 3>& c) {

@@ -33,6 +33,8 @@ namespace tempolane {
 
 namespace {
 
+constexpr float kHeartSpacing = 50.0f;
+
 engine::Color ColorOf(const std::string& text) {
     return engine::Color::FromHex(text).value_or(engine::Color::White());
 }
@@ -229,6 +231,9 @@ void GameView::SetHeart(int hp) {
     if (shown < hp && original) {
         for (int i = shown; i < hp; ++i) {
             engine::GameObject* heart = scene().Instantiate(*original, heartParent.get());
+            // Hearts line up from the template's place, one heart's width apart.
+            if (engine::RectTransform* rect = RectOf(heart))
+                rect->anchoredPosition.x += kHeartSpacing * static_cast<float>(i);
             heart->SetActive(true);
             hearts.emplace_back(heart);
         }
