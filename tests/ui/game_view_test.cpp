@@ -81,6 +81,29 @@ TEST_F(GameViewTest, HeartsFollowTheCount) {
     EXPECT_EQ(view.hearts.size(), 3u);
     EXPECT_EQ(view.hearts[0].get(), first);
     EXPECT_EQ(view.heartParent->childCount(), 4u);  // the template and three hearts
+    auto x = [&view](size_t i) {
+        return view.hearts[i]->GetComponent<engine::RectTransform>()->anchoredPosition.x;
+    };
+    EXPECT_LT(x(0), x(1)) << "hearts stand side by side, not on one another";
+    EXPECT_LT(x(1), x(2));
+}
+
+TEST_F(GameViewTest, AColourChangeNamesItselfInTheNewColourAndGoesWithinASecond) {
+    GameView& view = Open(1);
+    ASSERT_NE(view.colorBanner.get(), nullptr);
+    engine::GameObject* banner = view.colorBanner->gameObject();
+    EXPECT_FALSE(banner->activeSelf());
+    view.ShowChangeColor(2);
+    ASSERT_TRUE(banner->activeSelf());
+    const auto fog = engine::Color::FromHex(global().fogColors[2]);
+    ASSERT_TRUE(fog.has_value());
+    auto* label = banner->GetComponentInChildren<engine::Text>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->color(), *fog);
+    Frames(60);  // half a second
+    EXPECT_TRUE(banner->activeSelf()) << "still readable half a second on";
+    Frames(72);
+    EXPECT_FALSE(banner->activeSelf());
 }
 
 TEST_F(GameViewTest, AHardSongHoldsTouchesBehindItsWarningForTwoAndAQuarterSeconds) {

@@ -84,6 +84,7 @@ void GameView::Load(const engine::TemplateProps& props) {
     hardTips = props.ComponentRef<engine::Animation>("hardTips");
     crazyTips = props.ComponentRef<engine::Animation>("crazyTips");
     hurtTips = props.ObjectRef("hurtTips");
+    colorBanner = props.ComponentRef<engine::Animation>("colorBanner");
 }
 
 void GameView::RemapReferences(const engine::CloneMap& map) {
@@ -105,6 +106,7 @@ void GameView::RemapReferences(const engine::CloneMap& map) {
     map.Remap(hardTips);
     map.Remap(crazyTips);
     map.Remap(hurtTips);
+    map.Remap(colorBanner);
 }
 
 void GameView::Awake() {
@@ -168,6 +170,7 @@ void GameView::Reset(bool isStart) {
     global.isPause = true;
     if (const auto& hideBar = LevelScreens::Instance().hideBottomBar) hideBar();
     SetShown(hurtTips, false);
+    SetShown(colorBanner, false);
     SetShown(startBtn, false);
     level::Tasks(*this).StopAll(this);
     if (MusicData* song = MusicManager::Instance().GetMusicData(global.musicId)) {
@@ -347,7 +350,28 @@ void GameView::ShowHurt() {
 }
 
 void GameView::ShowChangeColor(int id) {
-    Flash(ColorOf(Global::Instance().fogColors[std::clamp(id, 0, 3)]), 1.0f);
+    const engine::Color tint = ColorOf(Global::Instance().fogColors[std::clamp(id, 0, 3)]);
+    Flash(tint, 1.0f);
+    ShowColorBanner(tint);
+}
+
+// Pops up in the new colour, holds a moment and fades, inside the flash's second.
+void GameView::ShowColorBanner(const engine::Color& tint) {
+    engine::Animation* banner = colorBanner.get();
+    if (!banner) return;
+    engine::GameObject* shown = banner->gameObject();
+    shown->SetActive(true);
+    for (auto* graphic : shown->GetComponentsInChildren<engine::Graphic>()) graphic->SetColor(tint);
+    banner->Play();
+    auto* group = shown->GetComponent<engine::AlphaGroup>();
+    if (!group) return;
+    auto& tweens = level::Tweens(*this);
+    tweens.KillTweens(group);
+    group->SetAlpha(1.0f);
+    engine::Ref<engine::GameObject> ref(shown);
+    engine::UiTween::Fade(group, 0.0f, 0.4f).SetDelay(0.6f).OnComplete([ref] {
+        if (engine::GameObject* done = ref.get()) done->SetActive(false);
+    });
 }
 
 void GameView::OnPause() {

@@ -45,6 +45,8 @@ class GameView : public ViewOf<GameView>, public LevelHud {
     engine::Ref<engine::Animation> hardTips;
     engine::Ref<engine::Animation> crazyTips;
     engine::Ref<engine::GameObject> hurtTips;
+    // Optional: a banner that names the colour change in the new colour.
+    engine::Ref<engine::Animation> colorBanner;
     int score = 0;
     engine::Sequence sequence;
     std::vector<engine::Ref<engine::GameObject>> hearts;
@@ -81,6 +83,7 @@ class GameView : public ViewOf<GameView>, public LevelHud {
     void ShowWarning(engine::Animation* tips);
     void PlaceAt(engine::GameObject* element, float x, float y);
     void ShowBadge(engine::GameObject* shown, engine::GameObject* hidden);
+    void ShowColorBanner(const engine::Color& tint);
     void Flash(const engine::Color& tint, float duration);
     engine::GameObject* TitleBanner() const;
 };
