@@ -7,6 +7,7 @@
 
 #include "engine/ui/animation.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/level/level_fixture.h"
@@ -97,9 +98,9 @@ TEST_F(GameViewTest, AColourChangeNamesItselfInTheNewColourAndGoesWithinASecond)
     ASSERT_TRUE(banner->activeSelf());
     const auto fog = engine::Color::FromHex(global().fogColors[2]);
     ASSERT_TRUE(fog.has_value());
-    auto* label = banner->GetComponentInChildren<engine::Text>();
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->color(), *fog);
+    auto* plate = banner->GetComponentInChildren<engine::Image>();
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(plate->color(), *fog);
     Frames(60);  // half a second
     EXPECT_TRUE(banner->activeSelf()) << "still readable half a second on";
     Frames(72);

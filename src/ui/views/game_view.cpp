@@ -355,13 +355,14 @@ void GameView::ShowChangeColor(int id) {
     ShowColorBanner(tint);
 }
 
-// Pops up in the new colour, holds a moment and fades, inside the flash's second.
+// Pops up on a plate of the new colour, holds a moment and fades, inside the flash's second.
 void GameView::ShowColorBanner(const engine::Color& tint) {
     engine::Animation* banner = colorBanner.get();
     if (!banner) return;
     engine::GameObject* shown = banner->gameObject();
     shown->SetActive(true);
-    for (auto* graphic : shown->GetComponentsInChildren<engine::Graphic>()) graphic->SetColor(tint);
+    // The plate takes the colour; the words stay white so they read on it.
+    for (auto* plate : shown->GetComponentsInChildren<engine::Image>()) plate->SetColor(tint);
     banner->Play();
     auto* group = shown->GetComponent<engine::AlphaGroup>();
     if (!group) return;
