@@ -58,6 +58,10 @@ double DeviceClock::FrameAt(double now) const {
     return highest_;
 }
 
+double DeviceClock::UntilNextBlock(double now) const {
+    return locked_ ? std::max(due_ - now, 0.0) : 0.0;
+}
+
 double DeviceClock::pace() const {
     return locked_ ? 1.0 / (perFrame_ * std::max(settings_.rate, 1)) : 1.0;
 }

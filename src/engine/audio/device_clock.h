@@ -34,6 +34,8 @@ class DeviceClock {
     void Block(int64_t first, size_t frames, double now);
     // The device frame starting to play at `now` (0 before the first block).
     double FrameAt(double now) const;
+    // Seconds from `now` until the device next asks for a block (its due time).
+    double UntilNextBlock(double now) const;
     // Device seconds per steady second, as learnt (1 before the first block).
     double pace() const;
 

@@ -255,7 +255,7 @@ double MixerBackend::outputLatency() const {
     std::lock_guard lock(mutex_);
     const double block = static_cast<double>(settings_.blockFrames) / settings_.outputRate;
     // A voice started now is first mixed at the next block, due one block after the last.
-    double wait = mixed_ ? std::clamp(lastMixTime_ + block - Now(), 0.0, block) : block;
+    double wait = mixed_ ? std::min(deviceClock_.UntilNextBlock(Now()), block) : block;
     return settings_.deviceLatency + wait;
 }
 
