@@ -137,6 +137,7 @@ MixerBackend::MixerBackend(Settings settings) : settings_(std::move(settings)) {
     settings_.blockFrames = std::max<size_t>(settings_.blockFrames, 1);
     rampStep_ = static_cast<float>(1.0 / (kRampSeconds * settings_.outputRate));
     if (!settings_.clock) settings_.clock = SteadySeconds;
+    deviceClock_ = DeviceClock({settings_.outputRate});
 }
 
 MixerBackend::~MixerBackend() = default;
@@ -254,17 +255,13 @@ double MixerBackend::outputLatency() const {
     std::lock_guard lock(mutex_);
     const double block = static_cast<double>(settings_.blockFrames) / settings_.outputRate;
     // A voice started now is first mixed at the next block, due one block after the last.
-    double wait = mixed_ ? std::clamp(lastMixTime_ + block - Now(), 0.0, block) : block;
+    double wait = mixed_ ? std::min(deviceClock_.UntilNextBlock(Now()), block) : block;
     return settings_.deviceLatency + wait;
 }
 
 double MixerBackend::HeardFrame() const {
     if (!mixed_) return 0.0;
-    double since = (Now() - lastMixTime_) * settings_.outputRate;
-    // Between mixes the device plays on at its rate, but never past what was mixed.
-    since = std::clamp(since, 0.0, static_cast<double>(lastMixFrames_));
-    return static_cast<double>(lastMixStart_) + since -
-           settings_.deviceLatency * settings_.outputRate;
+    return deviceClock_.FrameAt(Now()) - settings_.deviceLatency * settings_.outputRate;
 }
 
 double MixerBackend::heardSeconds() const {
@@ -298,8 +295,8 @@ void MixerBackend::Mix(float* out, size_t frames) {
     std::lock_guard lock(mutex_);
     lastMixTime_ = Now();
     lastMixStart_ = mixedFrames_;
-    lastMixFrames_ = frames;
     mixed_ = true;
+    deviceClock_.Block(lastMixStart_, frames, lastMixTime_);
     for (auto& [id, voice] : voices_)
         if (!voice->finished) MixVoice(*voice, out, frames);
     mixedFrames_ += static_cast<int64_t>(frames);

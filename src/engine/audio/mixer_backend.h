@@ -10,9 +10,9 @@
 // and voices that ended are freed there in Update.
 //
 // A voice's position is the sample the listener hears now: each mix records
-// where every voice stood at the start and end of the block, and the time of
-// the mix; a query interpolates between mixes with the steady clock and steps
-// back by the device's latency.
+// where every voice stood at the start and end of the block; the times of the
+// mixes feed a DeviceClock, whose smooth line from the steady clock to output
+// frames places a query between mixes, and the device's latency is taken off.
 
 #include <array>
 #include <cstdint>
@@ -24,6 +24,7 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/device_clock.h"
 
 namespace engine {
 
@@ -83,9 +84,9 @@ class MixerBackend : public AudioBackend {
     float rampStep_ = 1.0f;
     int64_t mixedFrames_ = 0;  // output frames mixed so far
     int64_t lastMixStart_ = 0;
-    size_t lastMixFrames_ = 0;
     double lastMixTime_ = 0.0;
     bool mixed_ = false;
+    DeviceClock deviceClock_;
 };
 
 }  // namespace engine

@@ -1,9 +1,18 @@
 #include "engine/time/time.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace engine {
+namespace {
+
+double SteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
 
 void Time::BeginFrame(float wallSeconds) {
     unscaledDeltaTime_ = fixedStep_ ? *fixedStep_ : std::clamp(wallSeconds, 0.0f, kMaxFrame);
@@ -17,6 +26,12 @@ void Time::BeginFrame(float wallSeconds) {
     time_ += deltaTime_;
     unscaledTime_ += unscaledDeltaTime_;
     ++frameCount_;
+    if (!fixedStep_) frameBegan_ = SteadySeconds();
+}
+
+double Time::secondsIntoFrame() const {
+    if (fixedStep_ || frameCount_ == 0) return 0.0;
+    return std::max(SteadySeconds() - frameBegan_, 0.0);
 }
 
 void Time::SetRateTrim(float trim) {

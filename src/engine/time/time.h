@@ -44,6 +44,10 @@ class Time {
 
     // Starts a frame that lasted `wallSeconds` (ignored under a fixed step).
     void BeginFrame(float wallSeconds);
+    // Steady seconds since this frame began (always 0 under a fixed step).
+    // A clock read late in a frame stands where the frame began, so whatever
+    // it is compared with must be read as of then.
+    double secondsIntoFrame() const;
 
   private:
     float deltaTime_ = 0.0f;
@@ -52,6 +56,7 @@ class Time {
     double time_ = 0.0;
     double unscaledTime_ = 0.0;
     uint64_t frameCount_ = 0;
+    double frameBegan_ = 0.0;  // steady seconds
     float timeScale_ = 1.0f;
     float rateTrim_ = 1.0f;
     float catchUp_ = 0.0f;

@@ -261,8 +261,10 @@ void GameManager::FollowSong() {
     }
     // Until its first sample is heard, the song holds where it was aligned.
     if (*song <= alignedAt_) return;
-    double target = *song + kSongDelay - latencyOffset_;
     engine::Time& time = level::Clock(*this);
+    // The clock stands where this frame began; the song is read a little
+    // later, by however long the frame took to get here.
+    double target = *song - time.secondsIntoFrame() + kSongDelay - latencyOffset_;
     engine::ClockSync::Correction step = sync_.Follow(clock_, target, time.deltaTime());
     time.SetRateTrim(step.rate);
     time.AddCatchUp(step.catchUp);

@@ -159,7 +159,8 @@ TEST(MixerBackend, PositionIsWhatTheListenerHearsBetweenMixesAndAfterASeek) {
             << "a voice started now waits for the next mix, then the device";
     }
     f.now = start + 0.030;
-    EXPECT_NEAR(f.mixer.Position(voice), start + 0.010 - 0.010, 2e-5)
+    // The device plays the block it holds while the mix is late, then holds.
+    EXPECT_NEAR(f.mixer.Position(voice), start + block, 2e-5)
         << "a late mix holds the position at the end of what was mixed";
 
     f.now = start + block;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -23,6 +24,23 @@ TEST(TimeTest, FixedStepIgnoresTheWallClockAndScaleScalesIt) {
     Time wall;
     wall.BeginFrame(3.0f);
     EXPECT_FLOAT_EQ(wall.deltaTime(), Time::kMaxFrame) << "a stall is capped";
+}
+
+// The level reads its song this far into a frame; a fixed step must keep runs reproducible.
+TEST(TimeTest, SecondsIntoAFrameAreWallTimeExceptUnderAFixedStep) {
+    Time wall;
+    wall.BeginFrame(0.01f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    double into = wall.secondsIntoFrame();
+    EXPECT_GE(into, 0.003);
+    wall.BeginFrame(0.01f);
+    EXPECT_LT(wall.secondsIntoFrame(), into) << "a new frame starts from its own beginning";
+
+    Time fixed;
+    fixed.SetFixedStep(1.0f / 120.0f);
+    fixed.BeginFrame(0.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    EXPECT_EQ(fixed.secondsIntoFrame(), 0.0);
 }
 
 TEST(RandomTest, SameSeedSameDrawsAndBothEndsReachable) {
