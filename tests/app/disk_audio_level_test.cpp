@@ -23,6 +23,7 @@
 #include "game/level/level_commands.h"
 #include "game/level/sound_manager.h"
 #include "meta/music/music_manager.h"
+#include "support/disk_audio.h"
 
 #if TEMPOLANE_HAS_SDL
 #include "engine/sdl/sdl_audio_backend.h"
@@ -35,33 +36,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 #if TEMPOLANE_HAS_SDL
-
-class DiskAudio {
-  public:
-    DiskAudio()
-        : file_(fs::temp_directory_path() /
-                ("tempolane-level-" + std::to_string(getpid()) + ".raw")) {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
-    }
-    ~DiskAudio() {
-        unsetenv("SDL_AUDIODRIVER");
-        unsetenv("SDL_DISKAUDIOFILE");
-        fs::remove(file_);
-    }
-    // The louder channel of every frame written (float stereo).
-    std::vector<float> Written() const {
-        std::ifstream in(file_, std::ios::binary);
-        std::vector<float> all;
-        float frame[2];
-        while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
-            all.push_back(std::max(std::fabs(frame[0]), std::fabs(frame[1])));
-        return all;
-    }
-
-  private:
-    fs::path file_;
-};
 
 // The first millisecond whose energy stands far above the silence before it:
 // the frame where it first crosses a fixed level. `from` is a frame index.
@@ -120,7 +94,7 @@ void RunRealTime(LevelSession& session, Done done, double limitSeconds) {
 }
 
 TEST(DiskAudioLevel, TheSongsFirstOnsetArrivesWhenTheLevelClockSaysItsFirstBeatIs) {
-    DiskAudio disk;
+    testsupport::DiskAudio disk("level");
     // Long blocks: the disk driver sleeps a whole block at a time, and on a
     // busy machine every sleep runs over, so short blocks run the "device"
     // several percent slow, which no real device does.
@@ -185,7 +159,7 @@ TEST(DiskAudioLevel, TheSongsFirstOnsetArrivesWhenTheLevelClockSaysItsFirstBeatI
     }
     ASSERT_GE(beatHeard, 0.0);
 
-    std::vector<float> written = disk.Written();
+    std::vector<float> written = disk.Louder();
     size_t markerFrame = FirstOnset(written, 0, rate);
     ASSERT_LT(markerFrame, written.size()) << "the marker was written";
     double fileShift = static_cast<double>(markerFrame) / rate - (markerOffset + clickAt);

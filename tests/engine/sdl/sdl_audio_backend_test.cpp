@@ -12,38 +12,12 @@
 
 #include "engine/audio/mixer_backend.h"
 #include "engine/log/log.h"
+#include "support/disk_audio.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-
-// SDL's disk driver writes what it plays to a file, pacing itself like a device.
-class DiskAudio {
-  public:
-    DiskAudio()
-        : file_(fs::temp_directory_path() /
-                ("tempolane-disk-" + std::to_string(getpid()) + ".raw")) {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
-    }
-    ~DiskAudio() {
-        unsetenv("SDL_AUDIODRIVER");
-        unsetenv("SDL_DISKAUDIOFILE");
-        fs::remove(file_);
-    }
-    // The left channel of everything written (float stereo).
-    std::vector<float> Written() const {
-        std::ifstream in(file_, std::ios::binary);
-        std::vector<float> all;
-        float frame[2];
-        while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) all.push_back(frame[0]);
-        return all;
-    }
-
-  private:
-    fs::path file_;
-};
 
 std::shared_ptr<AudioClip> Click(int rate, double at, double seconds) {
     auto clip = std::make_shared<AudioClip>();
@@ -70,7 +44,7 @@ size_t Onset(const std::vector<float>& written, size_t from) {
 }
 
 TEST(SdlAudio, TheDeviceWritesEachSoundWhereItsPositionSaidItWouldBe) {
-    DiskAudio disk;
+    testsupport::DiskAudio disk("disk");
     std::unique_ptr<AudioBackend> audio = OpenSdlAudio();
     ASSERT_TRUE(audio) << "the disk driver always opens";
     auto* mixer = dynamic_cast<MixerBackend*>(audio.get());
@@ -101,7 +75,7 @@ TEST(SdlAudio, TheDeviceWritesEachSoundWhereItsPositionSaidItWouldBe) {
     audio.reset();
 
     // The driver writes silence before the first mix, so only the distance counts.
-    std::vector<float> written = disk.Written();
+    std::vector<float> written = disk.Left();
     size_t first = Onset(written, 0);
     size_t second = Onset(written, first + 1000);
     ASSERT_LT(second, written.size()) << "both clicks were written";
