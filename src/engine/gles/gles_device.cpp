@@ -24,6 +24,7 @@ struct Instance {
     Vec4 rim;
     Vec4 emission;
     Vec4 swerve;
+    Vec4 pulse;
 };
 
 struct BillboardVertex {
@@ -58,7 +59,7 @@ bool Lit(const Material* material) {
 // Only these pay for the rim, emission and light; everything else takes the plain world shader.
 bool HasSurfaceEffects(const Material* material) {
     return material && (Lit(material) || material->HasColor("_RimColor") ||
-                        material->HasColor("_EmissionColor"));
+                        material->HasColor("_EmissionColor") || material->HasColor("_PulseColor"));
 }
 
 Instance InstanceOf(const DrawItem& item) {
@@ -70,6 +71,7 @@ Instance InstanceOf(const DrawItem& item) {
     out.rim = Vec4(0.0f, 0.0f, 0.0f, 2.0f);
     out.emission = Vec4(0.0f, 0.0f, 0.0f, Lit(m) ? 1.0f : 0.0f);
     out.swerve = Vec4(0.0f);
+    out.pulse = Vec4(0.0f);
     if (!m) return out;
     if (m->HasColor("_RimColor")) {
         const Color rim = m->GetColor("_RimColor");
@@ -79,6 +81,7 @@ Instance InstanceOf(const DrawItem& item) {
         const Color e = m->GetColor("_EmissionColor");
         out.emission = Vec4(e.r, e.g, e.b, out.emission.a);
     }
+    if (m->HasColor("_PulseColor")) out.pulse = ToVec4(m->GetColor("_PulseColor"));
     out.swerve = Vec4(m->GetFloat("_SwerveX"), m->GetFloat("_SwerveY"), 0.0f, 0.0f);
     return out;
 }
@@ -265,6 +268,7 @@ class GlesDevice final : public RenderDevice {
         glUniform3f(p.fogParams, look.fogDensity, look.fogStart, look.fogEnd);
         glUniform3f(p.ambient, look.ambientLight.r, look.ambientLight.g, look.ambientLight.b);
         glUniform1i(p.mainTex, 0);
+        glUniform1f(p.pulse, look.pulse);
     }
 
     // At the far plane, where nothing opaque was drawn.
@@ -384,6 +388,7 @@ class GlesDevice final : public RenderDevice {
         InstanceAttribute(attrib::kRim, 4, stride, base + offsetof(Instance, rim));
         InstanceAttribute(attrib::kEmission, 4, stride, base + offsetof(Instance, emission));
         InstanceAttribute(attrib::kSwerve, 2, stride, base + offsetof(Instance, swerve));
+        InstanceAttribute(attrib::kPulse, 3, stride, base + offsetof(Instance, pulse));
         glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(count));
         Count(static_cast<size_t>(mesh->indexCount / 3) * count);
