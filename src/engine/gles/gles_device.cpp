@@ -297,10 +297,13 @@ class GlesDevice final : public RenderDevice {
         Count(1);
     }
 
-    void BindTexture(const Texture* texture, SamplerChoice sampler) {
+    // The GL texture bound.
+    GLuint BindTexture(const Texture* texture, SamplerChoice sampler) {
+        const GLuint handle = resources_.Texture(texture);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, resources_.Texture(texture));
+        glBindTexture(GL_TEXTURE_2D, handle);
         glBindSampler(0, resources_.Sampler(sampler));
+        return handle;
     }
 
     // --- Opaque: every item of one key in one instanced call -----------------
@@ -351,8 +354,8 @@ class GlesDevice final : public RenderDevice {
         current_ = 0;
         for (size_t g = 0; g < groups_.size(); ++g) {
             const DrawItem& item = frame.opaque[groupFirstItem_[g]];
-            UseProgramFor(item, frame, view);
-            DrawInstances(item, groups_[g].first, groups_[g].count);
+            DrawInstances(UseProgramFor(item, frame, view), item, groups_[g].first,
+                          groups_[g].count);
         }
     }
 
@@ -361,9 +364,11 @@ class GlesDevice final : public RenderDevice {
                                                               : ProgramKind::World);
     }
 
-    void UseProgramFor(const DrawItem& item, const RenderFrame& frame, const CameraView& view) {
+    const Program& UseProgramFor(const DrawItem& item, const RenderFrame& frame,
+                                 const CameraView& view) {
         const Program& p = WorldProgramFor(item);
         if (p.id != current_) UseWorldProgram(p, frame, view);
+        return p;
     }
 
     void UploadInstances() {
@@ -374,10 +379,11 @@ class GlesDevice final : public RenderDevice {
         glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
     }
 
-    void DrawInstances(const DrawItem& item, uint32_t first, uint32_t count) {
+    void DrawInstances(const Program& p, const DrawItem& item, uint32_t first, uint32_t count) {
         const GpuMesh* mesh = item.mesh ? resources_.Mesh(*item.mesh) : nullptr;
         if (!mesh || count == 0) return;
-        BindTexture(MainTexture(item), SamplerOf(item.material));
+        const GLuint texture = BindTexture(MainTexture(item), SamplerOf(item.material));
+        glUniform1i(p.textured, texture != resources_.whiteTexture());
         glBindVertexArray(mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, resources_.instanceBuffer());
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
@@ -447,7 +453,7 @@ class GlesDevice final : public RenderDevice {
             const bool additive = item.material && item.material->GetFloat("_Additive") == 1.0f;
             glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
             if (!run.billboard) {
-                DrawInstances(item, run.first, run.count);
+                DrawInstances(p, item, run.first, run.count);
                 continue;
             }
             DrawBillboards(p, item, run);

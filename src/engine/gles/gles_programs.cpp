@@ -89,11 +89,12 @@ in vec3 vNormal;
 in vec3 vToCamera;
 in float vFog;
 uniform sampler2D uMainTex;
+uniform bool uTextured;  // false: the plain white texture, so the fetch is skipped
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-    vec4 color = texture(uMainTex, vUv) * vTint;
+    vec4 color = uTextured ? texture(uMainTex, vUv) * vTint : vTint;
 #ifdef SURFACE_EFFECTS
     // Most of these surfaces only glow; the normal is worked out only for
     // the lit ones (the cars) and a rim. Both tests hold for a whole draw,
@@ -327,6 +328,7 @@ Program Locate(GLuint id, bool fallback) {
     p.skyMode = at("uSkyMode");
     p.screen = at("uScreen");
     p.pulse = at("uPulse");
+    p.textured = at("uTextured");
     return p;
 }
 

@@ -52,7 +52,7 @@ struct Program {
     GLint fogMode = -1, fogColor = -1, fogParams = -1;
     GLint ambient = -1, mainTex = -1, color = -1, swerve = -1, inverseViewProjection = -1;
     GLint topColor = -1, horizonColor = -1, bottomColor = -1, skyMode = -1;
-    GLint screen = -1, pulse = -1;
+    GLint screen = -1, pulse = -1, textured = -1;
 };
 
 class Programs {
