@@ -24,6 +24,7 @@ struct Instance {
     Vec4 rim;
     Vec4 emission;
     Vec4 swerve;
+    Vec4 pulse;
 };
 
 struct BillboardVertex {
@@ -58,7 +59,7 @@ bool Lit(const Material* material) {
 // Only these pay for the rim, emission and light; everything else takes the plain world shader.
 bool HasSurfaceEffects(const Material* material) {
     return material && (Lit(material) || material->HasColor("_RimColor") ||
-                        material->HasColor("_EmissionColor"));
+                        material->HasColor("_EmissionColor") || material->HasColor("_PulseColor"));
 }
 
 Instance InstanceOf(const DrawItem& item) {
@@ -70,6 +71,7 @@ Instance InstanceOf(const DrawItem& item) {
     out.rim = Vec4(0.0f, 0.0f, 0.0f, 2.0f);
     out.emission = Vec4(0.0f, 0.0f, 0.0f, Lit(m) ? 1.0f : 0.0f);
     out.swerve = Vec4(0.0f);
+    out.pulse = Vec4(0.0f);
     if (!m) return out;
     if (m->HasColor("_RimColor")) {
         const Color rim = m->GetColor("_RimColor");
@@ -79,6 +81,7 @@ Instance InstanceOf(const DrawItem& item) {
         const Color e = m->GetColor("_EmissionColor");
         out.emission = Vec4(e.r, e.g, e.b, out.emission.a);
     }
+    if (m->HasColor("_PulseColor")) out.pulse = ToVec4(m->GetColor("_PulseColor"));
     out.swerve = Vec4(m->GetFloat("_SwerveX"), m->GetFloat("_SwerveY"), 0.0f, 0.0f);
     return out;
 }
@@ -265,6 +268,7 @@ class GlesDevice final : public RenderDevice {
         glUniform3f(p.fogParams, look.fogDensity, look.fogStart, look.fogEnd);
         glUniform3f(p.ambient, look.ambientLight.r, look.ambientLight.g, look.ambientLight.b);
         glUniform1i(p.mainTex, 0);
+        glUniform1f(p.pulse, look.pulse);
     }
 
     // At the far plane, where nothing opaque was drawn.
@@ -293,10 +297,13 @@ class GlesDevice final : public RenderDevice {
         Count(1);
     }
 
-    void BindTexture(const Texture* texture, SamplerChoice sampler) {
+    // The GL texture bound.
+    GLuint BindTexture(const Texture* texture, SamplerChoice sampler) {
+        const GLuint handle = resources_.Texture(texture);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, resources_.Texture(texture));
+        glBindTexture(GL_TEXTURE_2D, handle);
         glBindSampler(0, resources_.Sampler(sampler));
+        return handle;
     }
 
     // --- Opaque: every item of one key in one instanced call -----------------
@@ -347,8 +354,8 @@ class GlesDevice final : public RenderDevice {
         current_ = 0;
         for (size_t g = 0; g < groups_.size(); ++g) {
             const DrawItem& item = frame.opaque[groupFirstItem_[g]];
-            UseProgramFor(item, frame, view);
-            DrawInstances(item, groups_[g].first, groups_[g].count);
+            DrawInstances(UseProgramFor(item, frame, view), item, groups_[g].first,
+                          groups_[g].count);
         }
     }
 
@@ -357,9 +364,11 @@ class GlesDevice final : public RenderDevice {
                                                               : ProgramKind::World);
     }
 
-    void UseProgramFor(const DrawItem& item, const RenderFrame& frame, const CameraView& view) {
+    const Program& UseProgramFor(const DrawItem& item, const RenderFrame& frame,
+                                 const CameraView& view) {
         const Program& p = WorldProgramFor(item);
         if (p.id != current_) UseWorldProgram(p, frame, view);
+        return p;
     }
 
     void UploadInstances() {
@@ -370,10 +379,11 @@ class GlesDevice final : public RenderDevice {
         glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
     }
 
-    void DrawInstances(const DrawItem& item, uint32_t first, uint32_t count) {
+    void DrawInstances(const Program& p, const DrawItem& item, uint32_t first, uint32_t count) {
         const GpuMesh* mesh = item.mesh ? resources_.Mesh(*item.mesh) : nullptr;
         if (!mesh || count == 0) return;
-        BindTexture(MainTexture(item), SamplerOf(item.material));
+        const GLuint texture = BindTexture(MainTexture(item), SamplerOf(item.material));
+        glUniform1i(p.textured, texture != resources_.whiteTexture());
         glBindVertexArray(mesh->vao);
         glBindBuffer(GL_ARRAY_BUFFER, resources_.instanceBuffer());
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
@@ -384,6 +394,7 @@ class GlesDevice final : public RenderDevice {
         InstanceAttribute(attrib::kRim, 4, stride, base + offsetof(Instance, rim));
         InstanceAttribute(attrib::kEmission, 4, stride, base + offsetof(Instance, emission));
         InstanceAttribute(attrib::kSwerve, 2, stride, base + offsetof(Instance, swerve));
+        InstanceAttribute(attrib::kPulse, 3, stride, base + offsetof(Instance, pulse));
         glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(count));
         Count(static_cast<size_t>(mesh->indexCount / 3) * count);
@@ -442,7 +453,7 @@ class GlesDevice final : public RenderDevice {
             const bool additive = item.material && item.material->GetFloat("_Additive") == 1.0f;
             glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
             if (!run.billboard) {
-                DrawInstances(item, run.first, run.count);
+                DrawInstances(p, item, run.first, run.count);
                 continue;
             }
             DrawBillboards(p, item, run);

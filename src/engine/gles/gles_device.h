@@ -6,12 +6,13 @@
 //
 // Per camera: the clear its flags ask for, opaque meshes grouped by shader,
 // texture and mesh and drawn instanced (each instance carries its own
-// matrix, colour, rim, emission and bend), the sky behind them, then transparent meshes,
-// particles and trails back to front with blending; then the UI over
-// everything in one vertex buffer, batched by texture and clip.
+// matrix, colour, rim, emission, flare colour and bend), the sky behind them, then transparent
+// meshes, particles and trails back to front with blending; then the UI over everything in one
+// vertex buffer, batched by texture and clip.
 //
 // Material parameters it reads: "_MainTex", "_Color", "_SwerveX",
-// "_SwerveY", "_RimColor", "_RimPower", "_EmissionColor", "_Additive" (1:
+// "_SwerveY", "_RimColor", "_RimPower", "_EmissionColor", "_PulseColor" (glows
+// by it times the frame's pulse), "_Additive" (1:
 // additive blending), "_Filter" (0 nearest, 1 bilinear, the default, 2
 // trilinear) and "_Wrap" (0 repeat, 1 clamp); for the sky "_Tint" (or "_Color"), "_MainTex"
 // (an equirectangular image) or "_TopColor"/"_HorizonColor"/"_BottomColor".

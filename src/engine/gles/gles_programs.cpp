@@ -52,7 +52,9 @@ layout(location = 8) in vec4 iTint;
 layout(location = 9) in vec4 iRim;
 layout(location = 10) in vec4 iEmission;
 layout(location = 11) in vec2 iSwerve;
+layout(location = 12) in vec3 iPulse;
 uniform mat4 uViewProjection;
+uniform float uPulse;
 out vec2 vUv;
 out vec4 vTint;
 out vec4 vRim;
@@ -69,7 +71,8 @@ void main() {
     vUv = vec2(aUv.x, 1.0 - aUv.y);
     vTint = iTint;
     vRim = iRim;
-    vEmission = iEmission;
+    // The beat flare: light added on top of the surface, the same for the whole frame.
+    vEmission = vec4(iEmission.rgb + iPulse * uPulse, iEmission.a);
     vNormal = mat3(model) * aNormal;
     vToCamera = uCameraPosition - world;
     vFog = FogFactor(ahead);
@@ -86,21 +89,29 @@ in vec3 vNormal;
 in vec3 vToCamera;
 in float vFog;
 uniform sampler2D uMainTex;
+uniform bool uTextured;  // false: the plain white texture, so the fetch is skipped
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-    vec4 color = texture(uMainTex, vUv) * vTint;
+    vec4 color = uTextured ? texture(uMainTex, vUv) * vTint : vTint;
 #ifdef SURFACE_EFFECTS
-    vec3 n = normalize(vNormal);
-    vec3 v = normalize(vToCamera);
-    // Lit surfaces (the cars) take a key light from above and the sky's ambient.
-    if (vEmission.a > 0.5) {
-        float key = max(dot(n, normalize(vec3(0.3, 1.0, -0.4))), 0.0);
-        color.rgb *= clamp(uAmbient + vec3(0.65 * key + 0.35), 0.0, 1.2);
+    // Most of these surfaces only glow; the normal is worked out only for
+    // the lit ones (the cars) and a rim. Both tests hold for a whole draw,
+    // so the software rasteriser skips the untaken side.
+    vec3 rimLight = vec3(0.0);
+    bool lit = vEmission.a > 0.5;
+    if (lit || dot(vRim.rgb, vec3(1.0)) > 0.0) {
+        vec3 n = normalize(vNormal);
+        // Lit surfaces take a key light from above and the sky's ambient.
+        if (lit) {
+            float key = max(dot(n, normalize(vec3(0.3, 1.0, -0.4))), 0.0);
+            color.rgb *= clamp(uAmbient + vec3(0.65 * key + 0.35), 0.0, 1.2);
+        }
+        float rim = pow(1.0 - clamp(dot(n, normalize(vToCamera)), 0.0, 1.0), max(vRim.a, 0.01));
+        rimLight = vRim.rgb * rim;
     }
-    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), max(vRim.a, 0.01));
-    color.rgb += vRim.rgb * rim + vEmission.rgb;
+    color.rgb += rimLight + vEmission.rgb;
 #endif
     fragColor = vec4(mix(uFogColor, color.rgb, vFog), color.a);
 }
@@ -316,6 +327,8 @@ Program Locate(GLuint id, bool fallback) {
     p.bottomColor = at("uBottomColor");
     p.skyMode = at("uSkyMode");
     p.screen = at("uScreen");
+    p.pulse = at("uPulse");
+    p.textured = at("uTextured");
     return p;
 }
 

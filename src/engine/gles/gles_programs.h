@@ -36,6 +36,7 @@ inline constexpr GLuint kTint = 8;
 inline constexpr GLuint kRim = 9;        // rgb colour, a = power
 inline constexpr GLuint kEmission = 10;  // rgb colour, a = lit (1) or unlit (0)
 inline constexpr GLuint kSwerve = 11;    // x, y bend
+inline constexpr GLuint kPulse = 12;     // rgb flare colour, times the frame's pulse
 }  // namespace attrib
 
 // How strongly "_SwerveX"/"_SwerveY" bend a vertex d units ahead of the
@@ -51,7 +52,7 @@ struct Program {
     GLint fogMode = -1, fogColor = -1, fogParams = -1;
     GLint ambient = -1, mainTex = -1, color = -1, swerve = -1, inverseViewProjection = -1;
     GLint topColor = -1, horizonColor = -1, bottomColor = -1, skyMode = -1;
-    GLint screen = -1;
+    GLint screen = -1, pulse = -1, textured = -1;
 };
 
 class Programs {

@@ -52,6 +52,8 @@ class GpuResources {
     GLuint Texture(const engine::Texture* texture);
     GLuint Sampler(SamplerChoice choice) const;
     GLuint instanceBuffer() const { return instanceBuffer_; }
+    // What Texture gives for no texture (or one that cannot be drawn).
+    GLuint whiteTexture() const { return white_; }
 
     void EndFrame();
     size_t meshCount() const;

@@ -230,6 +230,7 @@ FrameLook LookOf(const RenderSettings& settings) {
     look.fogEnd = settings.fogEndDistance;
     look.skybox = settings.skybox.get();
     look.ambientLight = settings.ambientLight;
+    look.pulse = settings.pulse;
     return look;
 }
 

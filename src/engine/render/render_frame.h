@@ -79,7 +79,7 @@ struct CameraView {
     uint32_t transparentFirst = 0, transparentCount = 0;
 };
 
-// The scene-wide look: fog, sky and ambient light.
+// The scene-wide look: fog, sky, ambient light and the flare of "_PulseColor" surfaces.
 struct FrameLook {
     bool fog = false;
     Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
@@ -89,6 +89,7 @@ struct FrameLook {
     float fogEnd = 300.0f;
     const Material* skybox = nullptr;
     Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
+    float pulse = 0.0f;
 };
 
 struct PixelRect {

@@ -1,6 +1,6 @@
 #pragma once
-// The scene-wide look that every camera shares: fog, the sky and the ambient
-// light. The engine owns one (Engine::renderSettings()) and hands it to the
+// The scene-wide look that every camera shares: fog, the sky, the ambient
+// light and the beat flare. The engine owns one (Engine::renderSettings()) and hands it to the
 // render backend each frame.
 
 #include <cstdint>
@@ -24,6 +24,11 @@ struct RenderSettings {
     // Drawn behind everything by cameras that clear to the sky; null draws no sky.
     std::shared_ptr<Material> skybox;
     Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
+
+    // A flare shared by the whole frame, 0 to 1: every surface whose material
+    // has a "_PulseColor" glows by that colour times it. One value a frame,
+    // so a flare touches no renderer or material.
+    float pulse = 0.0f;
 
     // Recomputes the ambient light from the sky, as mobile engines refresh
     // their environment lighting after the sky changes: the average colour of

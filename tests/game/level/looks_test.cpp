@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "engine/render/frame_extraction.h"
+#include "engine/render/render_frame.h"
 #include "engine/render/renderer.h"
 #include "game/level/beat_pulse.h"
 #include "level_fixture.h"
@@ -35,15 +37,19 @@ TEST(BeatPulse, FlaresOnEachBeatAndFadesBeforeTheNext) {
 
 class LooksTest : public leveltest::LevelTest {
   protected:
-    // "_Pulse" of the first note row and of a lane line of the road.
-    std::pair<float, float> Pulses() {
-        engine::GameObject* note = notes().notes()[0];
-        auto* noteRenderer = note ? note->GetComponentInChildren<engine::MeshRenderer>() : nullptr;
+    engine::MeshRenderer* NoteRenderer(size_t i) {
+        engine::GameObject* note = notes().notes()[i];
+        return note ? note->GetComponentInChildren<engine::MeshRenderer>() : nullptr;
+    }
+    engine::MeshRenderer* LaneLineRenderer() {
         engine::GameObject* line = level().roadMgr->roads[2].get()->Find("LineLeft");
-        auto* lineRenderer = line ? line->GetComponent<engine::MeshRenderer>() : nullptr;
-        if (!noteRenderer || !lineRenderer) return {-1, -1};
-        return {noteRenderer->currentMaterial()->GetFloat(tempolane::BeatPulse::kParameter, -1),
-                lineRenderer->currentMaterial()->GetFloat(tempolane::BeatPulse::kParameter, -1)};
+        return line ? line->GetComponent<engine::MeshRenderer>() : nullptr;
+    }
+    // The flare as the render device receives it with the frame.
+    float FramePulse() {
+        engine::RenderFrame frame;
+        engine::ExtractFrame(engine().scene(), engine().renderSettings(), {540, 960}, frame);
+        return frame.look.pulse;
     }
 };
 
@@ -55,13 +61,14 @@ TEST_F(LooksTest, NotesAndLaneLinesPulseOnTheSongsBeat) {
     const float beat = 60.0f / song.bpm;
     // Song time = level clock - 1 s; stop just after the first downbeat.
     while (level().startTime - 1.0f < song.firstBeat / 1000.0f) Frames(1);
-    auto [noteOnBeat, lineOnBeat] = Pulses();
-    EXPECT_GT(noteOnBeat, 0.9f);
-    EXPECT_GT(lineOnBeat, 0.9f);
+    EXPECT_GT(FramePulse(), 0.9f);
     Frames(static_cast<int>(beat * 0.6f / kStep));
-    auto [noteLater, lineLater] = Pulses();
-    EXPECT_LT(noteLater, 0.1f);
-    EXPECT_NEAR(lineLater, noteLater, 1e-5f);
+    EXPECT_LT(FramePulse(), 0.1f);
+    // What glows by the pulse: notes and lane lines.
+    for (engine::MeshRenderer* r : {NoteRenderer(0), LaneLineRenderer()}) {
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(r->currentMaterial()->HasColor(tempolane::BeatPulse::kColorParameter));
+    }
 }
 
 TEST_F(LooksTest, ACarKeepsItsPaintThroughHitAndDamageFlashes) {
