@@ -192,31 +192,50 @@ void SortTransparent(std::vector<DrawItem>& items, size_t first, size_t count) {
               });
 }
 
-// Every camera after the first gets its own copy of the lists, with its own depths.
+// Whether the item lies wholly behind the camera's near plane or past its far
+// one. The road's bend moves vertices sideways and up, never along the view,
+// so the distance ahead decides this alone.
+bool OutOfDepth(const CameraView& view, const DrawItem& item) {
+    if (item.kind != DrawKind::Mesh || !item.mesh) return false;
+    const float scale =
+        std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
+                  glm::length(Vec3(item.model[2]))});
+    const float reach = item.mesh->BoundingRadius() * scale;
+    return item.depth + reach < view.nearClip || item.depth - reach > view.farClip;
+}
+
+// Sets the depths of a view's items and moves the ones it cannot see past its
+// count; returns how many it sees.
+uint32_t Visible(const CameraView& view, std::vector<DrawItem>& items, uint32_t first,
+                 uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+        items[first + i].depth = DepthAlong(view, items[first + i].model);
+    auto begin = items.begin() + first;
+    auto seen = std::partition(begin, begin + count,
+                               [&view](const DrawItem& item) { return !OutOfDepth(view, item); });
+    return static_cast<uint32_t>(seen - begin);
+}
+
+// Every camera after the first gets its own copy of the lists, with its own
+// depths, and leaves out what lies wholly in front of or beyond its clip planes.
 void PlaceInViews(RenderFrame& frame) {
     const auto opaqueCount = static_cast<uint32_t>(frame.opaque.size());
     const auto transparentCount = static_cast<uint32_t>(frame.transparent.size());
     for (size_t v = 0; v < frame.views.size(); ++v) {
         CameraView& view = frame.views[v];
-        view.opaqueFirst = static_cast<uint32_t>(v == 0 ? 0 : frame.opaque.size());
-        view.transparentFirst = static_cast<uint32_t>(v == 0 ? 0 : frame.transparent.size());
-        view.opaqueCount = opaqueCount;
-        view.transparentCount = transparentCount;
-        if (v > 0) {
-            for (uint32_t i = 0; i < opaqueCount; ++i) frame.opaque.push_back(frame.opaque[i]);
-            for (uint32_t i = 0; i < transparentCount; ++i)
-                frame.transparent.push_back(frame.transparent[i]);
-        }
-        for (uint32_t i = 0; i < opaqueCount; ++i) {
-            DrawItem& item = frame.opaque[view.opaqueFirst + i];
-            item.depth = DepthAlong(view, item.model);
-        }
-        for (uint32_t i = 0; i < transparentCount; ++i) {
-            DrawItem& item = frame.transparent[view.transparentFirst + i];
-            item.depth = DepthAlong(view, item.model);
-        }
-        SortOpaque(frame.opaque, view.opaqueFirst, opaqueCount);
-        SortTransparent(frame.transparent, view.transparentFirst, transparentCount);
+        view.opaqueFirst = static_cast<uint32_t>(v * opaqueCount);
+        view.transparentFirst = static_cast<uint32_t>(v * transparentCount);
+        if (v == 0) continue;
+        for (uint32_t i = 0; i < opaqueCount; ++i) frame.opaque.push_back(frame.opaque[i]);
+        for (uint32_t i = 0; i < transparentCount; ++i)
+            frame.transparent.push_back(frame.transparent[i]);
+    }
+    for (CameraView& view : frame.views) {
+        view.opaqueCount = Visible(view, frame.opaque, view.opaqueFirst, opaqueCount);
+        view.transparentCount =
+            Visible(view, frame.transparent, view.transparentFirst, transparentCount);
+        SortOpaque(frame.opaque, view.opaqueFirst, view.opaqueCount);
+        SortTransparent(frame.transparent, view.transparentFirst, view.transparentCount);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/render/mesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 #include <sstream>
 
@@ -113,6 +114,16 @@ std::shared_ptr<Mesh> Mesh::ParseFile(std::string_view text, const std::string& 
         return nullptr;
     }
     return mesh;
+}
+
+float Mesh::BoundingRadius() const {
+    if (boundingRadius_ < 0.0f || boundedVertices_ != positions.size()) {
+        float farthest = 0.0f;
+        for (const Vec3& p : positions) farthest = std::max(farthest, glm::dot(p, p));
+        boundingRadius_ = std::sqrt(farthest);
+        boundedVertices_ = positions.size();
+    }
+    return boundingRadius_;
 }
 
 bool Mesh::IsValid() const {

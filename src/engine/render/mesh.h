@@ -30,11 +30,17 @@ struct Mesh {
     std::vector<Vec2> uvs;
     std::vector<uint32_t> indices;  // three a triangle
     mutable uint32_t gpuHandle = 0;
+    // BoundingRadius's cache.
+    mutable float boundingRadius_ = -1.0f;
+    mutable size_t boundedVertices_ = 0;
 
     size_t vertexCount() const { return positions.size(); }
     size_t triangleCount() const { return indices.size() / 3; }
     // Attributes of one length, whole triangles, and every index names a vertex.
     bool IsValid() const;
+    // The farthest vertex from the origin, worked out on first use and kept
+    // while the vertex count stays (a renderer culls with it).
+    float BoundingRadius() const;
 
     // Centred on the origin, `size` across on each axis.
     static std::shared_ptr<Mesh> Cube(Vec3 size = Vec3(1.0f));

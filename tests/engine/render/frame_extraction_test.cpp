@@ -82,6 +82,26 @@ TEST_F(FrameExtractionTest, OpaqueRunsFrontToBackTransparentBackToFrontAndHidden
     EXPECT_EQ(frame.opaque[0].mesh, cube_.get());
 }
 
+TEST_F(FrameExtractionTest, WhatLiesWhollyBehindTheNearPlaneOrPastTheFarOneIsNotDrawn) {
+    camera_->farClipPlane = 100.0f;
+    Put("behind", -5.0f, opaque_);
+    Put("straddles near", 0.5f, opaque_);
+    Put("ahead", 50.0f, opaque_);
+    Put("straddles far", 100.4f, opaque_);
+    Put("past far", 102.0f, opaque_);
+    MeshRenderer* big = Put("big behind", -5.0f, glass_);
+    big->transform().SetLocalScale(Vec3(20.0f));  // reaches past the camera
+    Put("glass behind", -5.0f, glass_);
+    RenderFrame& frame = Extract();
+    ASSERT_EQ(frame.views.size(), 1u);
+    const CameraView& view = frame.views[0];
+    EXPECT_EQ(Depths(frame.opaque, view.opaqueFirst, view.opaqueCount),
+              (std::vector<float>{0.5f, 50.0f, 100.4f}));
+    EXPECT_EQ(Depths(frame.transparent, view.transparentFirst, view.transparentCount),
+              (std::vector<float>{-5.0f}))
+        << "a large object behind the camera that reaches in front of it stays";
+}
+
 TEST_F(FrameExtractionTest, CamerasDrawInDepthOrderEachWithItsOwnSortedCopy) {
     Put("A", 10, opaque_);
     Put("B", 20, opaque_);
