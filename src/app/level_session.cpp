@@ -82,9 +82,15 @@ void LevelSession::Step(float wallSeconds) {
     ++frames_;
 }
 
+// Set-up waits for every load it asked for, even when play does not: set-up
+// frames are quick, and without the wait they could all pass before a song
+// has loaded.
 template <typename Done>
 bool LevelSession::RunUntil(Done done) {
-    for (int i = 0; i < kSetUpFrameLimit && !done(); ++i) Step();
+    for (int i = 0; i < kSetUpFrameLimit && !done(); ++i) {
+        engine().assets().WaitIdle();
+        Step();
+    }
     return done();
 }
 
