@@ -29,11 +29,12 @@ void FillBlock(void* user, Uint8* stream, int bytes) {
 
 class SdlAudioBackend final : public MixerBackend {
   public:
-    SdlAudioBackend(const SDL_AudioSpec& spec, SDL_AudioDeviceID device, std::unique_ptr<Sink> sink)
-        : MixerBackend(Settings{spec.freq,
-                                spec.samples,
+    SdlAudioBackend(const SDL_AudioSpec& format, SDL_AudioDeviceID device,
+                    std::unique_ptr<Sink> sink)
+        : MixerBackend(Settings{format.freq,
+                                format.samples,
                                 // One block plays while the next is mixed.
-                                static_cast<double>(spec.samples) / spec.freq,
+                                static_cast<double>(format.samples) / format.freq,
                                 {}}),
           device_(device),
           sink_(std::move(sink)) {
