@@ -10,7 +10,7 @@
 
 #include "engine/json/json.h"
 #include "engine/log/log.h"
-#include "game/chart/note_config.h"
+#include "core/chart/note_config.h"
 
 namespace {
 

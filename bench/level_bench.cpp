@@ -16,7 +16,7 @@
 #include "core/game_context.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/template.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_components.h"
 #include "game/level/note_manager.h"

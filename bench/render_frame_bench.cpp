@@ -26,7 +26,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_frame.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_components.h"
 #include "meta/car/car_manager.h"

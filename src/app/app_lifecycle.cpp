@@ -2,7 +2,7 @@
 
 #include "core/data_manager.h"
 #include "engine/log/log.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "game/level/level_hud.h"
 #include "ui/views/game_view.h"
 

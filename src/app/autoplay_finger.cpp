@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/scene/scene.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "game/level/car_reach.h"
 #include "game/level/control_manager.h"
 #include "game/level/game_manager.h"

@@ -5,7 +5,7 @@
 
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "game/level/control_manager.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_commands.h"

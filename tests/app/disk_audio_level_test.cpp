@@ -18,7 +18,7 @@
 #include "engine/audio/mixer_backend.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_commands.h"
 #include "game/level/sound_manager.h"

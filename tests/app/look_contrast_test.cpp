@@ -19,7 +19,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/sdl/sdl_window.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_commands.h"
 #include "game/level/note.h"

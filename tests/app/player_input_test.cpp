@@ -14,7 +14,7 @@
 #include "app/level_session.h"
 #include "app/player_controls.h"
 #include "engine/sdl/sdl_events.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "game/level/control_manager.h"
 #include "game/level/game_manager.h"
 #include "game/level/player.h"

@@ -21,7 +21,7 @@
 #include "core/game_context.h"
 #include "engine/audio/audio_source.h"
 #include "engine/json/json.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "meta/music/music_manager.h"
 #include "support/game_test.h"
 #include "support/temp_dir.h"

@@ -15,7 +15,7 @@
 #include "content/models.h"
 #include "content/palette.h"
 #include "content/textures.h"
-#include "game/global.h"
+#include "core/global.h"
 
 namespace tempolane::content {
 namespace {

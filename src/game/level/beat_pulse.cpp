@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/render/render_settings.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_services.h"
 #include "meta/music/music_manager.h"

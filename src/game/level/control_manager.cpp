@@ -4,7 +4,7 @@
 
 #include "engine/scene/scene.h"
 #include "engine/scene/template_props.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "game/level/level_commands.h"
 #include "game/level/level_services.h"
 

@@ -13,7 +13,7 @@
 #include "engine/render/render_components.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/template_props.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "game/level/control_manager.h"
 #include "game/level/level_analytics.h"
 #include "game/level/level_commands.h"

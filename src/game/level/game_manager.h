@@ -14,7 +14,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 #include "engine/time/clock_sync.h"
-#include "game/chart/note_config.h"
+#include "core/chart/note_config.h"
 
 namespace tempolane {
 

@@ -1,6 +1,6 @@
 #include "game/level/level_analytics.h"
 
-#include "game/global.h"
+#include "core/global.h"
 #include "meta/car/car_manager.h"
 #include "meta/music/music_manager.h"
 #include "platform/analytics_events.h"

@@ -11,7 +11,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/template_props.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "game/level/car_reach.h"
 #include "game/level/level_services.h"
 #include "game/level/mesh_walk.h"

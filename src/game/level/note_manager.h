@@ -17,7 +17,7 @@
 #include "engine/math/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
-#include "game/chart/note_config.h"
+#include "core/chart/note_config.h"
 
 namespace engine {
 class GameObject;

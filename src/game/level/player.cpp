@@ -14,7 +14,7 @@
 #include "engine/scene/template.h"
 #include "engine/scene/template_props.h"
 #include "engine/tween/tween.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "game/level/level_commands.h"
 #include "game/level/level_services.h"
 #include "game/level/template_lists.h"

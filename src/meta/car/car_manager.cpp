@@ -13,7 +13,7 @@
 #include "core/save_keys.h"
 #include "core/utils.h"
 #include "engine/log/log.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "meta/data/record_list.h"
 #include "platform/analytics_events.h"
 #include "platform/brisol_sdk.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/chart/note_config.h"
+#include "core/chart/note_config.h"
 
 namespace tempolane {
 

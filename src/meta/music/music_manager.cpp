@@ -13,7 +13,7 @@
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "game/global.h"
+#include "core/global.h"
 
 namespace tempolane {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_analytics.h"
 #include "game/level/level_commands.h"

@@ -3,7 +3,7 @@
 
 #include "core/save_keys.h"
 #include "engine/log/log.h"
-#include "game/global.h"
+#include "core/global.h"
 #include "garage_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/chart/note_config.h"
+#include "core/chart/note_config.h"
 
 #include <gtest/gtest.h>
 

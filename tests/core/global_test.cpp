@@ -1,4 +1,4 @@
-#include "game/global.h"
+#include "core/global.h"
 
 #include <gtest/gtest.h>
 
