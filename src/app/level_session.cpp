@@ -6,6 +6,7 @@
 #include "engine/scene/template.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "core/global.h"
 #include "game/level/game_manager.h"
@@ -31,12 +32,17 @@ void BuildScene(GameContext& context) {
     services->AddComponent<CoroutineManager>();
     services->AddComponent<engine::EventSystem>();
     engine::GameObject* uiRoot = scene.CreateObject("UIRoot");
-    uiRoot->AddComponent<engine::Canvas>();
+    // Every screen lives in a 9:16 column, the reference canvas fitted to the
+    // window and centred, running the window's whole height; the world behind
+    // it fills the window. The column clips, so what slides out of it (the
+    // back button, the top bar before play) is gone on a wide window too.
+    uiRoot->AddComponent<engine::Canvas>()->screenMatchMode = engine::ScreenMatchMode::Expand;
     engine::GameObject* manager = scene.CreateObject("UIManager", uiRoot);
     auto* rect = manager->AddComponent<engine::RectTransform>();
-    rect->anchorMin = engine::Vec2(0.0f);
-    rect->anchorMax = engine::Vec2(1.0f);
-    rect->sizeDelta = engine::Vec2(0.0f);
+    rect->anchorMin = {0.5f, 0.0f};
+    rect->anchorMax = {0.5f, 1.0f};
+    rect->sizeDelta = {engine::Canvas::kReferenceResolution.x, 0.0f};
+    manager->AddComponent<engine::RectMask>();
     manager->AddComponent<UIManager>();
 }
 

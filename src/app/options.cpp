@@ -31,6 +31,20 @@ bool ParseSeconds(const std::string& text, double& out) {
     return true;
 }
 
+// "WxH" with each side in 64..8192: smaller windows cannot show the HUD, larger
+// ones no driver offers.
+bool ParseWindowSize(const std::string& text, WindowSize& out) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    uint64_t width = 0, height = 0;
+    if (!ParseCount(text.substr(0, x), width) || !ParseCount(text.substr(x + 1), height))
+        return false;
+    auto fits = [](uint64_t side) { return side >= 64 && side <= 8192; };
+    if (!fits(width) || !fits(height)) return false;
+    out = {static_cast<int>(width), static_cast<int>(height)};
+    return true;
+}
+
 const std::vector<OptionRow>& Rows() {
     static const std::vector<OptionRow> rows = {
         {"--help", nullptr, "Print this help and exit.",
@@ -104,6 +118,14 @@ const std::vector<OptionRow>& Rows() {
              if (error != std::errc() || end != v.data() + v.size() || ms < -1000 || ms > 1000)
                  return false;
              o.latencyMs = ms;
+             return true;
+         }},
+        {"--window", "WxH",
+         "Open the window at W by H pixels (default 540x960); --screenshot draws at that size.",
+         [](Options& o, const std::string& v) {
+             WindowSize size;
+             if (!ParseWindowSize(v, size)) return false;
+             o.window = size;
              return true;
          }},
         {"--data-dir", "DIR", "Keep the player's data in DIR instead of the user's data folder.",

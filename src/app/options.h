@@ -12,6 +12,13 @@ namespace tempolane {
 
 enum class AutoplayMode { Off = 0, Careful = 1, Reckless = 2 };
 
+// --window WxH, in the window's own (not the high-DPI drawable's) pixels.
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
 struct Options {
     bool showHelp = false;
     bool showVersion = false;
@@ -30,6 +37,7 @@ struct Options {
     std::filesystem::path fpsLog;        // non-empty: one line of timings per frame
     std::optional<int> latencyMs;        // sets and saves the player's latency setting
     std::filesystem::path analyticsLog;  // empty: analytics events are dropped without a bridge
+    std::optional<WindowSize> window;    // none: the window's default portrait size
 };
 
 struct ParseResult {

@@ -65,9 +65,15 @@ struct Platform {
     std::unique_ptr<engine::RenderDevice> device;
 };
 
-std::optional<Platform> OpenPlatform(bool screenshot) {
+std::optional<Platform> OpenPlatform(const Options& options) {
+    const bool screenshot = !options.screenshot.empty();
+    engine::SdlWindowOptions window{.vsync = !screenshot, .allowOffscreen = screenshot};
+    if (options.window) {
+        window.width = options.window->width;
+        window.height = options.window->height;
+    }
     Platform platform;
-    platform.window = engine::OpenSdlWindow({.vsync = !screenshot, .allowOffscreen = screenshot});
+    platform.window = engine::OpenSdlWindow(window);
     if (!platform.window) return std::nullopt;
     platform.device = engine::CreateGlesDevice(platform.window->drawableSize());
     if (!platform.device) return std::nullopt;
@@ -224,7 +230,7 @@ class WindowedRun {
 
 std::optional<int> RunWindowed(const Options& options, const RunPaths& paths) {
 #ifdef TEMPOLANE_WINDOWED
-    std::optional<Platform> platform = OpenPlatform(!options.screenshot.empty());
+    std::optional<Platform> platform = OpenPlatform(options);
     if (!platform) return std::nullopt;
     WindowedRun run(options, std::move(*platform));
     return run.Run(paths);

@@ -79,20 +79,28 @@ bool SameHue(const std::array<int, 3>& c, const std::array<int, 3>& of, double t
     return true;
 }
 
-TEST(Screenshot, MidLevelShowsTheRoadInTheLevelsFogColourUnderTheSkyTheCarAndTheScore) {
-    if (!tempolane::test::VirtualDisplay::Ensure()) GTEST_SKIP() << "Xvfb is not available";
-    testsupport::TempDir dir;
-    const std::filesystem::path png = dir.path() / "level.png", frames = dir.path() / "frames.log";
+// Runs tempolane --screenshot (song 1, six seconds in, autoplay) with the
+// extra arguments, into `dir`; false with the command when it failed.
+::testing::AssertionResult Shoot(const testsupport::TempDir& dir, const std::string& extra) {
     const std::filesystem::path leaks =
         dir.Write("lsan.supp",
                   "leak:libdbus-1.so\nleak:libX11.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\n");
     const std::string command =
         "LSAN_OPTIONS=suppressions=" + leaks.string() + " " TEMPOLANE_BINARY " --screenshot " +
-        png.string() + " --at 6 --autoplay --song 1 --fps-log " + frames.string() + " --data-dir " +
-        (dir.path() / "data").string() + " > " + (dir.path() / "run.log").string() + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        (dir.path() / "level.png").string() + " --at 6 --autoplay --song 1 --data-dir " +
+        (dir.path() / "data").string() + " " + extra + " > " + (dir.path() / "run.log").string() +
+        " 2>&1";
+    if (std::system(command.c_str()) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << command;
+}
 
-    Picture shot = Load(png);
+TEST(Screenshot, MidLevelShowsTheRoadInTheLevelsFogColourUnderTheSkyTheCarAndTheScore) {
+    if (!tempolane::test::VirtualDisplay::Ensure()) GTEST_SKIP() << "Xvfb is not available";
+    testsupport::TempDir dir;
+    const std::filesystem::path frames = dir.path() / "frames.log";
+    ASSERT_TRUE(Shoot(dir, "--fps-log " + frames.string()));
+
+    Picture shot = Load(dir.path() / "level.png");
     ASSERT_EQ(shot.width, 540) << "portrait 9:16 by default";
     ASSERT_EQ(shot.height, 960);
     // Song 1 starts in the first level colour, whose fog is #4A8AD6. Near the
@@ -102,9 +110,11 @@ TEST(Screenshot, MidLevelShowsTheRoadInTheLevelsFogColourUnderTheSkyTheCarAndThe
     auto road = [&fog](const std::array<int, 3>& c) {
         return SameHue(c, fog, 0.2) && Brightness(c) < 90;
     };
-    EXPECT_GT(shot.Share(0.0, 0.8, 1.0, 1.0, road), 0.9) << "the road fills the bottom";
-    const std::array<int, 3> near = shot.Mean(0.0, 0.8, 1.0, 1.0);
-    const std::array<int, 3> far = shot.Mean(0.45, 0.405, 0.55, 0.43);
+    // Beside the car's trails, the bottom of the picture is road.
+    EXPECT_GT(shot.Share(0.0, 0.86, 0.3, 1.0, road), 0.7) << "the road fills the bottom left";
+    EXPECT_GT(shot.Share(0.7, 0.86, 1.0, 1.0, road), 0.7) << "the road fills the bottom right";
+    const std::array<int, 3> near = shot.Mean(0.0, 0.86, 0.3, 1.0);
+    const std::array<int, 3> far = shot.Mean(0.55, 0.395, 0.65, 0.41);
     EXPECT_TRUE(SameHue(far, fog, 0.2) && Brightness(far) > 1.5 * Brightness(near))
         << "the road ahead fades into the fog: " << far[0] << "," << far[1] << "," << far[2];
     auto sky = [&fog](const std::array<int, 3>& c) {
@@ -112,9 +122,8 @@ TEST(Screenshot, MidLevelShowsTheRoadInTheLevelsFogColourUnderTheSkyTheCarAndThe
     };
     EXPECT_GT(shot.Share(0.0, 0.3, 1.0, 0.37, sky), 0.9) << "the sky is above the road";
     auto light = [](const std::array<int, 3>& c) { return Brightness(c) > 150; };
-    EXPECT_GT(shot.Share(0.4, 0.6, 0.6, 0.68, light), 0.25) << "the car, bottom centre";
-    auto bright = [](const std::array<int, 3>& c) { return Brightness(c) > 200; };
-    EXPECT_LT(shot.Share(0.0, 0.85, 1.0, 1.0, bright), 0.01) << "nothing bright under the car";
+    EXPECT_GT(shot.Share(0.4, 0.74, 0.6, 0.8, light), 0.25) << "the car, low in the middle";
+    EXPECT_LT(shot.Share(0.3, 0.5, 0.7, 0.62, light), 0.2) << "the road ahead is clear of it";
     // The score sits left of centre under the progress bar, in white.
     auto textColour = [](const std::array<int, 3>& c) {
         return c[0] > 235 && c[1] > 235 && c[2] > 235;
@@ -135,6 +144,78 @@ TEST(Screenshot, MidLevelShowsTheRoadInTheLevelsFogColourUnderTheSkyTheCarAndThe
     EXPECT_GT(lines, 6 * 120) << "a line for every frame up to six seconds of the level";
     EXPECT_EQ(drawn, lines) << "every frame drew something";
 }
+
+struct WindowShape {
+    int width, height;
+};
+
+class ScreenshotShape : public ::testing::TestWithParam<WindowShape> {};
+
+// The outermost bright pixels of a row below the skyline: the road's two glowing
+// edge lines (the lane lines lie between them).
+struct RoadEdges {
+    int left = -1, right = -1;
+};
+RoadEdges EdgesOnRow(const Picture& shot, int y) {
+    RoadEdges edges;
+    for (int x = 0; x < shot.width; ++x) {
+        const std::array<int, 3> c = shot.At(x, y);
+        if (Brightness(c) < 170 || c[2] < c[0]) continue;
+        if (edges.left < 0) edges.left = x;
+        edges.right = x;
+    }
+    return edges;
+}
+
+// Every window shape: the picture has the window's size, the HUD is drawn in the
+// centred 9:16 column, and the road ahead is whole, its two edges on screen
+// either side of the middle. (Where each HUD element lies is the layout test's.)
+TEST_P(ScreenshotShape, TheWindowsShapeKeepsTheHudInItsColumnAndTheRoadWholeAndCentred) {
+    if (!tempolane::test::VirtualDisplay::Ensure()) GTEST_SKIP() << "Xvfb is not available";
+    const WindowShape window = GetParam();
+    testsupport::TempDir dir;
+    ASSERT_TRUE(Shoot(dir, "--fps 30 --window " + std::to_string(window.width) + "x" +
+                               std::to_string(window.height)));
+    Picture shot = Load(dir.path() / "level.png");
+    ASSERT_EQ(shot.width, window.width);
+    ASSERT_EQ(shot.height, window.height);
+
+    const double column = std::min(1.0, window.height * 9.0 / 16.0 / window.width);
+    const double left = (1.0 - column) / 2.0;
+    auto textColour = [](const std::array<int, 3>& c) {
+        return c[0] > 235 && c[1] > 235 && c[2] > 235;
+    };
+    const double top = 1280.0 / 720.0 * column * window.width / window.height;  // column/window
+    // The score: left of the column's middle, just under the progress bar.
+    EXPECT_GT(shot.Share(left + 0.19 * column, 0.06 * top, left + 0.5 * column, 0.11 * top,
+                         textColour),
+              0.02)
+        << "the score is drawn in the column";
+    EXPECT_LT(shot.Share(0.0, 0.0, left * 0.9, 0.2, textColour), 0.001)
+        << "no HUD text left of the column";
+
+    int found = 0;
+    for (double row = 0.44; row < 0.53; row += 0.02) {
+        const RoadEdges edges = EdgesOnRow(shot, static_cast<int>(row * window.height));
+        SCOPED_TRACE(row);
+        if (edges.left < 0) continue;
+        ++found;
+        EXPECT_GT(edges.left, 0.01 * window.width) << "the left edge is on screen";
+        EXPECT_LT(edges.right, 0.99 * window.width) << "the right edge is on screen";
+        const double middle = (edges.left + edges.right) / 2.0 / window.width;
+        EXPECT_NEAR(middle, 0.5, 0.15) << "the road runs up the middle";
+        EXPECT_GT(edges.right - edges.left, 0.1 * column * window.width) << "both edges, apart";
+    }
+    EXPECT_GE(found, 4) << "the road's edges glow below the skyline";
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopWindows, ScreenshotShape,
+                         ::testing::Values(WindowShape{1920, 1080}, WindowShape{1080, 1920},
+                                           WindowShape{1200, 800}, WindowShape{900, 900}),
+                         [](const ::testing::TestParamInfo<WindowShape>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "engine/render/camera.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/json/fields.h"
@@ -27,13 +29,19 @@ glm::mat4 Camera::worldToCameraMatrix() const {
     return glm::inverse(cameraToWorld);
 }
 
-glm::mat4 Camera::projectionMatrix(float aspect) const {
+float Camera::VerticalFieldOfView(float aspect) const {
     // Degenerate values would give a matrix of NaNs; clamp them to something drawable.
-    float fov = std::clamp(fieldOfView, 1.0f, 179.0f);
+    const float fov = std::clamp(fieldOfView, 1.0f, 179.0f);
+    if (aspect <= 0.0f || narrowAspect <= 0.0f || aspect >= narrowAspect) return fov;
+    const float halfTan = std::tan(glm::radians(fov) * 0.5f) * narrowAspect / aspect;
+    return std::min(glm::degrees(2.0f * std::atan(halfTan)), 179.0f);
+}
+
+glm::mat4 Camera::projectionMatrix(float aspect) const {
     float nearPlane = std::max(nearClipPlane, 1e-4f);
     float farPlane = std::max(farClipPlane, nearPlane * 1.001f);
-    return glm::perspectiveLH_NO(glm::radians(fov), aspect > 0.0f ? aspect : 1.0f, nearPlane,
-                                 farPlane);
+    return glm::perspectiveLH_NO(glm::radians(VerticalFieldOfView(aspect)),
+                                 aspect > 0.0f ? aspect : 1.0f, nearPlane, farPlane);
 }
 
 Camera* Camera::main(Scene& scene) {
@@ -50,6 +58,7 @@ void Camera::Load(const TemplateProps& props) {
 void Camera::LoadJson(const Json& props) {
     const Fields fields(props, "Camera");
     fieldOfView = fields.Float("fieldOfView", fieldOfView);
+    narrowAspect = fields.Float("narrowAspect", narrowAspect);
     nearClipPlane = fields.Float("nearClipPlane", nearClipPlane);
     farClipPlane = fields.Float("farClipPlane", farClipPlane);
     backgroundColor = fields.ColorValue("backgroundColor", backgroundColor);

@@ -19,6 +19,11 @@ class Camera : public ComponentOf<Camera> {
     static constexpr std::string_view kMainCameraTag = "MainCamera";
 
     float fieldOfView = 60.0f;  // vertical, in degrees
+    // Width / height below which the view widens vertically instead of
+    // narrowing: a screen narrower than this sees as much sideways as one of
+    // this shape. 0 holds the vertical view at every shape (wider screens
+    // always see more at the sides).
+    float narrowAspect = 0.0f;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
@@ -29,13 +34,16 @@ class Camera : public ComponentOf<Camera> {
     glm::mat4 worldToCameraMatrix() const;
     // `aspect` is width / height of the screen.
     glm::mat4 projectionMatrix(float aspect) const;
+    // The vertical view in degrees on a screen of `aspect`: fieldOfView, or
+    // wider below narrowAspect.
+    float VerticalFieldOfView(float aspect) const;
 
     // The first camera in hierarchy order that is active, enabled and tagged
     // "MainCamera", in the running engine's scene (or `scene`); null if none.
     static Camera* main(Scene& scene);
 
     void Load(const TemplateProps& props) override;
-    // Reads "fieldOfView", "nearClipPlane", "farClipPlane", "clearFlags"
+    // Reads "fieldOfView", "narrowAspect", "nearClipPlane", "farClipPlane", "clearFlags"
     // ("skybox", "solidColor", "depth", "nothing"), "backgroundColor", "depth".
     void LoadJson(const Json& props);
 };

@@ -49,8 +49,13 @@ class SdlWindow final : public Window {
 
     void ToggleFullscreen() override {
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (!full) SDL_GetWindowSize(window_, &windowedSize_.width, &windowedSize_.height);
         if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             Log::Warning(std::string("fullscreen toggle failed: ") + SDL_GetError());
+        // Without a window manager nothing gives the window its size back on leaving
+        // fullscreen; with one, this asks for the size it restores anyway.
+        else if (full && windowedSize_.width > 0)
+            SDL_SetWindowSize(window_, windowedSize_.width, windowedSize_.height);
         UpdateGeometry();
     }
 
@@ -104,6 +109,7 @@ class SdlWindow final : public Window {
     SdlEventTranslator translator_;
     FramePacer pacer_;
     ScreenSize drawable_;
+    ScreenSize windowedSize_{0, 0};  // the window's size before it went fullscreen
     std::vector<SDL_GameController*> controllers_;
     bool paused_ = false;
     bool closed_ = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/device/device.h"
 #include "engine/log/log.h"
@@ -12,6 +14,15 @@
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
+
+namespace {
+
+constexpr std::pair<std::string_view, ScreenMatchMode> kScreenMatchModes[] = {
+    {"matchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
+    {"expand", ScreenMatchMode::Expand},
+};
+
+}  // namespace
 
 Vec2 Canvas::screenSize() const {
     Device* device = gameObject() ? scene().Get<Device>() : nullptr;
@@ -31,6 +42,8 @@ float Canvas::scaleFactor() const {
         }
         return 1.0f;
     }
+    if (screenMatchMode == ScreenMatchMode::Expand)
+        return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
     // Blending in log space keeps the scale symmetric: a screen twice as wide
     // and half as high as the reference gives 1 at a match of 0.5.
     const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
@@ -58,6 +71,7 @@ const Canvas& Canvas::rootCanvas() const {
 
 void Canvas::Load(const TemplateProps& props) {
     referenceResolution = props.Vector2("referenceResolution", referenceResolution);
+    screenMatchMode = props.Enum("screenMatchMode", screenMatchMode, kScreenMatchModes);
     matchWidthOrHeight = props.Float("matchWidthOrHeight", matchWidthOrHeight);
     sortOrder = props.Int("sortOrder", sortOrder);
     overrideSorting = props.Bool("overrideSorting", overrideSorting);

@@ -1,8 +1,12 @@
 #pragma once
 // The root of a UI tree. Its layout is made for a reference resolution (the
-// game's width of 720 units) and scaled to the device's screen: with
-// matchWidthOrHeight 0 the width always spans 720 units and the height
-// follows the screen's shape. One canvas unit is scaleFactor() pixels.
+// game's 720x1280 units) and scaled to the device's screen. Under
+// ScreenMatchMode::MatchWidthOrHeight, with matchWidthOrHeight 0 the width
+// always spans 720 units and the height follows the screen's shape. Under
+// Expand the whole reference rectangle fits on any screen: the scale is the
+// smaller of the two sides' ratios, so the canvas is 720 units wide on a screen
+// narrower than the reference's shape, 1280 high on a wider one, and the other
+// side grows. One canvas unit is scaleFactor() pixels.
 // Screen pixels and canvas units both have their origin at the bottom left.
 //
 // Draw order (and so raycast order): root canvases by sortOrder, lower first;
@@ -21,11 +25,14 @@ struct SafeArea {
     friend bool operator==(const SafeArea&, const SafeArea&) = default;
 };
 
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
+
 class Canvas : public ComponentOf<Canvas> {
   public:
     static constexpr Vec2 kReferenceResolution{720.0f, 1280.0f};
 
     Vec2 referenceResolution = kReferenceResolution;
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     // 0 matches the width, 1 the height, values between blend the two.
     float matchWidthOrHeight = 0.0f;
     int sortOrder = 0;
@@ -47,7 +54,8 @@ class Canvas : public ComponentOf<Canvas> {
     // This canvas when it is a root, else the outermost canvas above it.
     const Canvas& rootCanvas() const;
 
-    // Reads "referenceResolution", "matchWidthOrHeight", "sortOrder", "overrideSorting".
+    // Reads "referenceResolution", "screenMatchMode" ("matchWidthOrHeight", "expand"),
+    // "matchWidthOrHeight", "sortOrder", "overrideSorting".
     void Load(const TemplateProps& props) override;
 
   private:

@@ -30,10 +30,7 @@ void UIManager::ApplySafeArea() {
             "screen");
         return;
     }
-    engine::Vec2 screen = canvas->screenSize();
-    if (screen.x <= 0.0f) return;
-    // The layout is made for a width of 720 units.
-    float unitsPerPixel = 720.0f / screen.x;
+    const float unitsPerPixel = 1.0f / canvas->scaleFactor();
     const engine::SafeArea& safe = canvas->safeArea;
     // Each edge moves in by its own inset, so neither a notch nor a bottom bar covers the UI.
     rect->SetOffsetMax({rect->offsetMax().x, -safe.top * unitsPerPixel});

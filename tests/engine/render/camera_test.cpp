@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/render/null_render_device.h"
@@ -99,4 +102,32 @@ TEST(RenderDeviceTest, NullDeviceCountsFramesAndKeepsAValidScreenSize) {
     backend.Resize({0, 1920});
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "0x1920"));
     EXPECT_EQ(backend.screenSize(), (ScreenSize{1080, 1920}));
+}
+
+// A view framed for a 9:16 screen: wider screens see more at the sides with the
+// same height, narrower ones more above and below with the same sides.
+TEST(RenderCamera, NarrowScreensWidenTheVerticalViewWideOnesTheHorizontal) {
+    Engine engine(FixedStep());
+    Camera* camera = AddCamera(engine.scene(), "Camera");
+    camera->fieldOfView = 60.0f;
+    camera->narrowAspect = 9.0f / 16.0f;
+    const float halfTan = std::tan(glm::radians(30.0f));
+    const Vec3 side{halfTan * 9.0f / 16.0f * 10.0f, 0, 10};  // the edge of a 9:16 view
+    const Vec3 top{0, halfTan * 10.0f, 10};
+    struct Case {
+        float aspect;
+        float sideX, topY;  // where the two points land, in normalised device coordinates
+    };
+    const Case cases[] = {
+        {9.0f / 16.0f, 1.0f, 1.0f},
+        {16.0f / 9.0f, (9.0f / 16.0f) / (16.0f / 9.0f), 1.0f},
+        {1.0f, 9.0f / 16.0f, 1.0f},
+        {0.3f, 1.0f, 0.3f / (9.0f / 16.0f)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(Project(*camera, side, c.aspect).ndc.x, c.sideX, 1e-4f) << c.aspect;
+        EXPECT_NEAR(Project(*camera, top, c.aspect).ndc.y, c.topY, 1e-4f) << c.aspect;
+    }
+    camera->narrowAspect = 0.0f;
+    EXPECT_NEAR(Project(*camera, top, 0.3f).ndc.y, 1.0f, 1e-4f) << "0 holds the vertical view";
 }

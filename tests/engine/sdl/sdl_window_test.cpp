@@ -59,4 +59,28 @@ TEST(SdlWindow, PumpHandsOnLifecycleChangesOnceAndStopsAfterTheClose) {
     EXPECT_EQ(seen, expected);
 }
 
+// Under a bare X server (no window manager) nothing restores the window's size
+// when it leaves fullscreen: the window must ask for it again itself.
+TEST(SdlWindow, FullscreenAndBackRestoresTheWindowsOwnSize) {
+    if (!tempolane::test::VirtualDisplay::Ensure()) GTEST_SKIP() << "Xvfb is not available";
+    auto window = engine::OpenSdlWindow({.width = 600, .height = 700, .vsync = false});
+    ASSERT_TRUE(window);
+    engine::TouchInput touches;
+    engine::KeyInput keys;
+    auto settle = [&](engine::ScreenSize wanted) {
+        for (int i = 0; i < 100 && window->drawableSize() != wanted; ++i) {
+            window->Pump(touches, keys);
+            SDL_Delay(10);
+        }
+        return window->drawableSize();
+    };
+    EXPECT_EQ(settle({600, 700}), (engine::ScreenSize{600, 700}));
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    window->ToggleFullscreen();
+    EXPECT_EQ(settle({desktop.w, desktop.h}), (engine::ScreenSize{desktop.w, desktop.h}));
+    window->ToggleFullscreen();
+    EXPECT_EQ(settle({600, 700}), (engine::ScreenSize{600, 700}));
+}
+
 }  // namespace

@@ -16,19 +16,27 @@ struct ScreenCase {
     float match;
     float scale;
     Vec2 size;  // canvas units
+    engine::ScreenMatchMode mode = engine::ScreenMatchMode::MatchWidthOrHeight;
 };
 
 TEST_F(CanvasTest, ScalesTheReferenceLayoutToTheScreen) {
+    constexpr engine::ScreenMatchMode kExpand = engine::ScreenMatchMode::Expand;
     const ScreenCase cases[] = {
         {{720, 1280}, 0.0f, 1.0f, {720, 1280}},
         {{1080, 1920}, 0.0f, 1.5f, {720, 1280}},
         {{2400, 1080}, 0.0f, 2400.0f / 720.0f, {720, 324}},  // wide: the width still spans 720
         {{1080, 2400}, 0.0f, 1.5f, {720, 1600}},             // tall phone
         {{2400, 1080}, 1.0f, 1080.0f / 1280.0f, {2400.0f * 1280.0f / 1080.0f, 1280}},
+        // Expand: the reference rectangle always fits, whatever the match says.
+        {{1920, 1080}, 0.0f, 1080.0f / 1280.0f, {1920.0f * 1280.0f / 1080.0f, 1280}, kExpand},
+        {{1080, 1920}, 1.0f, 1.5f, {720, 1280}, kExpand},
+        {{600, 1400}, 0.0f, 600.0f / 720.0f, {720, 1680}, kExpand},
+        {{900, 900}, 0.0f, 900.0f / 1280.0f, {1280, 1280}, kExpand},
     };
     for (const ScreenCase& c : cases) {
         engine_.device().SetScreenSize(c.screen);
         canvas_->matchWidthOrHeight = c.match;
+        canvas_->screenMatchMode = c.mode;
         const std::string what = std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y);
         EXPECT_NEAR(canvas_->scaleFactor(), c.scale, 1e-4f) << what;
         EXPECT_NEAR(canvas_->size().x, c.size.x, 1e-2f) << what;
