@@ -33,13 +33,13 @@ TEST(OptionsTest, HelpListsEveryOption) {
     std::string help = tempolane::HelpText();
     for (const char* name :
          {"--help", "--version", "--headless", "--frames", "--assets", "--data-dir", "--seed",
-          "--analytics-log", "--song", "--car", "--screenshot", "--at", "--fps-log"})
+          "--analytics-log", "--song", "--car", "--screenshot", "--at", "--fps-log", "--window"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 
 TEST(OptionsTest, RunAndCaptureOptionsParseAndRefuseBadValues) {
     auto ok = ParseOptions({"--screenshot", "/tmp/s.png", "--at=12.5", "--fps-log", "/tmp/f.log",
-                            "--song", "3", "--car=2"});
+                            "--song", "3", "--car=2", "--window", "1920x1080"});
     ASSERT_EQ(ok.error, "");
     EXPECT_EQ(ok.options.screenshot, "/tmp/s.png");
     EXPECT_DOUBLE_EQ(ok.options.at, 12.5);
@@ -47,10 +47,12 @@ TEST(OptionsTest, RunAndCaptureOptionsParseAndRefuseBadValues) {
     EXPECT_EQ(ok.options.song, 3u);
     EXPECT_EQ(ok.options.car, 2u);
     EXPECT_FALSE(ok.options.allSongs);
+    EXPECT_EQ(ok.options.window, (tempolane::WindowSize{1920, 1080}));
 
     auto defaults = ParseOptions({});
     EXPECT_EQ(defaults.options.song, 0u) << "no --song plays the first song of the order";
     EXPECT_TRUE(defaults.options.screenshot.empty());
+    EXPECT_FALSE(defaults.options.window) << "no --window keeps the default portrait window";
     EXPECT_TRUE(ParseOptions({"--autoplay", "--song", "all"}).options.allSongs);
 
     struct Case {
@@ -65,6 +67,11 @@ TEST(OptionsTest, RunAndCaptureOptionsParseAndRefuseBadValues) {
         {{"--at", "5s"}, "bad value for --at: 5s"},
         {{"--screenshot="}, "bad value for --screenshot: "},
         {{"--fps-log"}, "--fps-log needs a value (FILE)"},
+        {{"--window", "1920"}, "bad value for --window: 1920"},
+        {{"--window", "1920x"}, "bad value for --window: 1920x"},
+        {{"--window", "0x600"}, "bad value for --window: 0x600"},
+        {{"--window", "800x-600"}, "bad value for --window: 800x-600"},
+        {{"--window", "99999x600"}, "bad value for --window: 99999x600"},
     };
     for (const auto& c : bad) EXPECT_EQ(ParseOptions(c.args).error, c.error);
 }
