@@ -124,6 +124,24 @@ TEST(Cars, MeshesAreWholeAndFaceOutwards) {
     }
 }
 
+// A wheel turns about its node's origin, so its mesh must be centred there,
+// and the node placed so that the tyre stands on the road.
+TEST(Cars, FourWheelsEachCentredOnItsHubAndStandingOnTheRoad) {
+    for (const CarModel& car : BuildCars()) {
+        int wheels = 0;
+        for (const ModelPart& part : car.parts) {
+            if (part.name.rfind("Wheel", 0) != 0) continue;
+            ++wheels;
+            const V3 low = part.mesh.Min(), high = part.mesh.Max();
+            EXPECT_NEAR(low.y + high.y, 0.0f, 1e-3f) << car.id << " " << part.name;
+            EXPECT_NEAR(low.z + high.z, 0.0f, 1e-3f) << car.id << " " << part.name;
+            EXPECT_NEAR(part.at.y + low.y, 0.0f, 1e-3f) << car.id << " " << part.name;
+            EXPECT_NEAR(high.y, car.wheelRadius, 1e-3f) << car.id << " " << part.name;
+        }
+        EXPECT_EQ(wheels, 4) << car.id;
+    }
+}
+
 // What each icon covers, as a mask.
 std::vector<bool> Silhouette(const CarModel& car) {
     Canvas icon = DrawCarIcon(car, 64);

@@ -17,7 +17,7 @@ void EdgeFrame(MeshData& glow, V3 base, V3 size, float thickness) {
 }
 
 BuildingModel Tower() {
-    BuildingModel m{"Building1", {"Body", {}, {}, false}, {"Glow", {}, {}, true}, 0};
+    BuildingModel m{"Building1", {"Body", {}, {}, false, {}}, {"Glow", {}, {}, true, {}}, 0};
     m.body.mesh.AddBox({0, 30, 0}, {20, 60, 20});
     m.body.mesh.AddBox({0, 70, 0}, {13, 20, 13});
     EdgeFrame(m.glow.mesh, {0, 0, 0}, {20.2f, 60, 20.2f}, 0.7f);
@@ -27,7 +27,7 @@ BuildingModel Tower() {
 }
 
 BuildingModel Arch() {
-    BuildingModel m{"Building2", {"Body", {}, {}, false}, {"Glow", {}, {}, true}, 1};
+    BuildingModel m{"Building2", {"Body", {}, {}, false, {}}, {"Glow", {}, {}, true, {}}, 1};
     for (float side : {-1.0f, 1.0f}) m.body.mesh.AddBox({side * 14, 18, 0}, {8, 36, 10});
     m.body.mesh.AddBox({0, 40, 0}, {38, 8, 10});
     for (float y : {30.0f, 33.0f}) m.glow.mesh.AddBeam({-10, y, -5.2f}, {10, y, -5.2f}, 0.6f);
@@ -37,7 +37,7 @@ BuildingModel Arch() {
 
 // A tapering lattice mast with cross braces and a lit tip.
 BuildingModel Pylon() {
-    BuildingModel m{"Building3", {"Body", {}, {}, false}, {"Glow", {}, {}, true}, 2};
+    BuildingModel m{"Building3", {"Body", {}, {}, false, {}}, {"Glow", {}, {}, true, {}}, 2};
     const float height = 90, foot = 9, head = 1.5f;
     auto corner = [&](int i, float t) {
         float r = foot + (head - foot) * t;
@@ -58,7 +58,7 @@ BuildingModel Pylon() {
 
 // A billboard on two posts; the whole panel glows.
 BuildingModel Sign() {
-    BuildingModel m{"Building4", {"Body", {}, {}, false}, {"Glow", {}, {}, true}, 0};
+    BuildingModel m{"Building4", {"Body", {}, {}, false, {}}, {"Glow", {}, {}, true, {}}, 0};
     for (float side : {-1.0f, 1.0f}) m.body.mesh.AddBox({side * 10, 14, 0}, {2, 28, 2});
     m.body.mesh.AddBox({0, 36, 0.8f}, {34, 16, 1});
     m.glow.mesh.AddBox({0, 36, -0.2f}, {31, 13, 0.6f});
@@ -67,7 +67,7 @@ BuildingModel Sign() {
 
 // Stacked blocks, each narrower, and a needle.
 BuildingModel Spire() {
-    BuildingModel m{"Building5", {"Body", {}, {}, false}, {"Glow", {}, {}, true}, 1};
+    BuildingModel m{"Building5", {"Body", {}, {}, false, {}}, {"Glow", {}, {}, true, {}}, 1};
     float y = 0, width = 22;
     for (int tier = 0; tier < 4; ++tier) {
         const float height = 22 - tier * 3.0f;
@@ -83,7 +83,7 @@ BuildingModel Spire() {
 
 // A wide low block with roof units, for rhythm against the towers.
 BuildingModel Block() {
-    BuildingModel m{"Building6", {"Body", {}, {}, false}, {"Glow", {}, {}, true}, 2};
+    BuildingModel m{"Building6", {"Body", {}, {}, false, {}}, {"Glow", {}, {}, true, {}}, 2};
     m.body.mesh.AddBox({0, 11, 0}, {38, 22, 24});
     m.body.mesh.AddBox({-9, 25, 2}, {8, 6, 8});
     m.body.mesh.AddBox({8, 24, -3}, {12, 4, 6});
@@ -94,7 +94,7 @@ BuildingModel Block() {
 
 // Two towers joined by a bridge.
 BuildingModel Twins() {
-    BuildingModel m{"Building7", {"Body", {}, {}, false}, {"Glow", {}, {}, true}, 0};
+    BuildingModel m{"Building7", {"Body", {}, {}, false, {}}, {"Glow", {}, {}, true, {}}, 0};
     m.body.mesh.AddTaperedBox({-10, 0, 0}, {12, 72, 12}, 0.8f);
     m.body.mesh.AddTaperedBox({10, 0, 0}, {12, 58, 12}, 0.8f);
     m.body.mesh.AddBox({0, 44, 0}, {10, 4, 6});
@@ -109,7 +109,8 @@ BuildingModel Twins() {
 }  // namespace
 
 std::vector<ModelPart> BuildRoadObjects() {
-    ModelPart note{"Note", {}, {}, false}, trap{"Trap", {}, {}, false}, gate{"Gate", {}, {}, false};
+    ModelPart note{"Note", {}, {}, false, {}}, trap{"Trap", {}, {}, false, {}},
+        gate{"Gate", {}, {}, false, {}};
     // Upright, so a note reads from far down the road, and wider than deep.
     note.mesh.AddBox({0, 0.65f, 0}, {1.4f, 1.0f, 0.3f});
     trap.mesh.AddBox({0, 0.4f, 0}, {1.4f, 0.8f, 0.9f});

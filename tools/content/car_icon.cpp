@@ -79,7 +79,7 @@ Canvas DrawCarIcon(const CarModel& car, int size) {
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (const ModelPart& part : car.parts) {
         for (V3 p : part.mesh.positions) {
-            Projected q = project(p);
+            Projected q = project(p + part.at);
             minX = std::min(minX, q.x), maxX = std::max(maxX, q.x);
             minY = std::min(minY, q.y), maxY = std::max(maxY, q.y);
         }
@@ -96,8 +96,9 @@ Canvas DrawCarIcon(const CarModel& car, int size) {
         const MeshData& mesh = part.mesh;
         for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
             const uint32_t i = mesh.indices[t], j = mesh.indices[t + 1], k = mesh.indices[t + 2];
-            raster.Triangle(toScreen(mesh.positions[i]), toScreen(mesh.positions[j]),
-                            toScreen(mesh.positions[k]), Lit(part, mesh.normals[i], view));
+            raster.Triangle(toScreen(mesh.positions[i] + part.at),
+                            toScreen(mesh.positions[j] + part.at),
+                            toScreen(mesh.positions[k] + part.at), Lit(part, mesh.normals[i], view));
         }
     }
     Canvas icon(size, size);

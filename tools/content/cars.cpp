@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <nlohmann/json.hpp>
 
 #include "game/level/car_reach.h"
@@ -31,10 +33,36 @@ struct Design {
     bool fins, pods, lightBar, underglow, rollHoop;
 };
 
+// The profile drawn through a fixed number of sections: heights and the top's
+// width follow a Catmull-Rom curve through the given ones (the ends held), so
+// the body flows from nose to tail instead of breaking at each section, and
+// every car's body has the same detail whatever its design's count.
+std::vector<Section> Smoothed(const std::vector<Section>& sections) {
+    constexpr int kSamples = 16;
+    const int last = static_cast<int>(sections.size()) - 1;
+    auto at = [&](int i) { return sections[static_cast<size_t>(std::clamp(i, 0, last))]; };
+    auto curve = [](float p0, float p1, float p2, float p3, float t) {
+        return 0.5f * (2 * p1 + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t +
+                       (3 * p1 - p0 - 3 * p2 + p3) * t * t * t);
+    };
+    std::vector<Section> out;
+    for (int k = 0; k <= kSamples; ++k) {
+        const float u = static_cast<float>(last) * static_cast<float>(k) / kSamples;
+        const int i = std::min(static_cast<int>(u), last - 1);
+        const float t = u - static_cast<float>(i);
+        const Section a = at(i - 1), b = at(i), c = at(i + 1), d = at(i + 2);
+        out.push_back({b.z + (c.z - b.z) * t, curve(a.bottom, b.bottom, c.bottom, d.bottom, t),
+                       curve(a.top, b.top, c.top, d.top, t),
+                       std::clamp(curve(a.topShare, b.topShare, c.topShare, d.topShare, t), 0.05f,
+                                  1.0f)});
+    }
+    return out;
+}
+
 std::vector<Station> Stations(const std::vector<Section>& sections, float halfLength,
                               float halfWidth, float bottomShare) {
     std::vector<Station> out;
-    for (const Section& s : sections)
+    for (const Section& s : Smoothed(sections))
         out.push_back(
             {s.z * halfLength, s.bottom, s.top, halfWidth * bottomShare, halfWidth * s.topShare});
     return out;
@@ -242,20 +270,51 @@ std::vector<Design> Designs() {
     };
 }
 
+// `waist`: the share of the height the sides rise straight before they round in.
 MeshData Extruded(const std::vector<Section>& sections, float halfLength, float halfWidth,
-                  float bottomShare) {
+                  float waist) {
     MeshData mesh;
-    mesh.AddExtrusion(Stations(sections, halfLength, halfWidth, bottomShare));
+    mesh.AddRoundedExtrusion(Stations(sections, halfLength, halfWidth, 1.0f), waist);
     return mesh;
 }
 
-MeshData Wheels(const Design& d) {
+// A dark band over each wheel on the body's side, so the wheels sit in arches.
+MeshData Arches(const Design& d) {
+    constexpr int kSegments = 8;
+    const float pi = 3.14159265f;
     MeshData mesh;
-    const float x = d.width / 2 - d.wheelWidth / 2 + 0.04f, z = d.wheelBase * d.length / 2;
+    const float x = d.width / 2 + 0.01f, z = d.wheelBase * d.length / 2,
+                r = d.wheelRadius + 0.07f;
     for (float side : {-1.0f, 1.0f})
         for (float end : {-1.0f, 1.0f})
-            mesh.AddWheel({side * x, d.wheelRadius, end * z}, d.wheelRadius, d.wheelWidth, 16);
+            for (int i = 0; i < kSegments; ++i) {
+                auto point = [&](int k) {
+                    const float a = pi * static_cast<float>(k) / kSegments;
+                    return V3{side * x, d.wheelRadius + std::sin(a) * r,
+                              end * z + std::cos(a) * r};
+                };
+                mesh.AddBeam(point(i), point(i + 1), 0.09f);
+            }
     return mesh;
+}
+
+// Four wheels, each its own part around its hub so that it can turn: a tyre,
+// and spokes standing out of its outer face to show it turning.
+std::vector<ModelPart> Wheels(const Design& d) {
+    const float x = d.width / 2 - d.wheelWidth / 2 + 0.04f, z = d.wheelBase * d.length / 2;
+    std::vector<ModelPart> wheels;
+    for (float side : {-1.0f, 1.0f})
+        for (float end : {-1.0f, 1.0f}) {
+            MeshData mesh;
+            mesh.AddWheel({0, 0, 0}, d.wheelRadius, d.wheelWidth, 16);
+            const float face = side * (d.wheelWidth / 2 + 0.02f), spoke = d.wheelRadius * 0.72f;
+            for (float a : {0.0f, 1.0472f, 2.0944f})
+                mesh.AddBeam({face, std::cos(a) * spoke, std::sin(a) * spoke},
+                             {face, -std::cos(a) * spoke, -std::sin(a) * spoke}, 0.06f);
+            wheels.push_back({"Wheel" + std::to_string(wheels.size() + 1), std::move(mesh),
+                              Hex(0x1C1C22), false, {side * x, d.wheelRadius, end * z}});
+        }
+    return wheels;
 }
 
 MeshData Trim(const Design& d) {
@@ -333,15 +392,16 @@ std::vector<CarModel> BuildCars() {
     std::vector<CarModel> cars;
     int id = 1;
     for (const Design& d : Designs()) {
-        CarModel car{id++, d.grade, d.length, d.width, {}, {}, {}};
+        CarModel car{id++, d.grade, d.length, d.width, {}, d.wheelRadius, {}, {}};
         const float half = d.length / 2, w = d.width / 2;
-        car.parts.push_back({"Body", Extruded(d.body, half, w, 1.0f), d.paint, false});
+        car.parts.push_back({"Body", Extruded(d.body, half, w, 0.45f), d.paint, false, {}});
         car.parts.push_back(
-            {"Cabin", Extruded(d.cabin, half, w * d.cabinShare, 1.0f), Glass(d), false});
-        car.parts.push_back({"Wheels", Wheels(d), Hex(0x16161A), false});
-        car.parts.push_back({"Spoiler", Trim(d), d.trim, false});
-        car.parts.push_back({"HeadLights", HeadLights(d), Hex(0xF4FBFF), true});
-        car.parts.push_back({"TailLights", TailLights(d), Hex(0xFF2A3A), true});
+            {"Cabin", Extruded(d.cabin, half, w * d.cabinShare, 0.15f), Glass(d), false, {}});
+        for (ModelPart& wheel : Wheels(d)) car.parts.push_back(std::move(wheel));
+        car.parts.push_back({"Arches", Arches(d), Hex(0x0C0C10), false, {}});
+        car.parts.push_back({"Spoiler", Trim(d), d.trim, false, {}});
+        car.parts.push_back({"HeadLights", HeadLights(d), Hex(0xF4FBFF), true, {}});
+        car.parts.push_back({"TailLights", TailLights(d), Hex(0xFF2A3A), true, {}});
         car.trailLeft = {-(w - 0.3f), 0.3f, half};
         car.trailRight = {w - 0.3f, 0.3f, half};
         cars.push_back(std::move(car));
@@ -364,6 +424,7 @@ std::string CarPrefab(const CarModel& car) {
         if (part.glows) colours["_EmissionColor"] = ToHex(part.colour);
         Json material = bend(std::move(colours));
         parts.push_back({{"name", part.name},
+                         {"position", {part.at.x, part.at.y, part.at.z}},
                          {"components",
                           {{{"type", "MeshRenderer"},
                             {"mesh", {{"file", folder + part.name + ".json"}}},
@@ -403,7 +464,9 @@ std::string CarPrefab(const CarModel& car) {
                       {"size", {2 * reach::kCarHalfWidth, 2, 2 * reach::kCarHalfLength}},
                       {"center", {0, 1, 0}}}}},
                    {"children",
-                    {{{"name", "Model"}, {"children", parts}},
+                    {{{"name", "Model"},
+                      {"components", {{{"type", "WheelSpin"}, {"radius", car.wheelRadius}}}},
+                      {"children", parts}},
                      trail("Trail (1)", car.trailLeft),
                      trail("Trail (2)", car.trailRight)}}};
     return prefab.dump(1) + "\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace tempolane::content {
 
@@ -101,6 +102,45 @@ void MeshData::AddExtrusion(const std::vector<Station>& stations) {
     const float direction = stations.back().z > stations.front().z ? 1.0f : -1.0f;
     AddQuad(front[0], front[1], front[2], front[3], {0, 0, -direction});
     AddQuad(back[0], back[1], back[2], back[3], {0, 0, direction});
+}
+
+void MeshData::AddRoundedExtrusion(const std::vector<Station>& stations, float waist) {
+    constexpr int kSteps = 3;  // facets of each rounded shoulder
+    const float pi = 3.14159265f;
+    // The section as a convex loop, counter-clockwise seen from +z.
+    auto loop = [&](const Station& s) {
+        const float wide = std::max(s.bottomHalf, s.topHalf);
+        const float waistY = s.bottom + (s.top - s.bottom) * waist;
+        std::vector<V3> points{{-s.bottomHalf, s.bottom, s.z}, {s.bottomHalf, s.bottom, s.z}};
+        for (int k = 0; k <= kSteps; ++k) {
+            const float a = pi / 2 * static_cast<float>(k) / kSteps;
+            points.push_back({s.topHalf + (wide - s.topHalf) * std::cos(a),
+                              waistY + (s.top - waistY) * std::sin(a), s.z});
+        }
+        for (int k = kSteps; k >= 0; --k) {
+            const float a = pi / 2 * static_cast<float>(k) / kSteps;
+            points.push_back({-(s.topHalf + (wide - s.topHalf) * std::cos(a)),
+                              waistY + (s.top - waistY) * std::sin(a), s.z});
+        }
+        return points;
+    };
+    for (size_t i = 0; i + 1 < stations.size(); ++i) {
+        const std::vector<V3> a = loop(stations[i]), b = loop(stations[i + 1]);
+        for (size_t j = 0; j < a.size(); ++j) {
+            const size_t k = (j + 1) % a.size();
+            const V3 mid = (a[j] + a[k]) * 0.5f;
+            const V3 centre{0, (stations[i].bottom + stations[i].top) / 2, mid.z};
+            AddQuad(a[j], b[j], b[k], a[k], mid - centre);
+        }
+    }
+    const float direction = stations.back().z > stations.front().z ? 1.0f : -1.0f;
+    for (const auto& [station, facing] :
+         {std::pair{stations.front(), -direction}, std::pair{stations.back(), direction}}) {
+        const std::vector<V3> cap = loop(station);
+        // A fan of flat wedges from the first corner (the loop is convex).
+        for (size_t j = 1; j + 1 < cap.size(); ++j)
+            AddQuad(cap[0], cap[j], cap[j + 1], cap[j + 1], {0, 0, facing});
+    }
 }
 
 void MeshData::AddBeam(V3 a, V3 b, float thickness) {

@@ -42,6 +42,9 @@ struct MeshData {
     void AddWheel(V3 centre, float radius, float width, int segments);
     // Sections joined in order along z (flat-shaded), with both ends capped.
     void AddExtrusion(const std::vector<Station>& stations);
+    // The same with rounded shoulders: each side rises straight from the bottom
+    // edge for `waist` of the height, then curves in to the top edge.
+    void AddRoundedExtrusion(const std::vector<Station>& stations, float waist);
     // A thin beam from a to b with a square section `thickness` across.
     void AddBeam(V3 a, V3 b, float thickness);
     // Another mesh's triangles, moved by `offset`.

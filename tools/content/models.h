@@ -16,13 +16,15 @@ struct ModelPart {
     MeshData mesh;
     Rgb8 colour;
     bool glows = false;  // lights and neon: drawn at full brightness
+    V3 at;               // the part's own node sits here (a wheel's hub); the mesh is around it
 };
 
 struct CarModel {
     int id = 0;  // 1..8, as in the car list
     char grade;  // 'C', 'B', 'A' or 'S'
     float length, width;
-    std::vector<ModelPart> parts;  // parts[0] is the body
+    std::vector<ModelPart> parts;  // parts[0] is the body; wheels are "Wheel1".."Wheel4"
+    float wheelRadius = 0;
     V3 trailLeft, trailRight;      // where the two trails leave the car
 };
 

@@ -13,6 +13,7 @@
 #include "game/level/player.h"
 #include "game/level/road_manager.h"
 #include "game/level/sound_manager.h"
+#include "game/level/wheel_spin.h"
 
 namespace tempolane {
 
@@ -32,6 +33,7 @@ void RegisterLevelComponents(engine::ComponentRegistry& registry) {
     registry.Register<NoteManager>("NoteManager");
     registry.Register<Note>("Note");
     registry.Register<Player>("Player");
+    registry.Register<WheelSpin>("WheelSpin");
     registry.Register<ControlManager>("ControlManager");
     registry.Register<TouchSurface>("TouchSurface");
     registry.Register<RoadManager>("RoadManager");

@@ -2,6 +2,7 @@
 // on the shipped level scene.
 
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
@@ -9,6 +10,7 @@
 #include "engine/scene/template.h"
 #include "game/level/car_reach.h"
 #include "game/level/level_result.h"
+#include "game/level/wheel_spin.h"
 #include "level_fixture.h"
 
 namespace leveltest {
@@ -299,6 +301,38 @@ TEST_F(ControllerTest, ShippedCollidersHaveTheSharedWidths) {
         EXPECT_FLOAT_EQ(box->size->x / 2, halfWidth) << name;
         EXPECT_FLOAT_EQ(box->size->z / 2, reach::kObjectHalfLength) << name;
     }
+}
+
+}  // namespace
+}  // namespace leveltest
+
+namespace leveltest {
+namespace {
+
+// The shipped car's wheels roll one radian per radius of road while the level
+// runs, and stand still while it is paused; the body never turns with them.
+TEST_F(ControllerTest, TheCarsWheelsRollWithTheRoadAndStopWhenPaused) {
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    StartRunning();
+    engine::GameObject* model = player().CurrentCar()->Find("Model");
+    ASSERT_NE(model, nullptr);
+    engine::GameObject* wheel = model->Find("Wheel1");
+    engine::GameObject* body = model->Find("Body");
+    ASSERT_TRUE(wheel && body);
+    const float radius = model->GetComponent<tempolane::WheelSpin>()->radius;
+    const engine::Quat before = wheel->transform().localRotation();
+    Frames(1);
+    const float turned = glm::angle(glm::inverse(before) * wheel->transform().localRotation());
+    const float expected = std::fmod(global().speed * kStep / radius, 2.0f * glm::pi<float>());
+    EXPECT_NEAR(std::min(turned, 2.0f * glm::pi<float>() - turned),
+                std::min(expected, 2.0f * glm::pi<float>() - expected), 1e-3f);
+    EXPECT_EQ(body->transform().localRotation(), engine::Quat(1, 0, 0, 0));
+
+    Send(cmd::kPause);
+    Frames(1);
+    const engine::Quat paused = wheel->transform().localRotation();
+    Frames(5);
+    EXPECT_EQ(wheel->transform().localRotation(), paused) << "paused, the wheels stand";
 }
 
 }  // namespace
