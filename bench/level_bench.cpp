@@ -307,6 +307,7 @@ void BM_LevelAllocationsPerFrame(benchmark::State& state) {
     uint64_t allocs = 0;
     uint64_t frames = 0;
     uint64_t worst = 0;
+    uint64_t allocating = 0;  // frames that allocated at all (hits, removals, effects)
     NoteConfig chart = LongChart(1000);
     // A colour gate every 40 rows, as songs have them, and no traps: the car
     // does not steer, and the level must run to its end.
@@ -324,11 +325,13 @@ void BM_LevelAllocationsPerFrame(benchmark::State& state) {
             uint64_t made = tempolane::bench::AllocationCount() - before;
             allocs += made;
             worst = std::max(worst, made);
+            allocating += made != 0 ? 1 : 0;
             if (++frames >= 12000) break;
         }
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
     state.counters["most_in_a_frame"] = static_cast<double>(worst);
+    state.counters["allocating_frames"] = static_cast<double>(allocating);
     state.counters["frames"] = static_cast<double>(frames);
 }
 BENCHMARK(BM_LevelAllocationsPerFrame)
