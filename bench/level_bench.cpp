@@ -222,7 +222,9 @@ void BM_LevelSetUp(benchmark::State& state) {
     tempolane::NoteManager& notes = *level.level().noteMgr;
     double firstFrame = 0.0;
     size_t placed = 0;
+    int64_t held = 0;  // heap bytes the long chart holds beyond the short one
     for (auto _ : state) {
+        const int64_t before = tempolane::bench::LiveHeapBytes();
         notes.Reset(chart);
         placed = notes.noteCount();
         auto start = std::chrono::steady_clock::now();
@@ -231,6 +233,7 @@ void BM_LevelSetUp(benchmark::State& state) {
         firstFrame += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                 start)
                           .count();
+        held = tempolane::bench::LiveHeapBytes() - before;
         state.PauseTiming();
         notes.Reset(LongChart(10));
         level.engine().Step();
@@ -238,6 +241,8 @@ void BM_LevelSetUp(benchmark::State& state) {
     }
     state.counters["first_frame_ms"] = firstFrame / static_cast<double>(state.iterations());
     state.counters["placed"] = static_cast<double>(placed);
+    state.counters["bytes_per_entry"] =
+        static_cast<double>(held) / static_cast<double>(std::max<size_t>(placed, 1));
 }
 BENCHMARK(BM_LevelSetUp)->Arg(5000)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
