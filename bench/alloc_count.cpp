@@ -9,13 +9,6 @@
 namespace {
 std::atomic<uint64_t> allocations{0};
 std::atomic<int64_t> liveBytes{0};
-
-void Release(void* p) noexcept {
-    if (p)
-        liveBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)),
-                            std::memory_order_relaxed);
-    std::free(p);
-}
 }  // namespace
 
 namespace tempolane::bench {
@@ -31,6 +24,15 @@ int64_t LiveHeapBytes() {
 }  // namespace tempolane::bench
 
 #if !defined(__SANITIZE_ADDRESS__)
+namespace {
+void Release(void* p) noexcept {
+    if (p)
+        liveBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)),
+                            std::memory_order_relaxed);
+    std::free(p);
+}
+}  // namespace
+
 void* operator new(size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) {
