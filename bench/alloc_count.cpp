@@ -1,12 +1,15 @@
 #include "alloc_count.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 std::atomic<uint64_t> allocations{0};
-}
+std::atomic<int64_t> liveBytes{0};
+}  // namespace
 
 namespace tempolane::bench {
 
@@ -14,27 +17,43 @@ uint64_t AllocationCount() {
     return allocations.load(std::memory_order_relaxed);
 }
 
+int64_t LiveHeapBytes() {
+    return liveBytes.load(std::memory_order_relaxed);
+}
+
 }  // namespace tempolane::bench
 
 #if !defined(__SANITIZE_ADDRESS__)
+namespace {
+void Release(void* p) noexcept {
+    if (p)
+        liveBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)),
+                            std::memory_order_relaxed);
+    std::free(p);
+}
+}  // namespace
+
 void* operator new(size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    if (void* p = std::malloc(size ? size : 1)) {
+        liveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+        return p;
+    }
     throw std::bad_alloc();
 }
 void* operator new[](size_t size) {
     return operator new(size);
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, size_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, size_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 #endif

@@ -1,6 +1,6 @@
 #pragma once
 // How many times operator new has run in this process, for benchmarks that
-// report allocations per frame. Always 0 under AddressSanitizer, which owns
+// report allocations per frame, and how much of it is still held. Always 0 under AddressSanitizer, which owns
 // operator new there.
 
 #include <cstdint>
@@ -8,5 +8,8 @@
 namespace tempolane::bench {
 
 uint64_t AllocationCount();
+// Bytes held by what operator new handed out and was not deleted yet (0 under
+// AddressSanitizer).
+int64_t LiveHeapBytes();
 
 }  // namespace tempolane::bench

@@ -7,9 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
+#include "alloc_count.h"
 #include "app/autoplay.h"
 #include "core/asset_manager.h"
 #include "core/coroutine_manager.h"
@@ -210,5 +213,137 @@ void BM_AutoplayBaselineIdleFrames(benchmark::State& state) {
         benchmark::Counter(14868.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AutoplayBaselineIdleFrames)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Setting a level up: placing a chart and its first running frame, in which the
+// window first hides what is far from the car. "first_frame_ms" is that frame alone.
+void BM_LevelSetUp(benchmark::State& state) {
+    Level level(LongChart(10));
+    NoteConfig chart = LongChart(static_cast<int>(state.range(0)));
+    tempolane::NoteManager& notes = *level.level().noteMgr;
+    double firstFrame = 0.0;
+    size_t placed = 0;
+    int64_t held = 0;  // heap bytes the long chart holds beyond the short one
+    for (auto _ : state) {
+        const int64_t before = tempolane::bench::LiveHeapBytes();
+        notes.Reset(chart);
+        placed = notes.noteCount();
+        auto start = std::chrono::steady_clock::now();
+        level.engine().Step();
+        notes.RefreshNotesActive(engine::Vec3(0.0f));
+        firstFrame += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                start)
+                          .count();
+        held = tempolane::bench::LiveHeapBytes() - before;
+        state.PauseTiming();
+        notes.Reset(LongChart(10));
+        level.engine().Step();
+        state.ResumeTiming();
+    }
+    state.counters["first_frame_ms"] = firstFrame / static_cast<double>(state.iterations());
+    state.counters["placed"] = static_cast<double>(placed);
+    state.counters["bytes_per_entry"] =
+        static_cast<double>(held) / static_cast<double>(std::max<size_t>(placed, 1));
+}
+BENCHMARK(BM_LevelSetUp)->Arg(5000)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Rows as the chart makes them: an object under one parent with a note under it.
+void MakeRows(engine::Scene& scene, engine::GameObject* holder, int64_t count) {
+    for (int64_t i = 0; i < count; ++i)
+        scene.CreateObject("Note", scene.CreateObject("Row", holder));
+}
+
+// Tearing down 10,000 rows of one parent in one frame, beside making them.
+void BM_TeardownRows(benchmark::State& state) {
+    Level level(LongChart(10));
+    engine::Scene& scene = level.engine().scene();
+    engine::GameObject* holder = scene.CreateObject("Holder");
+    for (auto _ : state) {
+        state.PauseTiming();
+        MakeRows(scene, holder, state.range(0));
+        state.ResumeTiming();
+        for (size_t i = 0; i < holder->childCount(); ++i) scene.Destroy(holder->child(i));
+        scene.FlushDestroyed();
+    }
+}
+BENCHMARK(BM_TeardownRows)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_TeardownRowsBaselineMake(benchmark::State& state) {
+    Level level(LongChart(10));
+    engine::Scene& scene = level.engine().scene();
+    engine::GameObject* holder = scene.CreateObject("Holder");
+    for (auto _ : state) {
+        MakeRows(scene, holder, state.range(0));
+        state.PauseTiming();
+        for (size_t i = 0; i < holder->childCount(); ++i) scene.Destroy(holder->child(i));
+        scene.FlushDestroyed();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TeardownRowsBaselineMake)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Running frames 20 s into a level while rows pass the car and are removed, with
+// 34,000 entries placed beside 2,000: p95 of single frames, in microseconds.
+void BM_LevelFrameRemovingRows(benchmark::State& state) {
+    Level level(LongChart(static_cast<int>(state.range(0))));
+    level.RunInto(20.0f);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        level.engine().Step();
+        frames.push_back(std::chrono::duration<double, std::micro>(
+                             std::chrono::steady_clock::now() - start)
+                             .count());
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["p95_us"] = frames[frames.size() * 95 / 100];
+    state.counters["max_us"] = frames.back();
+}
+BENCHMARK(BM_LevelFrameRemovingRows)
+    ->ArgName("entries")
+    ->Arg(2000)
+    ->Arg(34000)
+    ->Iterations(2400)
+    ->Unit(benchmark::kMicrosecond);
+
+// Allocations a frame over a whole running level of the longest shipped chart
+// with a finger held down, beside the idle frames of the level before its start.
+void BM_LevelAllocationsPerFrame(benchmark::State& state) {
+    const bool running = state.range(0) != 0;
+    uint64_t allocs = 0;
+    uint64_t frames = 0;
+    uint64_t worst = 0;
+    uint64_t allocating = 0;  // frames that allocated at all (hits, removals, effects)
+    NoteConfig chart = LongChart(1000);
+    // A colour gate every 40 rows, as songs have them, and no traps: the car
+    // does not steer, and the level must run to its end.
+    for (size_t row = 20; row < chart.infoList.size(); row += 40)
+        chart.infoList[row].push_back({chart.infoList[row].front().time, "Change"});
+    for (auto& row : chart.infoList)
+        for (NoteData& entry : row)
+            if (entry.pressKey == "Trap") entry.pressKey = "Coin";
+    for (auto _ : state) {
+        Level level(chart);
+        if (running) level.RunInto(1.0f);
+        while (!running || tempolane::Global::Instance().isGaming) {
+            uint64_t before = tempolane::bench::AllocationCount();
+            level.engine().Step();
+            uint64_t made = tempolane::bench::AllocationCount() - before;
+            allocs += made;
+            worst = std::max(worst, made);
+            allocating += made != 0 ? 1 : 0;
+            if (++frames >= 12000) break;
+        }
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+    state.counters["most_in_a_frame"] = static_cast<double>(worst);
+    state.counters["allocating_frames"] = static_cast<double>(allocating);
+    state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_LevelAllocationsPerFrame)
+    ->ArgName("running")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -57,8 +57,10 @@ void BM_PhysicsStepDrivingRoad(benchmark::State& state) {
     size_t contacts = 0;
     for (auto _ : state) {
         z += kCarSpeed * kFrame;
-        if (z > kRoadLength) z = -5.0f;
+        const bool lapped = z > kRoadLength;
+        if (lapped) z = -5.0f;
         car->transform().SetLocalPosition({0, 0, z});
+        if (lapped) car->transform().MarkTeleported();  // back to the start is a jump
         engine.physics().Step();
         contacts += engine.physics().lastStep().newContacts;
     }
@@ -90,11 +92,15 @@ void BM_PhysicsStepSlidingNotes(benchmark::State& state) {
     for (auto _ : state) {
         z += kCarSpeed * kFrame;
         t += kFrame;
-        if (z > kRoadLength) z = -5.0f;
+        const bool lapped = z > kRoadLength;
+        if (lapped) z = -5.0f;
         car->transform().SetLocalPosition({0, 0, z});
-        for (size_t i = 0; i < notes.size(); ++i)
+        if (lapped) car->transform().MarkTeleported();
+        for (size_t i = 0; i < notes.size(); ++i) {
             notes[i]->transform().SetLocalPosition(
                 {4.0f * std::sin(t + static_cast<float>(i)), 0.0f, z + static_cast<float>(i)});
+            if (lapped) notes[i]->transform().MarkTeleported();
+        }
         engine.physics().Step();
     }
     state.counters["comparisons"] =
@@ -122,5 +128,41 @@ void BM_PhysicsBuildRoad(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PhysicsBuildRoad)->Unit(benchmark::kMillisecond);
+
+// The car driving 34,000 still pieces while the one it has just passed is switched
+// off each step (as rows behind the car are removed), beside the same drive with
+// nothing removed.
+void BM_PhysicsStepRemovingPassedPieces(benchmark::State& state) {
+    constexpr int kStill = 34000;
+    engine::Engine engine;
+    engine::Scene& scene = engine.scene();
+    engine.physics().SetLayerCollision(kRoadLayer, kRoadLayer, false);
+    std::vector<engine::GameObject*> pieces;
+    for (int i = 0; i < kStill; ++i) {
+        engine::GameObject* piece = scene.CreateObject("Piece");
+        piece->SetLayer(kRoadLayer);
+        piece->transform().SetLocalPosition({0.0f, 0.0f, static_cast<float>(i) * 1.0f});
+        piece->AddComponent<engine::BoxCollider>()->size = {1.5f, 1.0f, 0.2f};
+        pieces.push_back(piece);
+    }
+    engine::GameObject* car = scene.CreateObject("Car");
+    car->AddComponent<engine::BoxCollider>()->size = {1.0f, 1.0f, 2.0f};
+    engine.physics().Step();
+    engine.physics().Step();
+    const bool removing = state.range(0) != 0;
+    size_t next = 0;
+    for (auto _ : state) {
+        car->transform().SetLocalPosition({0.0f, 0.0f, static_cast<float>(next) + 3.0f});
+        if (removing && next < pieces.size()) pieces[next]->SetActive(false);
+        ++next;
+        engine.physics().Step();
+    }
+}
+BENCHMARK(BM_PhysicsStepRemovingPassedPieces)
+    ->ArgName("removing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(20000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

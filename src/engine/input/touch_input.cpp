@@ -16,8 +16,11 @@ void TouchInput::BeginFrame(double time) {
     }
     // A release in the frame its finger went down waits a frame, so every
     // touch is seen as Began before it is seen as Ended.
-    std::deque<PointerEvent> later;
-    std::vector<int> waiting;
+    // Scratch lists kept from frame to frame: a frame allocates nothing.
+    std::vector<PointerEvent>& later = later_;
+    std::vector<int>& waiting = waiting_;
+    later.clear();
+    waiting.clear();
     for (const PointerEvent& event : pending_) {
         bool fingerWaits =
             std::find(waiting.begin(), waiting.end(), event.fingerId) != waiting.end();
@@ -32,7 +35,7 @@ void TouchInput::BeginFrame(double time) {
         }
         Apply(event);
     }
-    pending_ = std::move(later);
+    pending_.swap(later);
 }
 
 void TouchInput::Apply(const PointerEvent& event) {

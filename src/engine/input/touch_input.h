@@ -3,7 +3,6 @@
 // its phase. Platform code (SDL2 mouse and touch) and scripted sources (tests,
 // autoplay) feed raw pointer events; BeginFrame turns them into the list.
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -58,7 +57,9 @@ class TouchInput {
   private:
     void Apply(const PointerEvent& event);
 
-    std::deque<PointerEvent> pending_;
+    std::vector<PointerEvent> pending_;
+    std::vector<PointerEvent> later_;  // scratch of BeginFrame
+    std::vector<int> waiting_;         // scratch of BeginFrame
     std::vector<std::shared_ptr<TouchSource>> sources_;
     std::vector<Touch> touches_;
 };

@@ -40,7 +40,7 @@ void BroadPhase::RemoveStill(uint32_t id) {
 
 size_t BroadPhase::stillCount() const {
     size_t count = added_.size();
-    for (const Band& band : bands_) count += band.entries.size();
+    for (const Band& band : bands_) count += band.entries.size() - band.gaps;
     return count;
 }
 
@@ -75,26 +75,29 @@ void BroadPhase::ApplyChanges(std::span<const BroadProxy> proxies) {
         removedMark_.assign(static_cast<size_t>(highest) + 1, 0);
         for (uint32_t id : removed_) removedMark_[id] = 1;
         auto gone = [&](uint32_t id) { return id <= highest && removedMark_[id]; };
-        // Stable, so what is left stays sorted.
-        for (Band& band : bands_)
-            std::erase_if(band.entries, [&](const Entry& e) { return gone(e.id); });
-        std::erase_if(added_, gone);
-        std::erase_if(bands_, [](const Band& band) { return band.entries.empty(); });
+        // Those still waiting to join never reached a band.
+        auto waiting = std::remove_if(added_.begin(), added_.end(), gone);
+        for (auto it = waiting; it != added_.end(); ++it) removedMark_[*it] = 0;
+        added_.erase(waiting, added_.end());
+        for (uint32_t id : removed_)
+            if (removedMark_[id]) Remove(id);
         removed_.clear();
     }
-    if (ChooseAxis(proxies)) {
+    if (added_.empty()) return;
+    for (uint32_t id : added_) Cover(proxies[id].bounds);
+    if (ChooseAxis()) {
         Rebuild(proxies);
         return;
     }
-    std::vector<size_t> oldSizes;
-    for (const Band& band : bands_) oldSizes.push_back(band.entries.size());
+    oldSizes_.clear();
+    for (const Band& band : bands_) oldSizes_.push_back(band.entries.size());
     for (uint32_t id : added_) Insert(EntryOf(proxies, id, axis_));
     added_.clear();
     // Sort the newcomers of each band and merge them in: linear in the band.
     for (size_t i = 0; i < bands_.size(); ++i) {
         auto& entries = bands_[i].entries;
         auto middle =
-            entries.begin() + static_cast<ptrdiff_t>(i < oldSizes.size() ? oldSizes[i] : 0);
+            entries.begin() + static_cast<ptrdiff_t>(i < oldSizes_.size() ? oldSizes_[i] : 0);
         if (middle == entries.end()) continue;
         std::sort(middle, entries.end(), Before<Entry>);
         std::inplace_merge(entries.begin(), middle, entries.end(), Before<Entry>);
@@ -106,25 +109,44 @@ void BroadPhase::Insert(const Entry& entry) {
     auto band = std::find_if(bands_.begin(), bands_.end(),
                              [&](const Band& b) { return b.extentClass == extentClass; });
     if (band == bands_.end()) {
-        bands_.push_back({extentClass, 0.0f, {}});
+        bands_.push_back({extentClass, 0.0f, {}, 0});
         band = bands_.end() - 1;
     }
     band->longest = std::max(band->longest, entry.max - entry.min);
     band->entries.push_back(entry);
+    if (placements_.size() <= entry.id) placements_.resize(static_cast<size_t>(entry.id) + 1);
+    placements_[entry.id] = {extentClass, entry.min};
 }
 
-bool BroadPhase::ChooseAxis(std::span<const BroadProxy> proxies) {
-    Vec3 low(std::numeric_limits<float>::max());
-    Vec3 high(std::numeric_limits<float>::lowest());
-    auto cover = [&](uint32_t id) {
-        low = glm::min(low, proxies[id].bounds.min);
-        high = glm::max(high, proxies[id].bounds.max);
-    };
-    for (const Band& band : bands_)
-        for (const Entry& e : band.entries) cover(e.id);
-    for (uint32_t id : added_) cover(id);
-    Vec3 spread = high - low;
-    int widest = WidestAxis(low, high, axis_);
+void BroadPhase::Remove(uint32_t id) {
+    removedMark_[id] = 0;  // listed twice: once is enough
+    const Placement& at = placements_[id];
+    auto band = std::find_if(bands_.begin(), bands_.end(),
+                             [&](const Band& b) { return b.extentClass == at.extentClass; });
+    if (band == bands_.end()) return;
+    Entry key{at.min, 0.0f, id, 0, 0};
+    auto it = std::lower_bound(band->entries.begin(), band->entries.end(), key, Before<Entry>);
+    // A gap left by an earlier holder of the same id may sort first.
+    while (it != band->entries.end() && it->id == id && it->min == at.min && !it->layerBit) ++it;
+    if (it == band->entries.end() || it->id != id || !it->layerBit) return;
+    it->layerBit = 0;
+    it->layerMask = 0;
+    if (++band->gaps * 2 < band->entries.size()) return;
+    std::erase_if(band->entries, [](const Entry& e) { return e.layerBit == 0; });
+    band->gaps = 0;
+    if (band->entries.empty()) bands_.erase(band);
+}
+
+void BroadPhase::Cover(const Bounds& bounds) {
+    coverLow_ = glm::min(coverLow_, bounds.min);
+    coverHigh_ = glm::max(coverHigh_, bounds.max);
+}
+
+bool BroadPhase::ChooseAxis() {
+    // What joined since the last rebuild: the spread of the set as it grew, so
+    // that a frame's few changes do not walk every still proxy.
+    Vec3 spread = coverHigh_ - coverLow_;
+    int widest = WidestAxis(coverLow_, coverHigh_, axis_);
     if (widest == axis_ || !(spread[widest] > spread[axis_] * kAxisSwitchRatio)) return false;
     axis_ = widest;
     return true;
@@ -134,9 +156,15 @@ void BroadPhase::Rebuild(std::span<const BroadProxy> proxies) {
     std::vector<uint32_t> ids = std::move(added_);
     added_.clear();
     for (const Band& band : bands_)
-        for (const Entry& e : band.entries) ids.push_back(e.id);
+        for (const Entry& e : band.entries)
+            if (e.layerBit) ids.push_back(e.id);
     bands_.clear();
-    for (uint32_t id : ids) Insert(EntryOf(proxies, id, axis_));
+    coverLow_ = Vec3(std::numeric_limits<float>::max());
+    coverHigh_ = Vec3(std::numeric_limits<float>::lowest());
+    for (uint32_t id : ids) {
+        Cover(proxies[id].bounds);
+        Insert(EntryOf(proxies, id, axis_));
+    }
     for (Band& band : bands_) std::sort(band.entries.begin(), band.entries.end(), Before<Entry>);
 }
 

@@ -7,9 +7,13 @@
 // about them changed. The moving ones are sorted and swept among themselves.
 //
 // Still proxies are kept in bands by their extent along the axis, so that one
-// long volume does not widen the search window of every short one.
+// long volume does not widen the search window of every short one. A proxy
+// that leaves the still set is found in its band by a binary search and left
+// in place as a gap that no query reports; a band is compacted once half of it
+// is gaps, so removing costs what is removed, not what stays.
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -55,13 +59,21 @@ class BroadPhase {
     struct Band {
         int extentClass;
         float longest = 0.0f;        // the longest extent of its entries
-        std::vector<Entry> entries;  // sorted by min on axis_
+        std::vector<Entry> entries;  // sorted by min on axis_; layerBit 0 marks a gap
+        size_t gaps = 0;
+    };
+    // Where a still proxy's entry lies, to find it again when it leaves.
+    struct Placement {
+        int extentClass = 0;
+        float min = 0.0f;
     };
 
     void ApplyChanges(std::span<const BroadProxy> proxies);
-    bool ChooseAxis(std::span<const BroadProxy> proxies);
+    bool ChooseAxis();
     void Rebuild(std::span<const BroadProxy> proxies);
     void Insert(const Entry& entry);
+    void Remove(uint32_t id);
+    void Cover(const Bounds& bounds);
     static Entry EntryOf(std::span<const BroadProxy> proxies, uint32_t id, int axis);
     static int WidestAxis(const Vec3& low, const Vec3& high, int current);
     void SweepMoving(std::span<const BroadProxy> proxies, std::span<const uint32_t> moving,
@@ -73,7 +85,12 @@ class BroadPhase {
     std::vector<uint32_t> added_;
     std::vector<uint32_t> removed_;
     std::vector<char> removedMark_;
-    std::vector<Entry> moving_;  // scratch of FindPairs
+    std::vector<Placement> placements_;  // by id, for the proxies in bands
+    std::vector<size_t> oldSizes_;       // scratch of ApplyChanges
+    std::vector<Entry> moving_;          // scratch of FindPairs
+    // Bounds of everything that joined the still set since the last rebuild.
+    Vec3 coverLow_{std::numeric_limits<float>::max()};
+    Vec3 coverHigh_{std::numeric_limits<float>::lowest()};
     int axis_ = 2;
     size_t comparisons_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/log/log.h"
@@ -208,7 +209,7 @@ void PhysicsWorld::Refresh(uint32_t id) {
     }
     p.placed = true;
     Vec3 centre = CenterOf(p.shape);
-    bool sweeps = wasPlaced && !jumped && glm::distance(last, centre) <= sweepLimit_;
+    bool sweeps = wasPlaced && !jumped && sweeping_;
     p.from = sweeps ? last : centre;
     // Everything the volume passed through, for the broad phase.
     Vec3 back = p.from - centre;
@@ -223,13 +224,14 @@ void PhysicsWorld::NarrowPhase() {
         if (pa.owner == pb.owner) continue;
         bool now = Overlaps(pa.shape, pb.shape);
         // A newcomer was not there while the other moved: only where it is counts.
-        bool touched =
-            now || (!pa.fresh && !pb.fresh && SweptOverlaps(pa.shape, pa.from, pb.shape, pb.from));
-        if (!touched) continue;
+        std::optional<float> moment;
+        if (!pa.fresh && !pb.fresh) moment = FirstTouch(pa.shape, pa.from, pb.shape, pb.from);
+        if (!moment && now) moment = pa.fresh || pb.fresh ? 0.0f : 1.0f;
+        if (!moment) continue;
         if (pa.serial < pb.serial)
-            touches_.push_back({{{pa.serial, pb.serial}, a, b}, now});
+            touches_.push_back({{{pa.serial, pb.serial}, a, b}, *moment, now});
         else
-            touches_.push_back({{{pb.serial, pa.serial}, b, a}, now});
+            touches_.push_back({{{pb.serial, pa.serial}, b, a}, *moment, now});
     }
     std::sort(touches_.begin(), touches_.end(),
               [](const Touch& x, const Touch& y) { return x.contact.key < y.contact.key; });
@@ -252,9 +254,13 @@ void PhysicsWorld::UpdateContacts() {
     for (const Touch& t : touches_) {
         if (!std::binary_search(contacts_.begin(), contacts_.end(), t.contact, byKey))
             pending_.push_back({proxies_[t.contact.first].collider,
-                                proxies_[t.contact.second].collider, t.contact.key});
+                                proxies_[t.contact.second].collider, t.contact.key, t.moment});
         if (t.overlapsNow) next_.push_back(t.contact);
     }
+    // Within one moment, by key: the order in which the colliders were enabled.
+    std::sort(pending_.begin(), pending_.end(), [](const PendingEnter& x, const PendingEnter& y) {
+        return x.moment < y.moment || (x.moment == y.moment && x.key < y.key);
+    });
     std::sort(next_.begin(), next_.end(), byKey);
     contacts_.swap(next_);
 }

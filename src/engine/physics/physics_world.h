@@ -9,16 +9,19 @@
 // (translation only; it keeps its new orientation and size), and a pair
 // whose volumes touched at any moment of the way starts a contact unless it
 // already overlapped at the last step. So a thin note that the car passes
-// between two frames is met, and met once. A move is not swept when it is a
-// jump: a transform marked with MarkTeleported (or under one), a move longer
-// than the sweep limit, a new size or centre, or a collider that only now
-// joined (it meets what it overlaps where it is, not what others passed).
+// between two frames is met, and met once, however long the way. A move is
+// not swept when it is a jump: a transform marked with MarkTeleported (or
+// under one), a new size or centre, or a collider that only now joined (it
+// meets what it overlaps where it is, not what others passed).
 //
 // Which layers touch is a symmetric 32 x 32 matrix, all on by default.
-// Colliders on the same object never touch each other. Contacts are
-// dispatched in a fixed order: by the order in which the colliders were
-// enabled, the earlier one of each pair first. A contact whose side was
-// switched off or destroyed by an earlier callback is dropped. A collider
+// Colliders on the same object never touch each other. The contacts of one
+// step are dispatched in the order in which they happened along the way, so a
+// note that the car reaches before the miss trigger does is taken, not missed;
+// contacts of the same moment (those of a collider that did not sweep count
+// as at the start) go by the order in which the colliders were enabled, the
+// earlier one of each pair first. A contact whose side was switched off or
+// destroyed by an earlier callback is dropped. A collider
 // whose object was handed to Destroy() starts no new contact, although the
 // object itself lives until the end of the frame; both sides still hear a
 // contact that had begun.
@@ -41,9 +44,6 @@ namespace engine {
 class PhysicsWorld {
   public:
     static constexpr int kLayerCount = 32;
-    // Far beyond what anything in the game covers in one frame (the car does 7
-    // units in the longest frame), and short of a reset back to the start.
-    static constexpr float kDefaultSweepLimit = 20.0f;
 
     // What the last Step did (for tests and diagnostics).
     struct Stats {
@@ -64,9 +64,9 @@ class PhysicsWorld {
     // False for a layer outside 0..31.
     bool CanCollide(int a, int b) const;
 
-    // Moves longer than this in one step are jumps, not swept (a reset that
-    // was not marked as a teleport).
-    void SetSweepLimit(float distance) { sweepLimit_ = distance; }
+    // For tests and benchmarks: off, every move is a jump, as in a world
+    // that only compares poses from step to step.
+    void SetSweeping(bool on) { sweeping_ = on; }
 
     void Step();
 
@@ -108,12 +108,14 @@ class PhysicsWorld {
     };
     struct Touch {
         Contact contact;
+        float moment;  // of the step, 0 to 1
         bool overlapsNow;
     };
     struct PendingEnter {
         Ref<Collider> first;
         Ref<Collider> second;
         ContactKey key;
+        float moment;
     };
 
     void Register(Collider& collider);
@@ -144,7 +146,7 @@ class PhysicsWorld {
     std::vector<Contact> contacts_;  // pairs overlapping after the step, sorted by key
     std::vector<Contact> next_;      // scratch
     std::vector<PendingEnter> pending_;
-    float sweepLimit_ = kDefaultSweepLimit;
+    bool sweeping_ = true;
     bool recheckAll_ = false;
     uint64_t nextSerial_ = 1;
     size_t liveCount_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace engine {
@@ -14,16 +15,23 @@ bool IsFinite(const Vec3& v) {
 // The pair is tested along its relative motion: `d0` and `d1` are the offsets
 // of the second shape's centre from the first's at the start and the end of
 // the step, with both shapes' orientations and sizes as they are now. Every
-// test reduces to the plain overlap test when d0 == d1.
+// test reduces to the plain overlap test when d0 == d1, and gives the first
+// moment of touch as a fraction of the step (0 when they touch from the start).
 
-// The closest approach of the two centres along the way.
-bool Overlap(const Sphere& a, const Sphere& b, const Vec3& d0, const Vec3& d1) {
+// The closest approach of the two centres along the way decides; the moment
+// is the first root of |d0 + v t| = reach before it.
+std::optional<float> Overlap(const Sphere& a, const Sphere& b, const Vec3& d0, const Vec3& d1) {
     Vec3 v = d1 - d0;
     float length2 = glm::dot(v, v);
-    float t = length2 > 0.0f ? std::clamp(-glm::dot(d0, v) / length2, 0.0f, 1.0f) : 0.0f;
-    Vec3 d = d0 + v * t;
+    float closest = length2 > 0.0f ? std::clamp(-glm::dot(d0, v) / length2, 0.0f, 1.0f) : 0.0f;
+    Vec3 d = d0 + v * closest;
     float reach = a.radius + b.radius;
-    return glm::dot(d, d) <= reach * reach;
+    if (glm::dot(d, d) > reach * reach) return std::nullopt;
+    float c = glm::dot(d0, d0) - reach * reach;
+    if (c <= 0.0f) return 0.0f;
+    float half = glm::dot(d0, v);
+    float root = (-half - std::sqrt(std::max(half * half - length2 * c, 0.0f))) / length2;
+    return std::clamp(root, 0.0f, closest);
 }
 
 // Squared distance from a point (relative to the box's centre) to the box.
@@ -37,27 +45,42 @@ float DistanceSquared(const OrientedBox& box, const Vec3& d) {
 }
 
 // The distance from the sphere's centre to the box is convex along a straight
-// path, so a ternary search finds its smallest value.
-bool Overlap(const OrientedBox& box, const Sphere& sphere, const Vec3& d0, const Vec3& d1) {
+// path, so a ternary search finds a moment inside; bisection then narrows down
+// the first one.
+std::optional<float> Overlap(const OrientedBox& box, const Sphere& sphere, const Vec3& d0,
+                             const Vec3& d1) {
     const float reach = sphere.radius * sphere.radius;
     auto at = [&](float t) { return DistanceSquared(box, d0 + (d1 - d0) * t); };
-    if (at(0.0f) <= reach || at(1.0f) <= reach) return true;
-    if (d0 == d1) return false;
+    auto inside = [&](float t) { return at(t) <= reach; };
+    if (inside(0.0f)) return 0.0f;
+    std::optional<float> found;
+    if (inside(1.0f)) found = 1.0f;
     float low = 0.0f;
     float high = 1.0f;
-    for (int i = 0; i < 48 && high - low > 1e-7f; ++i) {
+    for (int i = 0; !found && d0 != d1 && i < 48 && high - low > 1e-7f; ++i) {
         float m1 = low + (high - low) / 3.0f;
         float m2 = high - (high - low) / 3.0f;
-        if (at(m1) <= reach || at(m2) <= reach) return true;
-        if (at(m1) < at(m2))
+        if (inside(m1))
+            found = m1;
+        else if (inside(m2))
+            found = m2;
+        else if (at(m1) < at(m2))
             high = m2;
         else
             low = m1;
     }
-    return false;
+    if (!found) return std::nullopt;
+    float outside = 0.0f;
+    float in = *found;
+    for (int i = 0; i < 32 && in - outside > 1e-7f; ++i) {
+        float middle = (outside + in) * 0.5f;
+        (inside(middle) ? in : outside) = middle;
+    }
+    return in;
 }
 
-bool Overlap(const Sphere& sphere, const OrientedBox& box, const Vec3& d0, const Vec3& d1) {
+std::optional<float> Overlap(const Sphere& sphere, const OrientedBox& box, const Vec3& d0,
+                             const Vec3& d1) {
     return Overlap(box, sphere, -d0, -d1);
 }
 
@@ -77,8 +100,10 @@ bool KeepOverlapping(float p0, float p1, float reach, float& low, float& high) {
 
 // Separating-axis test over the 3 + 3 face normals and the 9 edge cross
 // products; along the motion, each axis keeps the moments at which the
-// projections overlap, and the boxes touch if some moment is left on all.
-bool Overlap(const OrientedBox& a, const OrientedBox& b, const Vec3& d0, const Vec3& d1) {
+// projections overlap, and the boxes touch if some moment is left on all: the
+// first of them is when they meet.
+std::optional<float> Overlap(const OrientedBox& a, const OrientedBox& b, const Vec3& d0,
+                             const Vec3& d1) {
     // The small bias keeps near-parallel edges (cross products close to zero) from
     // reporting a false separation through rounding.
     constexpr float kBias = 1e-6f;
@@ -99,14 +124,15 @@ bool Overlap(const OrientedBox& a, const OrientedBox& b, const Vec3& d0, const V
 
     for (int i = 0; i < 3; ++i) {
         float rb = eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2];
-        if (!KeepOverlapping(t0[i], t1[i], ea[i] + rb, low, high)) return false;
+        if (!KeepOverlapping(t0[i], t1[i], ea[i] + rb, low, high)) return std::nullopt;
     }
     auto alongB = [&](const Vec3& t, int j) {
         return t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
     };
     for (int j = 0; j < 3; ++j) {
         float ra = ea[0] * absR[0][j] + ea[1] * absR[1][j] + ea[2] * absR[2][j];
-        if (!KeepOverlapping(alongB(t0, j), alongB(t1, j), ra + eb[j], low, high)) return false;
+        if (!KeepOverlapping(alongB(t0, j), alongB(t1, j), ra + eb[j], low, high))
+            return std::nullopt;
     }
     for (int i = 0; i < 3; ++i) {
         int i1 = (i + 1) % 3;
@@ -117,10 +143,10 @@ bool Overlap(const OrientedBox& a, const OrientedBox& b, const Vec3& d0, const V
             float ra = ea[i1] * absR[i2][j] + ea[i2] * absR[i1][j];
             float rb = eb[j1] * absR[i][j2] + eb[j2] * absR[i][j1];
             auto edge = [&](const Vec3& t) { return t[i2] * r[i1][j] - t[i1] * r[i2][j]; };
-            if (!KeepOverlapping(edge(t0), edge(t1), ra + rb, low, high)) return false;
+            if (!KeepOverlapping(edge(t0), edge(t1), ra + rb, low, high)) return std::nullopt;
         }
     }
-    return true;
+    return low;
 }
 
 Bounds BoundsOfShape(const OrientedBox& box) {
@@ -155,13 +181,19 @@ Vec3 CenterOf(const Shape& shape) {
 
 bool Overlaps(const Shape& a, const Shape& b) {
     Vec3 d = CenterOf(b) - CenterOf(a);
-    return std::visit([&](const auto& x, const auto& y) { return Overlap(x, y, d, d); }, a, b);
+    return std::visit([&](const auto& x, const auto& y) { return Overlap(x, y, d, d); }, a, b)
+        .has_value();
 }
 
-bool SweptOverlaps(const Shape& a, const Vec3& aFrom, const Shape& b, const Vec3& bFrom) {
+std::optional<float> FirstTouch(const Shape& a, const Vec3& aFrom, const Shape& b,
+                                const Vec3& bFrom) {
     Vec3 d0 = bFrom - aFrom;
     Vec3 d1 = CenterOf(b) - CenterOf(a);
     return std::visit([&](const auto& x, const auto& y) { return Overlap(x, y, d0, d1); }, a, b);
+}
+
+bool SweptOverlaps(const Shape& a, const Vec3& aFrom, const Shape& b, const Vec3& bFrom) {
+    return FirstTouch(a, aFrom, b, bFrom).has_value();
 }
 
 bool IsFinite(const Shape& shape) {

@@ -3,6 +3,7 @@
 // axis-aligned bounds, and the exact overlap test between any two of them.
 // Touching counts as overlapping, so a contact at an exact edge is not lost.
 
+#include <optional>
 #include <variant>
 
 #include "engine/math/math.h"
@@ -40,6 +41,10 @@ bool Overlaps(const Shape& a, const Shape& b);
 // from where its centre was (`aFrom`, `bFrom`) to where it is now, keeping its
 // present orientation and size. Exact for boxes and spheres that translate.
 bool SweptOverlaps(const Shape& a, const Vec3& aFrom, const Shape& b, const Vec3& bFrom);
+// The same, with the moment they first touch as a fraction of the way (0 at
+// its start, 1 at its end); none when they never do.
+std::optional<float> FirstTouch(const Shape& a, const Vec3& aFrom, const Shape& b,
+                                const Vec3& bFrom);
 Vec3 CenterOf(const Shape& shape);
 // False when any coordinate is NaN or infinite (such a shape takes no part in contacts).
 bool IsFinite(const Shape& shape);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "engine/math/math.h"
 #include "engine/render/material.h"
@@ -33,12 +35,22 @@ struct RenderSettings {
     // Recomputes the ambient light from the sky, as mobile engines refresh
     // their environment lighting after the sky changes: the average colour of
     // its main texture times its "_Tint" (or "_Color"). A sky with neither, or
-    // no sky, leaves the ambient light as it is. Every call counts.
+    // no sky, leaves the ambient light as it is. Every call counts. A texture's
+    // average is worked out once: a sky changed at every colour gate must not
+    // cost the gate's frame a walk over its pixels.
     void RefreshAmbient();
     uint64_t ambientRefreshCount() const { return ambientRefreshCount_; }
 
   private:
+    struct Averaged {
+        std::weak_ptr<const Texture> texture;
+        std::optional<Color> color;
+    };
+    std::optional<Color> SkyColor(const Material& sky);
+    std::optional<Color> AverageOf(const std::shared_ptr<Texture>& texture);
+
     uint64_t ambientRefreshCount_ = 0;
+    std::vector<Averaged> averaged_;
 };
 
 }  // namespace engine

@@ -164,6 +164,7 @@ class GameObject final : public Object {
     bool destroying_ = false;
     bool pendingDestroy_ = false;
     bool isSceneRoot_ = false;
+    bool childSweepListed_ = false;  // a teardown sweeps this object's children
     GameObject* parent_ = nullptr;
     Transform transform_;
     std::vector<std::unique_ptr<GameObject>> children_;

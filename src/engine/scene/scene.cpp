@@ -183,8 +183,10 @@ void Scene::Update(float dt) {
     // state checks skip what changed meanwhile.
     if (RefuseDuringWalk("Update", "the engine updates the scene once a frame")) return;
     Walk walk(busy_, walk_, "Scene::Update");
-    // A copy: a hook that changes the hierarchy must not rebuild the list under this loop.
-    const std::vector<Component*> components = ActiveComponents();
+    // A copy: a hook that changes the hierarchy must not rebuild the list under
+    // this loop. Walks do not nest (a nested one is refused), so one scratch serves.
+    walking_.assign(ActiveComponents().begin(), ActiveComponents().end());
+    const std::vector<Component*>& components = walking_;
     for (Component* c : components) c->RunStart();
     // While nothing changed since the list was made, all of it is still active and enabled.
     for (Component* c : components)
@@ -194,19 +196,42 @@ void Scene::Update(float dt) {
 void Scene::LateUpdate(float dt) {
     if (RefuseDuringWalk("LateUpdate", "the engine updates the scene once a frame")) return;
     Walk walk(busy_, walk_, "Scene::LateUpdate");
-    const std::vector<Component*> components = ActiveComponents();
-    for (Component* c : components)
+    walking_.assign(ActiveComponents().begin(), ActiveComponents().end());
+    for (Component* c : walking_)
         if (c->started_) c->LateUpdate(dt);
 }
 
 void Scene::TearDown(GameObject& object) {
-    std::vector<Component*> raw;
-    object.CollectComponents(raw);
-    std::vector<Ref<Component>> components(raw.begin(), raw.end());
+    tearDownComponents_.clear();
+    object.CollectComponents(tearDownComponents_);
+    tearDownRefs_.assign(tearDownComponents_.begin(), tearDownComponents_.end());
     object.MarkDestroying();
-    for (auto& ref : components)
+    for (auto& ref : tearDownRefs_)
         if (Component* c = ref.get(); c && !c->destroying_) c->RunDestroy();
-    if (std::unique_ptr<GameObject> owned = object.DetachFromParent()) owned.reset();
+    tearDownRefs_.clear();
+    if (object.parent_) tornDown_.push_back(&object);
+}
+
+void Scene::DetachTornDown() {
+    for (GameObject* object : tornDown_) {
+        GameObject* parent = object->parent_;
+        // A parent on its way out takes its children with it.
+        if (parent->destroying_ || parent->childSweepListed_) continue;
+        parent->childSweepListed_ = true;
+        sweptParents_.push_back(parent);
+    }
+    tornDown_.clear();
+    // Nothing is deleted before every list is swept, so each parent still exists here.
+    for (GameObject* parent : sweptParents_) {
+        parent->childSweepListed_ = false;
+        for (auto& child : parent->children_)
+            if (child->destroying_) doomed_.push_back(std::move(child));
+        std::erase(parent->children_, nullptr);
+        parent->ChildrenChanged();
+    }
+    sweptParents_.clear();
+    for (auto& object : doomed_) object->parent_ = nullptr;
+    doomed_.clear();
 }
 
 void Scene::FlushDestroyed() {
@@ -215,9 +240,9 @@ void Scene::FlushDestroyed() {
         return;
     Walk walk(busy_, walk_, "Scene::FlushDestroyed");
     while (!pendingObjects_.empty() || !pendingComponents_.empty()) {
-        auto components = std::move(pendingComponents_);
-        pendingComponents_.clear();
-        for (auto& ref : components) {
+        // Swapped with scratch lists, which keeps both allocations for the next frame.
+        flushingComponents_.swap(pendingComponents_);
+        for (auto& ref : flushingComponents_) {
             Component* c = ref.get();
             if (!c || c->destroying_) continue;
             c->RunDestroy();
@@ -225,10 +250,12 @@ void Scene::FlushDestroyed() {
             std::erase_if(list, [c](const auto& owned) { return owned.get() == c; });
             HierarchyChanged();
         }
-        auto objects = std::move(pendingObjects_);
-        pendingObjects_.clear();
-        for (auto& ref : objects)
+        flushingComponents_.clear();
+        flushingObjects_.swap(pendingObjects_);
+        for (auto& ref : flushingObjects_)
             if (GameObject* o = ref.get(); o && !o->destroying_) TearDown(*o);
+        flushingObjects_.clear();
+        DetachTornDown();
     }
 }
 

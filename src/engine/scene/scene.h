@@ -142,6 +142,9 @@ class Scene {
     void HierarchyChanged() { ++hierarchyVersion_; }
     std::unique_ptr<GameObject> CopyTree(const GameObject& original, CloneMap& map);
     void TearDown(GameObject& object);
+    // Takes the objects torn down by this round out of their parents, one pass
+    // over each parent's children however many of them go, then deletes them.
+    void DetachTornDown();
     // Logs and returns false when a walk runs; `instead` says what to call.
     bool RefuseDuringWalk(std::string_view call, std::string_view instead) const;
 
@@ -153,6 +156,15 @@ class Scene {
     std::vector<Ref<Component>> pendingComponents_;
     std::vector<Ref<GameObject>> kept_;
     std::vector<Component*> active_;
+    // Scratch storage reused from frame to frame, so that a steady frame allocates nothing.
+    std::vector<Component*> walking_;  // the list an update walk runs over
+    std::vector<Ref<GameObject>> flushingObjects_;
+    std::vector<Ref<Component>> flushingComponents_;
+    std::vector<Component*> tearDownComponents_;
+    std::vector<Ref<Component>> tearDownRefs_;
+    std::vector<GameObject*> tornDown_;
+    std::vector<GameObject*> sweptParents_;
+    std::vector<std::unique_ptr<GameObject>> doomed_;
     uint64_t hierarchyVersion_ = 1;
     uint64_t activeVersion_ = 0;
 };

@@ -93,10 +93,12 @@ void EventSystem::Update(float) {
         }
         return;
     }
-    // A copy: handlers may add objects, or move the touch list, while events go out.
+    // A copy: handlers may add objects, or move the touch list, while events go
+    // out. Kept from frame to frame, so a held finger costs no allocation.
     TouchInput* input = scene().Get<TouchInput>();
     if (!input) return;
-    const std::vector<Touch> touches = input->touches();
+    touches_->assign(input->touches().begin(), input->touches().end());
+    const std::vector<Touch>& touches = *touches_;
     for (const Touch& touch : touches) {
         auto it = pointers_->find(touch.fingerId);
         Pointer data = it == pointers_->end() ? nullptr : it->second;

@@ -69,6 +69,7 @@ class EventSystem : public ComponentOf<EventSystem> {
     void CancelAll();
 
     Transient<std::map<int, Pointer>> pointers_;
+    Transient<std::vector<Touch>> touches_;  // scratch of Update
     Transient<Ref<GameObject>> selected_;
     Transient<bool> selecting_;
     bool warnedSecond_ = false;

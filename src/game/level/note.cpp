@@ -49,8 +49,21 @@ void Note::RemapReferences(const engine::CloneMap& map) {
 void Note::SetColor(int newColor) {
     color = newColor;
     if (newColor < 0 || static_cast<size_t>(newColor) >= textures.size()) return;
-    if (auto* renderer = gameObject()->GetComponentInChildren<engine::Renderer>(true))
-        renderer->material()->SetMainTexture(textures[newColor]);
+    auto* renderer = gameObject()->GetComponentInChildren<engine::Renderer>(true);
+    if (!renderer) return;
+    if (std::shared_ptr<engine::Material> base = renderer->currentMaterial())
+        renderer->SetMaterial(SkinMaterial(*base, newColor));
+}
+
+std::shared_ptr<engine::Material> Note::SkinMaterial(const engine::Material& base, int skin) {
+    Skins& skins = *skins_;
+    if (skins.size() < textures.size()) skins.resize(textures.size());
+    std::shared_ptr<engine::Material>& material = skins[static_cast<size_t>(skin)];
+    if (!material) {
+        material = std::make_shared<engine::Material>(base);
+        material->SetMainTexture(textures[static_cast<size_t>(skin)]);
+    }
+    return material;
 }
 
 void Note::SetOffset(float newOffset, float newMin, float newMax) {

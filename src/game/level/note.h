@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/material.h"
 #include "engine/render/texture.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
@@ -50,6 +51,13 @@ class Note : public engine::ComponentOf<Note> {
     // The colour's effect template; a colour outside the table falls back to the first.
     engine::GameObject* EffectTemplate() const;
     void PlayEffect(engine::Collider& other, engine::Vec3 offsetFromCar, float scale, bool atCar);
+    // The material of one colour, made from `base` on first use.
+    std::shared_ptr<engine::Material> SkinMaterial(const engine::Material& base, int skin);
+
+    // One material per colour, shared by every copy of a template (a copy shares
+    // the table), so placing a long chart makes four materials, not one a note.
+    using Skins = std::vector<std::shared_ptr<engine::Material>>;
+    std::shared_ptr<Skins> skins_ = std::make_shared<Skins>();
 };
 
 }  // namespace tempolane

@@ -137,6 +137,31 @@ void NoteManager::Init(const NoteConfig& noteConfig) {
     });
     placed_.reserve(noteConfig.NoteCount());
     for (const auto* group : groups) PlaceRow(*group);
+    StartWindow();
+}
+
+// Placement shows only what the window shows with the car at the start of the
+// road (z 0), so a long chart's first frame walks no more than a short one's.
+bool NoteManager::ShownAtStart(float z) {
+    return -kShowBehind <= z && z <= kShowAhead;
+}
+
+// The window as RefreshNotesActive would leave it with the car at z 0: rows lie
+// in z order, so it begins at the first row shown and ends at the first past it.
+void NoteManager::StartWindow() {
+    windowBegin_ = placed_.size();
+    windowEnd_ = placed_.size();
+    for (size_t i = 0; i < placed_.size(); ++i) {
+        if (placed_[i].z < -kShowBehind) continue;
+        windowBegin_ = std::min(windowBegin_, i);
+        if (placed_[i].z > kShowAhead) {
+            windowEnd_ = i;
+            break;
+        }
+    }
+    windowBegin_ = std::min(windowBegin_, windowEnd_);
+    windowKnown_ = !plainSweeps;
+    windowZ_ = 0.0f;
 }
 
 void NoteManager::PlaceRow(const std::vector<NoteData>& group) {
@@ -150,6 +175,8 @@ void NoteManager::PlaceRow(const std::vector<NoteData>& group) {
     const float speed = static_cast<float>(Global::Instance().speed);
     row->transform().SetLocalPosition({0.0f, 0.0f, (time0 / 1000.0f + 1.0f) * speed});
     rowZ_ = row->transform().position().z;  // every object of the row sits at the row's z
+    // Made hidden, what is placed under it wakes nothing (no collider joins).
+    if (!ShownAtStart(rowZ_)) row->SetActive(false);
 
     const float c = GetCurveFunction(time0, functionId_);
     float x = -kHalfStep - kHalfStep * n;
@@ -217,7 +244,7 @@ engine::GameObject* NoteManager::Place(std::string_view prefab, engine::GameObje
     engine::GameObject* placed = scene().Instantiate(*original, &row);
     placed->SetName(TimeText(entry.time));
     placed->transform().SetLocalPosition({x, 0.0f, 0.0f});
-    placed->SetActive(true);
+    placed->SetActive(ShownAtStart(rowZ_));
     placed_.push_back({placed, false, rowZ_});
     ++listed_;
     return placed;
@@ -357,7 +384,7 @@ void NoteManager::RemoveBehindPlain(float z) {
 
 template <class F>
 void NoteManager::ForEachActive(F&& f) {
-    // Until the first running frame every placed object is shown.
+    // Plain sweeps keep no window: every placed object is looked at.
     size_t begin = windowKnown_ ? windowBegin_ : 0;
     size_t end = windowKnown_ ? windowEnd_ : placed_.size();
     for (size_t i = begin; i < end; ++i) {
@@ -368,8 +395,11 @@ void NoteManager::ForEachActive(F&& f) {
 }
 
 void NoteManager::WriteBend(std::string_view name, float value) {
+    // Notes share their materials (one per colour and template), and every note
+    // bends alike: a write to the shared material bends them all, copying none.
     auto write = [name, value](engine::MeshRenderer& renderer) {
-        renderer.material()->SetFloat(name, value);
+        if (std::shared_ptr<engine::Material> material = renderer.currentMaterial())
+            material->SetFloat(name, value);
     };
     ForEachActive(
         [&write](engine::GameObject& object) { level::ForEachMeshRenderer(object, write); });

@@ -84,6 +84,8 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     void SlideWindow(float z);
     void RemoveBehind(float z);
     void RemoveBehindPlain(float z);
+    static bool ShownAtStart(float z);
+    void StartWindow();
     template <class F>
     void ForEachActive(F&& f);
     void WriteBend(std::string_view name, float value);

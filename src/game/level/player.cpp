@@ -121,6 +121,8 @@ void Player::AnimationFinished() {
 void Player::Reset() {
     isStartAnimation = false;
     transform().SetPosition(engine::Vec3(0.0f));
+    // Back to the start is a jump: the car and its miss trigger must not sweep the road.
+    transform().MarkTeleported();
     if (engine::GameObject* mount = carParent.get()) {
         mount->transform().SetPosition(engine::Vec3(0.0f));
         mount->transform().SetEulerAngles({0.0f, 180.0f, 0.0f});

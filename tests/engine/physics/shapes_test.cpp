@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,49 +76,66 @@ TEST(Shapes, BoundsEncloseATurnedBoxTightly) {
 }
 
 TEST(Shapes, SweptTestsFollowTheWayNotItsBoundingBox) {
-    // `a` stays at the origin; `b` slides from `from` to where it is now.
+    // `a` stays at the origin; `b` slides from `from` to where it is now. `moment`
+    // is when they first touch, as a fraction of the way; none when they never do.
     const engine::Quat yaw45 = AngleAxis(45.0f, engine::kUp);
+    const std::optional<float> never;
     struct Case {
         std::string label;
         Shape a;
         Shape b;
         Vec3 from;
-        bool touched;
+        std::optional<float> moment;
     };
     const std::vector<Case> cases = {
-        {"cube passing through a cube", Cube({0, 0, 0}), Cube({0, 0, 5}), {0, 0, -5}, true},
-        {"cube passing beside it", Cube({0, 0, 0}), Cube({1.1f, 0, 5}), {1.1f, 0, -5}, false},
+        // Faces meet at z = -1 of the way from -5 to 5.
+        {"cube passing through a cube", Cube({0, 0, 0}), Cube({0, 0, 5}), {0, 0, -5}, 0.4f},
+        {"cube passing beside it", Cube({0, 0, 0}), Cube({1.1f, 0, 5}), {1.1f, 0, -5}, never},
         // The boxes around start and end meet, the way between does not.
         {"cube crossing diagonally past a corner",
          Cube({0, 0, 0}),
          Cube({3, 0, 0.8f}),
          {-0.8f, 0, -3},
-         false},
-        {"... and clipping it", Cube({0, 0, 0}), Cube({3, 0, 1.2f}), {-1.2f, 0, -3}, true},
-        {"cube through a turned cube", Cube({0, 0, 0}, yaw45), Cube({0, 0, 4}), {0, 0, -4}, true},
-        {"sphere through a cube", Cube({0, 0, 0}), Sphere{{0, 0, 6}, 0.1f}, {0, 0, -6}, true},
+         never},
+        // z reaches -1 (at 2 / 4.2) before x passes 1.
+        {"... and clipping it", Cube({0, 0, 0}), Cube({3, 0, 1.2f}), {-1.2f, 0, -3}, 2.0f / 4.2f},
+        // The turned cube reaches sqrt(0.5) towards the moving one.
+        {"cube through a turned cube",
+         Cube({0, 0, 0}, yaw45),
+         Cube({0, 0, 4}),
+         {0, 0, -4},
+         (4.0f - 0.5f - std::sqrt(0.5f)) / 8.0f},
+        {"sphere through a cube", Cube({0, 0, 0}), Sphere{{0, 0, 6}, 0.1f}, {0, 0, -6}, 0.45f},
         {"sphere past the corner of a cube",
          Cube({0, 0, 0}),
          Sphere{{3, 0, 1.3f}, 0.3f},
          {-1.3f, 0, -3},
-         false},
+         never},
         {"sphere through a sphere",
          Sphere{{0, 0, 0}, 0.5f},
          Sphere{{0.9f, 0, 9}, 0.5f},
          {0.9f, 0, -9},
-         true},
+         (9.0f - std::sqrt(1.0f - 0.81f)) / 18.0f},
         {"sphere past a sphere",
          Sphere{{0, 0, 0}, 0.5f},
          Sphere{{1.1f, 0, 9}, 0.5f},
          {1.1f, 0, -9},
-         false},
-        {"not moving is the plain test", Cube({0, 0, 0}), Cube({1.1f, 0, 0}), {1.1f, 0, 0}, false},
+         never},
+        {"touching from the start", Cube({0, 0, 0}), Sphere{{0, 0, 5}, 0.5f}, {0, 0, 0.8f}, 0.0f},
+        {"not moving is the plain test", Cube({0, 0, 0}), Cube({1.1f, 0, 0}), {1.1f, 0, 0}, never},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(engine::SweptOverlaps(c.a, engine::CenterOf(c.a), c.b, c.from), c.touched);
-        EXPECT_EQ(engine::SweptOverlaps(c.b, c.from, c.a, engine::CenterOf(c.a)), c.touched);
-        if (!c.touched) {
+        const Vec3 still = engine::CenterOf(c.a);
+        EXPECT_EQ(engine::SweptOverlaps(c.a, still, c.b, c.from), c.moment.has_value());
+        for (std::optional<float> got : {engine::FirstTouch(c.a, still, c.b, c.from),
+                                         engine::FirstTouch(c.b, c.from, c.a, still)}) {
+            ASSERT_EQ(got.has_value(), c.moment.has_value());
+            if (got) {
+                EXPECT_NEAR(*got, *c.moment, 1e-4f);
+            }
+        }
+        if (!c.moment) {
             EXPECT_FALSE(engine::Overlaps(c.a, c.b)) << "the end is clear too";
         }
     }

@@ -56,7 +56,7 @@ TEST(Triggers, CollidersOfOneObjectNeverTouchEachOther) {
     EXPECT_EQ(s.Step(), (ContactLog{"Player<Note", "Note<Player", "Player<Note", "Note<Player"}));
 }
 
-TEST(Triggers, DispatchFollowsTheOrderTheCollidersWereEnabled) {
+TEST(Triggers, ContactsOfTheSameMomentFollowTheOrderTheCollidersWereEnabled) {
     TriggerScene s;
     s.Box("Player", {0, 0, 0}, {1, 1, 12});
     // Placed against their creation order along z, so a sorted sweep alone would invert them.
@@ -65,6 +65,42 @@ TEST(Triggers, DispatchFollowsTheOrderTheCollidersWereEnabled) {
     s.Box("C", {0, 0, -4});
     EXPECT_EQ(s.Step(),
               (ContactLog{"Player<A", "A<Player", "Player<B", "B<Player", "Player<C", "C<Player"}));
+}
+
+TEST(Triggers, ContactsOfOneStepComeInTheOrderTheyHappenAlongTheWay) {
+    // The car and a miss trigger 4 units behind it (enabled first) pass a note in
+    // one long step; the note removes itself when the car takes it, as a note of
+    // the level does. Whoever reaches it first along the way must be heard first.
+    struct Case {
+        std::string label;
+        float noteZ;
+        float move;
+        ContactLog expected;
+    };
+    const std::vector<Case> cases = {
+        {"driving forward: the car first, and the note is not also missed",
+         5.0f,
+         12.0f,
+         {"Player<Note", "Note<Player"}},
+        {"driving back: the trigger first, then the car", -9.0f, -12.0f,
+         {"Miss<Note", "Note<Miss", "Player<Note", "Note<Player"}},
+        {"moves longer than any frame are swept alike", 40.0f, 60.0f,
+         {"Player<Note", "Note<Player"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TriggerScene s;
+        GameObject* root = s.engine.scene().CreateObject("PlayerRoot");
+        s.Box("Miss", {0, 0, -4}, {20, 1, 1}, 0, root);
+        s.Box("Player", {0, 0, 0}, {2, 1, 2}, 0, root);
+        GameObject* note = s.Box("Note", {0, 0, c.noteZ}, {1.5f, 1, 0.2f});
+        note->GetComponent<TriggerProbe>()->onEnter = [note](Collider& other) {
+            if (other.gameObject()->tag() == "Player") engine::Destroy(note);
+        };
+        EXPECT_EQ(s.Step(), ContactLog{});
+        MoveTo(root, {0, 0, c.move});
+        EXPECT_EQ(s.Step(), c.expected);
+    }
 }
 
 TEST(Triggers, LayerMatrixIsSymmetricAndRefusesLayersOutOfRange) {
@@ -467,6 +503,46 @@ TEST(Triggers, CarDrivingARoadMeetsEachPieceOfItsLaneOnceAPass) {
     }
 }
 
+TEST(Triggers, StillCollidersThatLeaveAreForgottenAndTheirSlotsServeNewcomers) {
+    // 120 still pieces; a third leave in a scattered way and a run of them in
+    // a row (most of their band), newcomers take their slots at the same places.
+    TriggerScene s;
+    s.engine.physics().SetLayerCollision(kRoadLayer, kRoadLayer, false);
+    auto name = [](const char* prefix, int i) {
+        std::string text(prefix);
+        text += std::to_string(i);
+        return text;
+    };
+    std::vector<GameObject*> pieces;
+    for (int i = 0; i < 120; ++i)
+        pieces.push_back(s.Box(name("P", i), {0, 0, i * 3.0f}, Vec3(1.0f), kRoadLayer));
+    GameObject* car = s.Box("Player", {0, 0, -10});
+    s.Step();
+    std::set<std::string> expected;
+    for (int i = 0; i < 120; ++i) {
+        bool leaves = i % 3 == 0 || (i >= 40 && i < 90);
+        if (leaves)
+            pieces[static_cast<size_t>(i)]->SetActive(false);
+        else
+            expected.insert(name("Player<P", i));
+    }
+    s.Step();
+    for (int i = 40; i < 60; ++i) {
+        s.Box(name("N", i), {0, 0, i * 3.0f}, Vec3(1.0f), kRoadLayer);
+        expected.insert(name("Player<N", i));
+    }
+    s.Step();
+    s.Take();
+    ContactLog met;
+    for (float z = -10.0f; z < 370.0f; z += 2.0f) {
+        MoveTo(car, {0, 0, z});
+        for (const std::string& c : s.Step())
+            if (c.starts_with("Player<")) met.push_back(c);
+    }
+    EXPECT_EQ(std::multiset<std::string>(met.begin(), met.end()),
+              std::multiset<std::string>(expected.begin(), expected.end()));
+}
+
 TEST(Triggers, RegistryCreatesCollidersByName) {
     engine::ComponentRegistry registry;
     engine::RegisterPhysicsComponents(registry);
@@ -480,11 +556,11 @@ namespace {
 // A car (half-width 1, half-length 1) drives 70 units/s along a road of thin
 // notes (0.2 long, half-width 0.75) while steering sideways at 4 units/s; one
 // note slides across the road at 2 units/s into its way. Returns what the car met, frame by
-// frame, at `fps`; a sweep limit of 0 turns sweeping off.
-ContactLog DriveThinNotes(int fps, float sweepLimit = engine::PhysicsWorld::kDefaultSweepLimit) {
+// frame, at `fps`, with or without sweeping.
+ContactLog DriveThinNotes(int fps, bool sweep = true) {
     TriggerScene s;
     s.engine.physics().SetLayerCollision(kRoadLayer, kRoadLayer, false);
-    s.engine.physics().SetSweepLimit(sweepLimit);
+    s.engine.physics().SetSweeping(sweep);
     const Vec3 note(1.5f, 1.0f, 0.2f);
     for (int row = 0; row < 40; ++row)
         for (int lane = -2; lane <= 2; ++lane)
@@ -511,23 +587,23 @@ ContactLog DriveThinNotes(int fps, float sweepLimit = engine::PhysicsWorld::kDef
 
 TEST(Triggers, ThinNotesAreMetOnceAtEveryFrameRate) {
     // Nearly continuous: at 1000 fps the car moves 0.07 a frame.
-    const ContactLog reference = DriveThinNotes(1000, 0.0f);
+    const ContactLog reference = DriveThinNotes(1000, false);
     ASSERT_GT(reference.size(), 20u);
     EXPECT_NE(std::find(reference.begin(), reference.end(), "Player<Slider"), reference.end());
     const std::multiset<std::string> unique(reference.begin(), reference.end());
     EXPECT_EQ(std::set<std::string>(unique.begin(), unique.end()).size(), reference.size())
         << "each note once";
-    for (int fps : {30, 60, 120, 240}) {
+    for (int fps : {2, 10, 30, 60, 120, 240}) {
         SCOPED_TRACE(fps);
-        // Within one frame contacts come in enabling order, so only the set is compared.
+        // Several notes of one frame may be met at the same moment, so only the set is compared.
         ContactLog got = DriveThinNotes(fps);
         EXPECT_EQ(std::multiset<std::string>(got.begin(), got.end()), unique);
     }
     // Without the sweep the car jumps over notes between frames.
-    EXPECT_LT(DriveThinNotes(30, 0.0f).size(), reference.size());
+    EXPECT_LT(DriveThinNotes(30, false).size(), reference.size());
 }
 
-TEST(Triggers, JumpsAreNotSweptButShortMovesAre) {
+TEST(Triggers, JumpsAreNotSweptButMovesAre) {
     // The car (under a player object, as in the level) goes from z 0 to z 12,
     // past a note at z 6, in one step.
     struct Case {
@@ -553,14 +629,15 @@ TEST(Triggers, JumpsAreNotSweptButShortMovesAre) {
              MoveTo(p, {0, 0, 12});
          },
          false},
-        {"longer than the sweep limit",
+        // Far longer than any frame's way: still motion, not a jump.
+        {"moved a long way",
          [](TriggerScene& s, GameObject* p) {
-             MoveTo(p, {0, 0, -30});
+             MoveTo(p, {0, 0, -300});
              p->transform().MarkTeleported();
              s.engine.physics().Step();
              MoveTo(p, {0, 0, 12});
          },
-         false},
+         true},
         {"moved under another parent without keeping its place",
          [](TriggerScene& s, GameObject* p) {
              GameObject* ahead = s.engine.scene().CreateObject("Ahead");

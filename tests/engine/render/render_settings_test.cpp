@@ -77,6 +77,11 @@ TEST(RenderAmbient, BrokenSkyTextureIsReportedAndIgnored) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Assets/sky.png"));
     EXPECT_EQ(settings.ambientLight, (Color{0.2f, 0.2f, 0.2f, 1}));
     EXPECT_EQ(settings.ambientRefreshCount(), 1u);
+    // The texture is judged once: the next gates neither walk it nor warn again.
+    settings.RefreshAmbient();
+    settings.RefreshAmbient();
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+    EXPECT_EQ(settings.ambientRefreshCount(), 3u);
 }
 
 // A scene template brings its own fog; the colour stays with whoever sets it.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
@@ -191,5 +193,33 @@ TEST(Lifecycle, ClearingTheSceneDestroysEverything) {
         engine.Step();
     }
     EXPECT_EQ(log->back(), "OnDestroy");
+    EXPECT_EQ(engine::Object::LiveCount(), before);
+}
+
+TEST(Lifecycle, ManyChildrenDestroyedInOneFrameGoTogetherAndTheRestKeepTheirOrder) {
+    // Every other row of a parent, and a row whose child was handed over on its
+    // own as well: each is destroyed once, handles read null, survivors keep order.
+    auto log = std::make_shared<HookLog>();
+    size_t before = engine::Object::LiveCount();
+    {
+        Engine engine(FixedStep());
+        GameObject* parent = engine.scene().CreateObject("Rows");
+        std::vector<Ref<GameObject>> rows;
+        for (int i = 0; i < 10; ++i) {
+            GameObject* row = engine.scene().CreateObject("Row" + std::to_string(i), parent);
+            engine.scene().CreateObject("Note", row)->AddComponent<Recorder>(log);
+            rows.emplace_back(row);
+        }
+        engine.Step();
+        log->clear();
+        engine::Destroy(rows[2]->child(0));
+        for (int i = 0; i < 10; i += 2) engine::Destroy(rows[static_cast<size_t>(i)].get());
+        engine.Step();
+        EXPECT_EQ(std::count(log->begin(), log->end(), "OnDestroy"), 5);
+        ASSERT_EQ(parent->childCount(), 5u);
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(parent->child(i)->name(), "Row" + std::to_string(2 * i + 1));
+        for (size_t i = 0; i < 10; ++i) EXPECT_EQ(rows[i].get() == nullptr, i % 2 == 0) << i;
+    }
     EXPECT_EQ(engine::Object::LiveCount(), before);
 }

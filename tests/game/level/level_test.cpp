@@ -269,6 +269,32 @@ TEST_P(ContactTest, AKeyTheCarLeavesReachesTheMissTrigger) {
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, ContactTest, ::testing::Values(30, 60, 120, 240));
 
+// The clock catches up 0.4 s in one frame after a stall in the middle of 30 rows
+// of three keys (7 units apart): the car covers 28 units at once. Each key is
+// still met once, taken by the car or missed at the trigger, stall or not.
+class StallTest : public LevelTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StallTest, EveryKeyOfARowIsTakenOrMissedOnce) {
+    std::vector<RowSpec> rows;
+    for (int i = 0; i < 30; ++i)
+        rows.push_back({2000.0f + 100.0f * static_cast<float>(i), {"Key", "Key", "Key"}});
+    SetUpLevel(Chart(rows));
+    StartRunning();
+    const float speed = static_cast<float>(global().speed);
+    auto carZ = [this] { return player().transform().position().z; };
+    while (carZ() < 3.0f * speed + 1.0f * speed) Frames(1);  // the row at 3 s, mid-way
+    const int metBefore = Count(cmd::kHit) + Count(cmd::kMiss);
+    ASSERT_GT(metBefore, 0);
+    ASSERT_LT(metBefore, 90);
+    if (GetParam()) engine().time().AddCatchUp(0.4f);
+    const float lastRow = (4.9f + 1.0f) * speed;
+    while (carZ() < lastRow + 20.0f) Frames(1);
+    EXPECT_GT(Count(cmd::kHit), 0);
+    EXPECT_EQ(Count(cmd::kHit) + Count(cmd::kMiss), 90);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithout, StallTest, ::testing::Bool());
+
 // The shipped templates carry the widths the chart checker assumes.
 TEST_F(ControllerTest, ShippedCollidersHaveTheSharedWidths) {
     namespace reach = game::reach;

@@ -91,12 +91,13 @@ TEST_F(PlacementTest, MovingNotesTurnWithinTheirRange) {
     EXPECT_FLOAT_EQ(single->max, 4.0f);
     EXPECT_NEAR(single->offset, Curve(2000.0f), 1e-5f);
 
-    SetUpLevel(Chart({{2000.0f, {"Move", "Key"}}}));
+    // Within the window at the start (z 140), so that it slides before the level runs.
+    SetUpLevel(Chart({{1000.0f, {"Move", "Key"}}}));
     auto* move = Placed()[0]->GetComponent<Note>();
     // n = 2, W = 3: the cursor goes from -2.25 to -0.75 for the moving note.
     EXPECT_FLOAT_EQ(move->min, -0.75f - 4.0f);
     EXPECT_FLOAT_EQ(move->max, -0.75f - 3.0f + 4.0f);
-    EXPECT_NEAR(move->offset, Curve(2000.0f) - 0.75f, 1e-5f);
+    EXPECT_NEAR(move->offset, Curve(1000.0f) - 0.75f, 1e-5f);
 
     // It slides to +x first at 2 units a second, turns past max and again below min.
     engine::Transform& t = move->transform();
@@ -188,6 +189,31 @@ TEST_F(PlacementTest, TheWindowShowsTwoHundredAheadAndTenBehindAndDropsFiftyBehi
         EXPECT_EQ(note->activeSelf(), c.active) << c.carZ;
         EXPECT_EQ(notes().noteCount() == 1, c.listed) << c.carZ;
     }
+}
+
+// A long chart costs its first frame only what the window shows: rows beyond
+// it are placed hidden, and notes of one colour share one material.
+TEST_F(PlacementTest, RowsBeyondTheWindowArePlacedHiddenAndColoursShareAMaterial) {
+    // Rows at z 140 and 175 (within 200 of the car's start), then 420.
+    SetUpLevel(Chart({{1000.0f, {"Key", "Key"}},
+                      {1500.0f, {"Change3"}},
+                      {5000.0f, {"Key"}}}));
+    auto placed = Placed();
+    ASSERT_EQ(placed.size(), 4u);
+    EXPECT_TRUE(placed[0]->activeInHierarchy());
+    EXPECT_TRUE(placed[2]->activeInHierarchy());
+    EXPECT_FALSE(placed[3]->activeInHierarchy());
+    EXPECT_FALSE(placed[3]->parent()->activeSelf()) << "its row is hidden with it";
+    auto material = [](engine::GameObject* object) {
+        return object->GetComponent<engine::MeshRenderer>()->currentMaterial();
+    };
+    EXPECT_EQ(material(placed[0]), material(placed[1]));
+    EXPECT_NE(material(placed[0]), material(placed[3])) << "another colour";
+    EXPECT_EQ(material(placed[3])->mainTexture(), placed[3]->GetComponent<Note>()->textures[2]);
+    // The window takes over from there as the car drives.
+    notes().RefreshNotesActive({0.0f, 0.0f, 300.0f});
+    EXPECT_FALSE(placed[0]->activeSelf());
+    EXPECT_TRUE(placed[3]->activeInHierarchy());
 }
 
 // The window sweeps against walking every object, frame by frame, with some
