@@ -3,6 +3,7 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -84,6 +85,8 @@ Handle OpenHandle(MemoryStream& stream, const std::string& name) {
         Fail(name, std::string("cannot open the stream: ") + mpg123_strerror(mh));
         return nullptr;
     }
+    // Known size: without an Info tag the length is estimated from it.
+    mpg123_set_filesize(mh, static_cast<off_t>(stream.size));
     return handle;
 }
 
@@ -121,7 +124,25 @@ struct Probe {
     long rate = 0;
     int channels = 0;
     off_t expected = -1;  // frames the Info tag states; -1 without one
+    // Frames the data should hold: the Info tag's length, else an estimate from its size.
+    off_t estimated = -1;
 };
+
+// Far short of what the data should hold: damage that ends the song there.
+constexpr double kShortestReadShare = 0.9;
+
+// A song that cannot be read to its end is said at load: it still plays, up to the damage.
+void ReportEarlyEnd(const std::string& name, off_t readable, off_t estimated, long rate,
+                    std::string_view why) {
+    if (estimated <= 0 || rate <= 0) return;
+    if (static_cast<double>(readable) >= kShortestReadShare * static_cast<double>(estimated))
+        return;
+    char seconds[96];
+    std::snprintf(seconds, sizeof seconds, "%.1f s of about %.1f s",
+                  static_cast<double>(readable) / rate, static_cast<double>(estimated) / rate);
+    Fail(name, std::string("damaged: only ") + seconds + " can be read (" + std::string(why) +
+                   "); it ends there");
+}
 
 // Opens the stream and reads its format; null handle (with the error logged) when it holds no MP3.
 Probe OpenProbe(MemoryStream& stream, const std::string& name) {
@@ -147,6 +168,7 @@ Probe OpenProbe(MemoryStream& stream, const std::string& name) {
     long encoderDelay = -1;
     mpg123_getstate(mh, MPG123_ENC_DELAY, &encoderDelay, nullptr);
     probe.expected = encoderDelay >= 0 ? mpg123_length(mh) : off_t{-1};
+    probe.estimated = mpg123_length(mh);
     probe.handle = std::move(handle);
     return probe;
 }
@@ -173,6 +195,8 @@ std::shared_ptr<AudioClip> DecodeWhole(Probe& probe, std::string name) {
                              std::to_string(probe.expected) + " frames");
         return nullptr;
     }
+    ReportEarlyEnd(clip->name, static_cast<off_t>(clip->frames()), probe.estimated, probe.rate,
+                   "decoding stops");
     return clip;
 }
 
@@ -196,6 +220,23 @@ off_t ScanLength(mpg123_handle* mh, off_t expected, const std::string& name) {
     return length;
 }
 
+// Decodes the whole stream once, keeping nothing: the scan reads only frame
+// headers and resyncs past damage that makes the decoder stop.
+off_t DecodableFrames(Probe& probe) {
+    mpg123_handle* mh = probe.handle.get();
+    if (mpg123_seek(mh, 0, SEEK_SET) < 0) return 0;
+    std::vector<unsigned char> scratch(std::max<size_t>(mpg123_outblock(mh), 1 << 16));
+    const size_t frameBytes = static_cast<size_t>(probe.channels) * sizeof(int16_t);
+    off_t frames = 0;
+    for (;;) {
+        size_t bytes = 0;
+        int result = mpg123_read(mh, scratch.data(), scratch.size(), &bytes);
+        frames += static_cast<off_t>(bytes / frameBytes);
+        if (result != MPG123_OK) break;
+    }
+    return frames;
+}
+
 std::shared_ptr<AudioClip> Load(std::shared_ptr<const std::vector<uint8_t>> data, std::string name,
                                 bool mayStream) {
     MemoryStream stream{data->data(), data->size()};
@@ -207,6 +248,8 @@ std::shared_ptr<AudioClip> Load(std::shared_ptr<const std::vector<uint8_t>> data
     if (!mayStream || !longEnough) return DecodeWhole(probe, std::move(name));
     off_t length = ScanLength(probe.handle.get(), probe.expected, name);
     if (length < 0) return nullptr;
+    ReportEarlyEnd(name, std::min(DecodableFrames(probe), length),
+                   std::max(length, probe.estimated), probe.rate, "decoding stops");
     if (static_cast<double>(length) < kStreamFromSeconds * static_cast<double>(probe.rate)) {
         mpg123_seek(probe.handle.get(), 0, SEEK_SET);
         return DecodeWhole(probe, std::move(name));

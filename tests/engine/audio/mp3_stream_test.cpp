@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -89,5 +90,62 @@ TEST(Mp3Stream, ShortClipsAreDecodedAndBrokenSongsAreRefused) {
         std::vector<uint8_t> cut(song.begin(), song.begin() + static_cast<long>(keep));
         EXPECT_EQ(LoadMp3Memory(cut, "cut"), nullptr);
         EXPECT_TRUE(log.Contains(LogLevel::Error, "cut"));
+    }
+}
+
+namespace {
+
+// Where each MPEG-1 layer III frame of constant-rate data starts.
+std::vector<size_t> FrameStarts(const std::vector<uint8_t>& mp3) {
+    static const int kKbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static const int kRates[] = {44100, 48000, 32000};
+    std::vector<size_t> starts;
+    for (size_t at = 0; at + 4 < mp3.size() && mp3[at] == 0xFF && (mp3[at + 1] & 0xE0) == 0xE0;) {
+        starts.push_back(at);
+        const int kbps = kKbps[(mp3[at + 2] >> 4) % 15],
+                  rate = kRates[((mp3[at + 2] >> 2) & 3) % 3];
+        at += static_cast<size_t>(144 * kbps * 1000 / rate + ((mp3[at + 2] >> 1) & 1));
+    }
+    return starts;
+}
+
+// The Info tag's marker blanked: the length is then only estimated from the size.
+void DropInfoTag(std::vector<uint8_t>& mp3) {
+    for (const char* marker : {"Info", "Xing"}) {
+        auto at = std::search(mp3.begin(), mp3.begin() + 400, marker, marker + 4);
+        if (at != mp3.begin() + 400) std::fill(at, at + 4, 0);
+    }
+}
+
+}  // namespace
+
+// One frame header a quarter in that claims another sample rate ends the song
+// there. Without an Info tag nothing states its length, and it would be over
+// (its level won) after a quarter: its load says so.
+TEST(Mp3Stream, ASongThatCannotBeReadToItsEndIsReportedWhenLoaded) {
+    const auto song = EncodeMp3(Music(44100 * 12, 2, 44100), 44100, 2, 128);
+    for (bool tagged : {true, false}) {
+        SCOPED_TRACE(tagged ? "with an Info tag" : "without one");
+        std::vector<uint8_t> whole = song;
+        if (!tagged) DropInfoTag(whole);
+        {
+            LogCapture log;
+            ASSERT_TRUE(LoadMp3Memory(whole, "whole"));
+            EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "an undamaged song says nothing";
+        }
+        std::vector<uint8_t> damaged = whole;
+        const std::vector<size_t> frames = FrameStarts(damaged);
+        ASSERT_GT(frames.size(), 100u);
+        uint8_t& rateBits = damaged[frames[frames.size() / 4] + 2];
+        rateBits = static_cast<uint8_t>((rateBits & ~0x0C) | 0x04);  // 48000 Hz
+        LogCapture log;
+        std::shared_ptr<AudioClip> clip = LoadMp3Memory(damaged, "song");
+        if (tagged) {
+            EXPECT_FALSE(clip) << "shorter than its tag says: refused";
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "song: truncated"));
+        } else {
+            EXPECT_TRUE(clip) << "it still plays, up to the damage";
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "song: damaged: only 3."));
+        }
     }
 }
