@@ -61,6 +61,19 @@ TEST(RunOutputs, TheAnalyticsLogRecordsTheLevelInEveryMode) {
     }
 }
 
+// The latency setting is saved by every run that keeps the player's data; a
+// headless autoplay run leaves them as they are, so it refuses the option.
+TEST(RunOutputs, TheLatencySettingIsSavedOrRefusedNeverDroppedSilently) {
+    testsupport::TempDir dir;
+    EXPECT_EQ(RunGame(dir, "--headless --autoplay --song 1 --latency-ms 40"), 2);
+    EXPECT_NE(Read(dir.path() / "run.log").find("--latency-ms"), std::string::npos);
+    ASSERT_EQ(RunGame(dir, "--headless --frames 1 --latency-ms 40"), 0)
+        << Read(dir.path() / "run.log");
+    EXPECT_NE(Read(dir.path() / "data" / "prefs.json").find(R"(\"latencyMs\":40)"),
+              std::string::npos)
+        << Read(dir.path() / "data" / "prefs.json");
+}
+
 TEST(RunOutputs, AutoplayWritesTheAnalyticsLog) {
     testsupport::TempDir dir;
     tempolane::Options options;
