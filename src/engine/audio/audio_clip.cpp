@@ -220,23 +220,6 @@ off_t ScanLength(mpg123_handle* mh, off_t expected, const std::string& name) {
     return length;
 }
 
-// Decodes the whole stream once, keeping nothing: the scan reads only frame
-// headers and resyncs past damage that makes the decoder stop.
-off_t DecodableFrames(Probe& probe) {
-    mpg123_handle* mh = probe.handle.get();
-    if (mpg123_seek(mh, 0, SEEK_SET) < 0) return 0;
-    std::vector<unsigned char> scratch(std::max<size_t>(mpg123_outblock(mh), 1 << 16));
-    const size_t frameBytes = static_cast<size_t>(probe.channels) * sizeof(int16_t);
-    off_t frames = 0;
-    for (;;) {
-        size_t bytes = 0;
-        int result = mpg123_read(mh, scratch.data(), scratch.size(), &bytes);
-        frames += static_cast<off_t>(bytes / frameBytes);
-        if (result != MPG123_OK) break;
-    }
-    return frames;
-}
-
 std::shared_ptr<AudioClip> Load(std::shared_ptr<const std::vector<uint8_t>> data, std::string name,
                                 bool mayStream) {
     MemoryStream stream{data->data(), data->size()};
@@ -248,12 +231,13 @@ std::shared_ptr<AudioClip> Load(std::shared_ptr<const std::vector<uint8_t>> data
     if (!mayStream || !longEnough) return DecodeWhole(probe, std::move(name));
     off_t length = ScanLength(probe.handle.get(), probe.expected, name);
     if (length < 0) return nullptr;
-    ReportEarlyEnd(name, std::min(DecodableFrames(probe), length),
-                   std::max(length, probe.estimated), probe.rate, "decoding stops");
     if (static_cast<double>(length) < kStreamFromSeconds * static_cast<double>(probe.rate)) {
         mpg123_seek(probe.handle.get(), 0, SEEK_SET);
         return DecodeWhole(probe, std::move(name));
     }
+    // The scan stops where a frame claims another stream; without an Info tag
+    // only the size tells that the song went on.
+    ReportEarlyEnd(name, length, probe.estimated, probe.rate, "its frames stop");
     auto clip = NewClip(probe, std::move(name));
     clip->streamFrames = static_cast<size_t>(length);
     clip->encoded = std::move(data);

@@ -119,15 +119,27 @@ void DropInfoTag(std::vector<uint8_t>& mp3) {
 
 }  // namespace
 
-// One frame header a quarter in that claims another sample rate ends the song
-// there. Without an Info tag nothing states its length, and it would be over
-// (its level won) after a quarter: its load says so.
+// One frame header that claims another sample rate ends the song there.
+// Without an Info tag nothing states its length, and it would be over (its
+// level won) at the damage: its load says so, decoded whole or streamed.
 TEST(Mp3Stream, ASongThatCannotBeReadToItsEndIsReportedWhenLoaded) {
     const auto song = EncodeMp3(Music(44100 * 12, 2, 44100), 44100, 2, 128);
-    for (bool tagged : {true, false}) {
-        SCOPED_TRACE(tagged ? "with an Info tag" : "without one");
+    struct Case {
+        bool tagged;
+        int quarters;       // where the damage is
+        const char* error;  // what the load logs
+        bool loads;
+    };
+    const Case cases[] = {
+        {true, 1, "song: truncated", false},  // shorter than its tag says: refused
+        {false, 1, "song: damaged: only 3.", true},
+        {false, 3, "song: damaged: only 9.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tagged ? "tagged, " : "untagged, ") +
+                     std::to_string(c.quarters) + " quarters in");
         std::vector<uint8_t> whole = song;
-        if (!tagged) DropInfoTag(whole);
+        if (!c.tagged) DropInfoTag(whole);
         {
             LogCapture log;
             ASSERT_TRUE(LoadMp3Memory(whole, "whole"));
@@ -136,16 +148,12 @@ TEST(Mp3Stream, ASongThatCannotBeReadToItsEndIsReportedWhenLoaded) {
         std::vector<uint8_t> damaged = whole;
         const std::vector<size_t> frames = FrameStarts(damaged);
         ASSERT_GT(frames.size(), 100u);
-        uint8_t& rateBits = damaged[frames[frames.size() / 4] + 2];
+        uint8_t& rateBits = damaged[frames[frames.size() * c.quarters / 4] + 2];
         rateBits = static_cast<uint8_t>((rateBits & ~0x0C) | 0x04);  // 48000 Hz
         LogCapture log;
         std::shared_ptr<AudioClip> clip = LoadMp3Memory(damaged, "song");
-        if (tagged) {
-            EXPECT_FALSE(clip) << "shorter than its tag says: refused";
-            EXPECT_TRUE(log.Contains(LogLevel::Error, "song: truncated"));
-        } else {
-            EXPECT_TRUE(clip) << "it still plays, up to the damage";
-            EXPECT_TRUE(log.Contains(LogLevel::Error, "song: damaged: only 3."));
-        }
+        EXPECT_EQ(clip != nullptr, c.loads) << "it plays up to the damage";
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.error));
+        EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "said once";
     }
 }
