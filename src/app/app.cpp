@@ -5,16 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "app/app_lifecycle.h"
 #include "app/autoplay.h"
+#include "app/level_session.h"
 #include "app/process_memory.h"
+#include "app/run_settings.h"
 #include "app/windowed_run.h"
-#include "core/asset_manager.h"
-#include "core/coroutine_manager.h"
-#include "core/game_context.h"
 #include "engine/log/log.h"
-#include "engine/ui/event_system.h"
-#include "platform/brisol_sdk.h"
-#include "ui/framework/view_components.h"
 
 namespace tempolane {
 
@@ -44,18 +41,6 @@ engine::EngineConfig MakeEngineConfig(const Options& options,
     return config;
 }
 
-// The services that the game's scene holds from the start.
-void BuildServices(GameContext& context) {
-    engine::GameObject* services = context.engine().scene().CreateObject("Services");
-    services->AddComponent<AssetManager>();
-    services->AddComponent<CoroutineManager>();
-    services->AddComponent<engine::EventSystem>();
-}
-
-}  // namespace
-
-namespace {
-
 int RunAutoplayLines(const Options& options, const std::filesystem::path& assets) {
     auto playOne = [&](uint64_t song, std::vector<int>* shipped) {
         Options one = options;
@@ -79,16 +64,27 @@ int RunAutoplayLines(const Options& options, const std::filesystem::path& assets
     return 0;
 }
 
+// The level the window would show, on the null backends at a fixed step, for
+// --frames frames (600 by default); nobody touches it, so it waits for its start.
 int RunHeadless(const Options& options, const std::filesystem::path& executable) {
-    GameContext context(MakeEngineConfig(options, executable));
-    engine::Log::Info("assets: " + context.engine().assets().root().string());
-    engine::Log::Info("player data: " + context.engine().prefs().file().string());
-    if (!options.analyticsLog.empty()) BrisolSdk::SetAnalyticsLog(options.analyticsLog);
-    RegisterViewComponents(context.engine().components());
-    BuildServices(context);
-    BrisolSdk::Instance();
-    uint64_t ran = context.engine().Run(options.frames.value_or(600));
-    engine::Log::Info("ran " + std::to_string(ran) + " frames");
+    LevelSession::Opened opened =
+        LevelSession::Open(MakeEngineConfig(options, executable),
+                           {static_cast<int>(options.song), static_cast<int>(options.car), true},
+                           [&options](engine::Engine& engine) {
+                               engine::Log::Info("assets: " + engine.assets().root().string());
+                               engine::Log::Info("player data: " + engine.prefs().file().string());
+                               OpenAnalyticsLog(options);
+                           });
+    if (!opened.session) {
+        std::cerr << "tempolane: " << opened.error << "\n";
+        return 3;
+    }
+    LevelSession& session = *opened.session;
+    SaveLatencySetting(options);
+    const uint64_t frames = options.frames.value_or(600);
+    for (uint64_t i = 0; i < frames && !session.engine().quitRequested(); ++i) session.Step();
+    engine::Log::Info("ran " + std::to_string(frames) + " frames");
+    OnAppLifecycle(engine::Lifecycle::Quit);
     return 0;
 }
 
@@ -98,14 +94,20 @@ int RunApp(const Options& options, const std::filesystem::path& executable) {
     const std::filesystem::path assets =
         options.assetsDir.empty() ? DefaultAssetsDir(executable) : options.assetsDir;
     const bool screenshot = !options.screenshot.empty();
-    if (options.autoplay != AutoplayMode::Off && !screenshot)
+    if (options.autoplay != AutoplayMode::Off && !screenshot) {
+        // Autoplay keeps the player's data as they are (in memory without --data-dir).
+        if (options.latencyMs) {
+            std::cerr << "tempolane: --latency-ms is the player's setting and is not saved by "
+                         "a headless --autoplay run; set it in a run that opens the level\n";
+            return 2;
+        }
         return RunAutoplayLines(options, assets);
+    }
     if (options.allSongs) {
         std::cerr << "tempolane: --song all plays under --autoplay only\n";
         return 2;
     }
     if (!options.headless || screenshot) {
-        if (!options.analyticsLog.empty()) BrisolSdk::SetAnalyticsLog(options.analyticsLog);
         RunPaths paths{assets, options.dataDir.empty() ? DefaultDataDir() : options.dataDir};
         if (std::optional<int> code = RunWindowed(options, paths)) return *code;
         if (screenshot) {

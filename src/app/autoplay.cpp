@@ -5,6 +5,7 @@
 
 #include "app/autoplay_finger.h"
 #include "app/level_session.h"
+#include "app/run_settings.h"
 #include "core/event_manager.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_commands.h"
@@ -58,7 +59,8 @@ AutoplayRun RunAutoplay(const Options& options, const std::filesystem::path& ass
     int misses = 0;
     bool over = false;
     LevelSession::Opened opened =
-        LevelSession::Open(std::move(config), {result.song, result.car, true});
+        LevelSession::Open(std::move(config), {result.song, result.car, true},
+                           [&options](engine::Engine&) { OpenAnalyticsLog(options); });
     if (!opened.session) {
         run.error = opened.error;
         return run;

@@ -8,6 +8,10 @@
 namespace tempolane {
 namespace {
 
+constexpr int kMaxId = 2147483647;
+// Past this a frame is shorter than a millisecond and a level takes millions of them.
+constexpr uint64_t kMaxFps = 1000;
+
 struct OptionRow {
     const char* name;
     const char* valueName;  // null for a flag
@@ -20,6 +24,14 @@ struct OptionRow {
 bool ParseCount(const std::string& text, uint64_t& out) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
     return error == std::errc() && end == text.data() + text.size();
+}
+
+// An id of the catalogs (songs, cars): a positive whole number that fits an int.
+bool ParseId(const std::string& text, uint64_t& out) {
+    uint64_t id = 0;
+    if (!ParseCount(text, id) || id == 0 || id > static_cast<uint64_t>(kMaxId)) return false;
+    out = id;
+    return true;
 }
 
 bool ParseSeconds(const std::string& text, double& out) {
@@ -88,13 +100,19 @@ const std::vector<OptionRow>& Rows() {
          [](Options& o, const std::string& v) {
              o.allSongs = v == "all";
              if (o.allSongs) return true;
-             return ParseCount(v, o.song) && o.song > 0;
+             return ParseId(v, o.song);
          }},
         {"--car", "N", "The car to drive (default 1).",
-         [](Options& o, const std::string& v) { return ParseCount(v, o.car); }},
+         [](Options& o, const std::string& v) { return ParseId(v, o.car); }},
         {"--fps", "F",
-         "Frames per second of the fixed step under --autoplay and --screenshot (default 120).",
-         [](Options& o, const std::string& v) { return ParseCount(v, o.fps) && o.fps > 0; }},
+         "Frames per second of the fixed step under --autoplay and --screenshot, 1..1000 "
+         "(default 120).",
+         [](Options& o, const std::string& v) {
+             uint64_t fps = 0;
+             if (!ParseCount(v, fps) || fps < 1 || fps > kMaxFps) return false;
+             o.fps = fps;
+             return true;
+         }},
         {"--screenshot", "FILE",
          "Open the window, play until the level clock reaches --at, write the frame to FILE "
          "(PNG) and exit.",

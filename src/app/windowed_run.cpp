@@ -1,8 +1,9 @@
 #include "app/windowed_run.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -11,9 +12,9 @@
 #include "app/level_session.h"
 #include "app/player_controls.h"
 #include "app/png_file.h"
+#include "app/run_settings.h"
 #include "app/timed_render_device.h"
-#include "core/data_manager.h"
-#include "core/save_keys.h"
+#include "engine/fs/regular_file.h"
 #include "engine/log/log.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_hud.h"
@@ -36,24 +37,55 @@ double Seconds(Clock::duration d) {
 }
 
 // The frame log: frame, logic and render time in milliseconds, and draw calls.
+// Lines are written in batches; a file that cannot be opened or written fails
+// the run, which says so when it ends.
 class FrameLog {
   public:
-    explicit FrameLog(const std::filesystem::path& file) {
-        if (file.empty()) return;
-        out_.open(file, std::ios::trunc);
-        if (!out_) engine::Log::Warning("the frame log " + file.string() + " cannot be written");
-    }
+    explicit FrameLog(const std::filesystem::path& file)
+        : file_(file), fd_(file.empty() ? -1 : engine::OpenRegularForWrite(file, error_)) {}
+
     void Write(double frame, double logic, double render, int drawCalls) {
-        if (!out_) return;
+        if (fd_.get() < 0) return;
         char line[128];
         std::snprintf(line, sizeof line,
                       "frame_ms=%.3f logic_ms=%.3f render_ms=%.3f draw_calls=%d\n", frame * 1e3,
                       logic * 1e3, render * 1e3, drawCalls);
-        out_ << line;
+        pending_ += line;
+        if (pending_.size() >= kBatchBytes) Flush();
+    }
+
+    // True while lines can be written, or when no log was asked for.
+    bool open() const { return file_.empty() || fd_.get() >= 0; }
+
+    // Writes what is left and closes; false (with a message on stderr) when
+    // the log could not be written whole.
+    bool Finish() {
+        if (file_.empty()) return true;
+        if (fd_.get() >= 0) {
+            Flush();
+            if (fd_.get() >= 0 && fd_.Close() != 0) error_ = std::strerror(errno);
+        }
+        if (error_.empty()) return true;
+        std::cerr << "tempolane: the frame log " << file_.string() << " cannot be written ("
+                  << error_ << ")\n";
+        return false;
     }
 
   private:
-    std::ofstream out_;
+    static constexpr size_t kBatchBytes = 64 * 1024;
+
+    void Flush() {
+        if (!engine::WriteAll(fd_.get(), pending_)) {
+            error_ = std::strerror(errno);
+            fd_.Close();
+        }
+        pending_.clear();
+    }
+
+    std::filesystem::path file_;
+    std::string error_;  // before fd_: the open sets it
+    engine::FileDescriptor fd_;
+    std::string pending_;
 };
 
 #ifdef TEMPOLANE_WINDOWED
@@ -96,8 +128,9 @@ bool WriteScreenshot(engine::RenderDevice& device, const std::filesystem::path& 
         engine::Log::Error("no frame to write to " + file.string());
         return false;
     }
-    if (!WritePng(file, rgba, width, height)) {
-        engine::Log::Error("the screenshot " + file.string() + " cannot be written");
+    if (std::string reason; !WritePng(file, rgba, width, height, reason)) {
+        std::cerr << "tempolane: the screenshot " << file.string() << " cannot be written ("
+                  << reason << ")\n";
         return false;
     }
     engine::Log::Info("screenshot " + file.string() + " (" + std::to_string(width) + "x" +
@@ -125,16 +158,16 @@ class WindowedRun {
         LevelSession::Opened opened = LevelSession::Open(
             std::move(config_),
             {static_cast<int>(options_.song), static_cast<int>(options_.car), screenshot},
-            [this](engine::Engine& engine) { FollowDrawable(*window_, engine); });
+            [this](engine::Engine& engine) {
+                FollowDrawable(*window_, engine);
+                OpenAnalyticsLog(options_);
+            });
         if (!opened.session) {
             std::cerr << "tempolane: " << opened.error << "\n";
             return 3;
         }
         session_ = std::move(opened.session);
-        if (options_.latencyMs) {
-            DataManager::Instance().SetData(keys::kLatencyMs, *options_.latencyMs);
-            DataManager::Instance().SaveData();
-        }
+        SaveLatencySetting(options_);
         InstallControls(screenshot);
         window_->OnLifecycle([this, screenshot](engine::Lifecycle event) {
             if (event == engine::Lifecycle::Quit) quitSeen_ = true;
@@ -172,9 +205,20 @@ class WindowedRun {
         return level && level->startTime >= static_cast<float>(options_.at);
     }
 
+    // The frames, and the frame log checked before the first and after the last.
     int Loop(bool screenshot) {
-        engine::Engine& engine = session_->engine();
         FrameLog log(options_.fpsLog);
+        if (!log.open()) {
+            log.Finish();  // says why
+            return 3;
+        }
+        const int code = RunFrames(screenshot, log);
+        const bool logged = log.Finish();
+        return code != 0 ? code : (logged ? 0 : 3);
+    }
+
+    int RunFrames(bool screenshot, FrameLog& log) {
+        engine::Engine& engine = session_->engine();
         const uint64_t screenshotLimit =
             session_->frames() +
             static_cast<uint64_t>((options_.at + kScreenshotOvertime) * options_.fps);

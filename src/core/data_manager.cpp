@@ -50,7 +50,8 @@ void DataManager::LoadData() {
     if (!text) return;
     std::optional<engine::Json> parsed = engine::ParseJsonObject(*text, "Saved progress");
     if (!parsed) {
-        std::string aside = KeepAside(std::string(keys::kPrefsEntry) + ".damaged", *text);
+        std::string aside = KeepAside(std::string(keys::kPrefsEntry) + ".damaged", *text, {},
+                                      engine::Json::object());
         engine::Log::Warning(
             "Saved progress is not a JSON object; it is kept under the preference \"" + aside +
             "\" and the game starts with an empty store");
@@ -61,10 +62,21 @@ void DataManager::LoadData() {
     engine::Log::Info("Load data: " + Summary(*text));
 }
 
-std::string DataManager::KeepAside(const std::string& base, const std::string& text) {
+std::string DataManager::KeepAside(const std::string& base, const std::string& text,
+                                   std::string_view key, const engine::Json& repaired) {
     std::string aside = base;
     for (int n = 1; prefs_.Has(aside); ++n) aside = base + "-" + std::to_string(n);
     prefs_.Set(aside, text);
+    if (key.empty()) {
+        prefs_.Set(keys::kPrefsEntry, engine::ToCompact(repaired));
+    } else if (std::optional<std::string> saved = prefs_.Get(keys::kPrefsEntry)) {
+        // Only the damaged value changes: what was not saved yet stays unsaved.
+        std::optional<engine::Json> progress = engine::ParseJsonObject(*saved, "Saved progress");
+        if (progress && progress->contains(std::string(key))) {
+            (*progress)[std::string(key)] = repaired;
+            prefs_.Set(keys::kPrefsEntry, engine::ToCompact(*progress));
+        }
+    }
     prefs_.Save();
     return aside;
 }

@@ -92,8 +92,12 @@ class DataManager {
     template <class V>
     std::map<int, V> ReadMap(std::string_view key, const engine::Json& stored);
     // Puts `text` under a fresh preference `base` ("<base>", then "<base>-1", ...),
-    // saved at once, so that a later damage never replaces an earlier copy; returns the key.
-    std::string KeepAside(const std::string& base, const std::string& text);
+    // so that a later damage never replaces an earlier copy, and puts `repaired`
+    // in place of the damaged value in the saved progress (of its whole when
+    // `key` is empty); both are saved at once, so the next start finds nothing
+    // to keep aside again. Returns the preference's key.
+    std::string KeepAside(const std::string& base, const std::string& text, std::string_view key,
+                          const engine::Json& repaired);
 
     engine::Preferences& prefs_;
     engine::Json data_ = engine::Json::object();
@@ -104,8 +108,9 @@ std::map<int, V> DataManager::ReadMap(std::string_view key, const engine::Json& 
     engine::IdMapRead<V> read =
         engine::ReadIdMap<V>(stored, "DataManager: \"" + std::string(key) + "\"");
     if (read.damaged > 0) {
-        std::string aside =
-            KeepAside("data." + std::string(key) + ".damaged", engine::ToCompact(stored));
+        const engine::Json repaired = engine::IntMapToJson(read.entries);
+        std::string aside = KeepAside("data." + std::string(key) + ".damaged",
+                                      engine::ToCompact(stored), key, repaired);
         engine::Log::Warning(
             "DataManager: \"" + std::string(key) + "\" lost " + std::to_string(read.damaged) +
             " unreadable entr(ies); the original is kept under the preference \"" + aside + "\"");

@@ -1,7 +1,7 @@
 #include "core/game_context.h"
 
 #include <algorithm>
-#include <cassert>
+#include <cstdlib>
 
 #include "engine/log/log.h"
 
@@ -34,8 +34,15 @@ GameContext::~GameContext() {
 }
 
 GameContext& GameContext::Current() {
-    assert(!Live().empty() && "no GameContext alive");
-    return *Live().back();
+    auto& live = Live();
+    if (live.empty()) {
+        // Every caller would dereference nothing; a clear stop beats a crash somewhere later.
+        engine::Log::Error(
+            "GameContext::Current: no game context is alive; make a GameContext (the level "
+            "session or the headless run does) before reaching a manager");
+        std::abort();
+    }
+    return *live.back();
 }
 
 bool GameContext::Exists() {

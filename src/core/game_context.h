@@ -22,7 +22,8 @@ class GameContext {
     GameContext& operator=(const GameContext&) = delete;
 
     // The context that was made last and still lives. Game code reaches its
-    // managers through it; using it with no context alive is a programming error.
+    // managers through it; with no context alive it logs an error saying so and
+    // aborts (a programming error: there is nothing it could return).
     static GameContext& Current();
     static bool Exists();
 

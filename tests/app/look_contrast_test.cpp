@@ -15,11 +15,11 @@
 
 #include "app/level_session.h"
 #include "app/png_file.h"
+#include "core/global.h"
 #include "engine/gles/gles_device.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/sdl/sdl_window.h"
-#include "core/global.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_commands.h"
 #include "game/level/note.h"
@@ -154,9 +154,10 @@ TEST_P(LookContrast, NotesTrapsAndGatesStandOutFromTheRoadInEveryColour) {
         Frame frame = Draw();
         ASSERT_GT(frame.width, 0);
         if (keep) {
+            std::string reason;
             tempolane::WritePng(std::string(keep) + "/level_" + std::to_string(frame.width) +
                                     "_colour_" + std::to_string(colour) + ".png",
-                                frame.rgba, frame.width, frame.height);
+                                frame.rgba, frame.width, frame.height, reason);
         }
         const float z = note->transform().position().z;
         auto [roadX, roadY] = OnScreen({0.0f, 0.0f, z - 3.0f}, frame);

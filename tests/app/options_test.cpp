@@ -75,3 +75,31 @@ TEST(OptionsTest, RunAndCaptureOptionsParseAndRefuseBadValues) {
     };
     for (const auto& c : bad) EXPECT_EQ(ParseOptions(c.args).error, c.error);
 }
+
+TEST(OptionsTest, FrameRatesAndIdsOutsideTheirRangeAreRefusedNotWrapped) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"--fps", "1"}, true},
+        {{"--fps", "1000"}, true},
+        {{"--fps", "0"}, false},
+        {{"--fps", "1001"}, false},
+        {{"--fps", "4294967296"}, false},
+        {{"--fps", "18446744073709551615"}, false},
+        {{"--song", "2147483647"}, true},
+        {{"--song", "2147483648"}, false},
+        {{"--song", "4294967297"}, false},  // would wrap to song 1
+        {{"--car", "4294967296"}, false},
+        {{"--car", "0"}, false},
+    };
+    for (const auto& c : cases) {
+        auto parsed = ParseOptions(c.args);
+        EXPECT_EQ(parsed.error.empty(), c.ok) << c.args[0] << " " << c.args[1];
+        if (!c.ok) {
+            EXPECT_EQ(parsed.error, "bad value for " + c.args[0] + ": " + c.args[1]);
+        }
+    }
+    EXPECT_EQ(ParseOptions({"--fps", "1000"}).options.fps, 1000u);
+}

@@ -143,3 +143,33 @@ TEST_F(DataManagerTest, AnUnreadableMapEntryIsDroppedAndTheOriginalKeptAsideBefo
     store().SaveData();
     EXPECT_EQ(SavedText(), R"({"ownCarDic":{"1":0,"2":7}})");
 }
+
+// Once a damaged value is kept aside, the saved progress holds the repaired
+// one, so starting again (without any save of the player's) keeps nothing aside twice.
+TEST_F(DataManagerTest, DamageIsKeptAsideOnceAndTheRepairedValueReplacesItInTheSave) {
+    struct Case {
+        const char* saved;
+        const char* aside;
+        const char* kept;
+        const char* after;  // the saved progress after the repair
+    };
+    const Case cases[] = {
+        {R"({"coin":12)", "data.damaged", R"({"coin":12)", "{}"},
+        {R"({"coin":3,"ownCarDic":{"1":0,"2":2.5}})", "data.ownCarDic.damaged",
+         R"({"1":0,"2":2.5})", R"({"coin":3,"ownCarDic":{"1":0}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        for (const Case& earlier : cases) engine().prefs().Delete(earlier.aside);
+        engine().prefs().Set("data", c.saved);
+        engine().prefs().Save();
+        for (int start = 0; start < 3; ++start) {
+            Restart();
+            store().GetData<std::map<int, int>>("ownCarDic", {});
+            store().SetData("note", 99);  // unsaved: stays out of the saved progress
+        }
+        EXPECT_EQ(engine().prefs().GetString(c.aside), c.kept);
+        EXPECT_FALSE(engine().prefs().Has(std::string(c.aside) + "-1")) << "kept aside once";
+        EXPECT_EQ(SavedText(), c.after);
+    }
+}

@@ -21,3 +21,10 @@ TEST(GameContextTest, ContextsEndedOutOfOrderLeaveTheLiveOneCurrent) {
     second.reset();
     EXPECT_EQ(GameContext::Exists(), before);
 }
+
+// A manager reached before any context exists (an option applied too early)
+// stops with a message that says what is missing, not a crash somewhere later.
+TEST(GameContextDeathTest, CurrentWithNoContextAliveSaysSo) {
+    if (GameContext::Exists()) GTEST_SKIP() << "a context of this process is alive";
+    EXPECT_DEATH(GameContext::Current(), "no game context is alive");
+}

@@ -1,6 +1,7 @@
 #include "core/utils.h"
 
 #include "core_fixture.h"
+#include "engine/log/log.h"
 
 using tempolane::Utils;
 
@@ -59,4 +60,15 @@ TEST_F(UtilsTest, TheTaskHostRunsAndStopsRoutines) {
     host->StopAllCoroutines();
     engine().Step();
     EXPECT_EQ(ticks, 103);
+}
+
+// A level vibrates at every hit; a device without a vibrator says so once.
+TEST_F(UtilsTest, AMissingVibratorIsLoggedOnceNotAtEveryVibration) {
+    engine::LogCapture log;
+    for (int i = 0; i < 150; ++i) Utils::Vibrate(50);
+    EXPECT_EQ(engine().device().vibrationCount(), 150);
+    size_t said = 0;
+    for (const engine::LogLine& line : log.Lines())
+        said += line.text.find("no vibrator") != std::string::npos;
+    EXPECT_EQ(said, 1u);
 }

@@ -3,6 +3,7 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -84,6 +85,8 @@ Handle OpenHandle(MemoryStream& stream, const std::string& name) {
         Fail(name, std::string("cannot open the stream: ") + mpg123_strerror(mh));
         return nullptr;
     }
+    // Known size: without an Info tag the length is estimated from it.
+    mpg123_set_filesize(mh, static_cast<off_t>(stream.size));
     return handle;
 }
 
@@ -121,7 +124,25 @@ struct Probe {
     long rate = 0;
     int channels = 0;
     off_t expected = -1;  // frames the Info tag states; -1 without one
+    // Frames the data should hold: the Info tag's length, else an estimate from its size.
+    off_t estimated = -1;
 };
+
+// Far short of what the data should hold: damage that ends the song there.
+constexpr double kShortestReadShare = 0.9;
+
+// A song that cannot be read to its end is said at load: it still plays, up to the damage.
+void ReportEarlyEnd(const std::string& name, off_t readable, off_t estimated, long rate,
+                    std::string_view why) {
+    if (estimated <= 0 || rate <= 0) return;
+    if (static_cast<double>(readable) >= kShortestReadShare * static_cast<double>(estimated))
+        return;
+    char seconds[96];
+    std::snprintf(seconds, sizeof seconds, "%.1f s of about %.1f s",
+                  static_cast<double>(readable) / rate, static_cast<double>(estimated) / rate);
+    Fail(name, std::string("damaged: only ") + seconds + " can be read (" + std::string(why) +
+                   "); it ends there");
+}
 
 // Opens the stream and reads its format; null handle (with the error logged) when it holds no MP3.
 Probe OpenProbe(MemoryStream& stream, const std::string& name) {
@@ -147,6 +168,7 @@ Probe OpenProbe(MemoryStream& stream, const std::string& name) {
     long encoderDelay = -1;
     mpg123_getstate(mh, MPG123_ENC_DELAY, &encoderDelay, nullptr);
     probe.expected = encoderDelay >= 0 ? mpg123_length(mh) : off_t{-1};
+    probe.estimated = mpg123_length(mh);
     probe.handle = std::move(handle);
     return probe;
 }
@@ -173,6 +195,8 @@ std::shared_ptr<AudioClip> DecodeWhole(Probe& probe, std::string name) {
                              std::to_string(probe.expected) + " frames");
         return nullptr;
     }
+    ReportEarlyEnd(clip->name, static_cast<off_t>(clip->frames()), probe.estimated, probe.rate,
+                   "decoding stops");
     return clip;
 }
 
@@ -211,6 +235,9 @@ std::shared_ptr<AudioClip> Load(std::shared_ptr<const std::vector<uint8_t>> data
         mpg123_seek(probe.handle.get(), 0, SEEK_SET);
         return DecodeWhole(probe, std::move(name));
     }
+    // The scan stops where a frame claims another stream; without an Info tag
+    // only the size tells that the song went on.
+    ReportEarlyEnd(name, length, probe.estimated, probe.rate, "its frames stop");
     auto clip = NewClip(probe, std::move(name));
     clip->streamFrames = static_cast<size_t>(length);
     clip->encoded = std::move(data);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "engine/log/log.h"
 
@@ -54,6 +56,10 @@ struct MixerBackend::Voice {
     bool loop = false;
     bool releaseAtEnd = false;
     bool finished = false;
+    // Streamed voices: the frame at which decoding broke off before the clip's
+    // end, set on the device's thread and reported once from the main thread.
+    int64_t brokeOffAt = -1;
+    bool brokeOffReported = false;
     // A stop or seek while audible fades out first, then jumps here.
     std::optional<double> pendingJump;
     // Each jump starts an epoch; mixes of an older epoch no longer tell the position.
@@ -124,6 +130,7 @@ void MixerBackend::Voice::Frame(int64_t index, float& left, float& right) {
         if (!inBlock) Refill(index);
         if (index - blockStart >= static_cast<int64_t>(blockCount)) {
             left = right = 0.0f;  // the stream broke off early: silence to the end
+            if (brokeOffAt < 0) brokeOffAt = blockStart + static_cast<int64_t>(blockCount);
             return;
         }
         frame = block.data() + (index - blockStart) * channels;
@@ -240,7 +247,28 @@ size_t MixerBackend::voiceCount() const {
 
 void MixerBackend::Update(float) {
     std::vector<std::unique_ptr<Voice>> gone;
-    std::lock_guard lock(mutex_);
+    std::vector<std::string> brokeOff;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [id, voice] : voices_)
+            if (voice->brokeOffAt >= 0 && !std::exchange(voice->brokeOffReported, true))
+                brokeOff.push_back(BrokeOffText(*voice));
+        Collect(gone);
+    }
+    for (const std::string& line : brokeOff) Log::Error(line);
+}
+
+std::string MixerBackend::BrokeOffText(const Voice& voice) {
+    const double rate = std::max(voice.clip->sampleRate, 1);
+    char seconds[96];
+    std::snprintf(seconds, sizeof seconds, "at %.1f s of %.1f s",
+                  static_cast<double>(voice.brokeOffAt) / rate,
+                  static_cast<double>(voice.length) / rate);
+    return "MixerBackend: " + voice.clip->name + ": decoding stopped " + seconds +
+           " (the data is damaged there); the rest plays as silence";
+}
+
+void MixerBackend::Collect(std::vector<std::unique_ptr<Voice>>& gone) {
     for (auto it = voices_.begin(); it != voices_.end();) {
         if (it->second->finished) {
             gone.push_back(std::move(it->second));

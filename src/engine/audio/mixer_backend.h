@@ -7,7 +7,8 @@
 // The main thread steers voices; the device's thread calls Mix. Both take one
 // short lock (a mix of a block lasts well under a millisecond), and Mix never
 // allocates: voices, streams and their buffers are made on the main thread,
-// and voices that ended are freed there in Update.
+// and voices that ended are freed there in Update. A streamed song whose data
+// breaks off before its end plays silence from there, and Update logs it once.
 //
 // A voice's position is the sample the listener hears now: each mix records
 // where every voice stood at the start and end of the block; the times of the
@@ -20,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
@@ -75,6 +77,9 @@ class MixerBackend : public AudioBackend {
     double Now() const;
     double HeardFrame() const;
     void MixVoice(Voice& voice, float* out, size_t frames);
+    // Frees the voices that ended (the caller holds the lock and frees them after it).
+    void Collect(std::vector<std::unique_ptr<Voice>>& gone);
+    static std::string BrokeOffText(const Voice& voice);
 
     Settings settings_;
     mutable std::mutex mutex_;

@@ -1,6 +1,7 @@
 #include "engine/device/device.h"
 
 #include <random>
+#include <utility>
 
 #include "engine/log/log.h"
 #include "engine/prefs/preferences.h"
@@ -37,7 +38,10 @@ void Device::Vibrate(int64_t milliseconds) {
         backend_.vibrate(milliseconds);
         return;
     }
-    Log::Info("vibrate " + std::to_string(milliseconds) + " ms (no vibrator on this device)");
+    // A device does not grow a vibrator: said once, not at every hit.
+    if (std::exchange(saidNoVibrator_, true)) return;
+    Log::Info("vibrate " + std::to_string(milliseconds) +
+              " ms (no vibrator on this device; later vibrations are not logged)");
 }
 
 bool Device::OpenUrl(const std::string& url) {
@@ -47,7 +51,9 @@ bool Device::OpenUrl(const std::string& url) {
     }
     lastUrl_ = url;
     if (backend_.openUrl) return backend_.openUrl(url);
-    Log::Info("open address: " + url + " (no browser on this device)");
+    Log::Info("open address: " + url +
+              (std::exchange(saidNoBrowser_, true) ? std::string()
+                                                   : std::string(" (no browser on this device)")));
     return false;
 }
 

@@ -46,6 +46,9 @@ class Device {
     Vec2 screenSize_{720.0f, 1280.0f};
     float refreshRate_ = 60.0f;
     int64_t vibrations_ = 0;
+    // What the device lacks is logged the first time it matters, not every time.
+    bool saidNoVibrator_ = false;
+    bool saidNoBrowser_ = false;
     std::string lastUrl_;
 };
 

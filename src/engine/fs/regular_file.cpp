@@ -95,10 +95,12 @@ FileRead ReadRegularFile(const std::filesystem::path& file, size_t maxBytes) {
     return result;
 }
 
-int OpenRegularForAppend(const std::filesystem::path& file, std::string& reason) {
+namespace {
+
+int OpenRegularForWriting(const std::filesystem::path& file, int mode, std::string& reason) {
     // A FIFO without a reader makes this open fail at once (ENXIO) instead of waiting.
-    FileDescriptor fd(::open(
-        file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644));
+    FileDescriptor fd(
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | mode, 0644));
     if (fd.get() < 0) {
         int error = errno;
         struct stat info {};
@@ -114,6 +116,34 @@ int OpenRegularForAppend(const std::filesystem::path& file, std::string& reason)
     int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     return fd.Release();
+}
+
+}  // namespace
+
+int OpenRegularForAppend(const std::filesystem::path& file, std::string& reason) {
+    return OpenRegularForWriting(file, O_APPEND, reason);
+}
+
+int OpenRegularForWrite(const std::filesystem::path& file, std::string& reason) {
+    // Emptied only once it is known to be a regular file.
+    int fd = OpenRegularForWriting(file, 0, reason);
+    if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+        reason = std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool WriteRegularFile(const std::filesystem::path& file, std::string_view data,
+                      std::string& reason) {
+    FileDescriptor fd(OpenRegularForWrite(file, reason));
+    if (fd.get() < 0) return false;
+    if (!WriteAll(fd.get(), data) || fd.Close() != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 bool WriteAll(int fd, std::string_view data) {

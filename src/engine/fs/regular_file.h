@@ -53,6 +53,15 @@ FileRead ReadRegularFile(const std::filesystem::path& file, size_t maxBytes);
 // the caller closes, or -1 with `reason` set; never blocks on a FIFO.
 int OpenRegularForAppend(const std::filesystem::path& file, std::string& reason);
 
+// Opens a regular file for writing from its start (emptied), creating it when
+// absent; the same refusals as OpenRegularForAppend.
+int OpenRegularForWrite(const std::filesystem::path& file, std::string& reason);
+
+// Replaces the content of `file` (a regular file or a new one) with `data`;
+// every write and the close are checked, so a full disk is an error, with `reason` set.
+bool WriteRegularFile(const std::filesystem::path& file, std::string_view data,
+                      std::string& reason);
+
 // Writes all of `data` to `fd`, going on after interruptions; false (errno set) on an error.
 bool WriteAll(int fd, std::string_view data);
 

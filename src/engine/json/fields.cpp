@@ -7,6 +7,7 @@ namespace engine {
 namespace {
 
 constexpr size_t kPreviewLength = 80;
+constexpr double kLargestExactReal = 9007199254740992.0;  // 2^53
 
 // The whole number a JSON number stands for, as a double-free check where it
 // can be: integers are compared as integers, reals must have no fraction.
@@ -30,6 +31,9 @@ std::optional<I> WholeNumber(const Json& value) {
         const double low = static_cast<double>(Limits::min());
         const double high = -low;
         if (!std::isfinite(n) || std::trunc(n) != n || n < low || n >= high) return std::nullopt;
+        // Past 2^53 a real stands for many whole numbers: the parser turns a whole
+        // number beyond 64 bits (-9223372036854775809) into one, which is not what was written.
+        if (std::fabs(n) > kLargestExactReal) return std::nullopt;
         return static_cast<I>(n);
     }
     return std::nullopt;

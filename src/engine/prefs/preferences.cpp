@@ -169,10 +169,9 @@ void Preferences::Delete(std::string_view key) {
 
 bool Preferences::Save() {
     if (file_.empty()) return true;
-    Json document = Json::object();
-    for (const auto& [key, value] : values_) document[key] = value;
     std::string error;
-    if (WriteFile(ToCompact(document), error)) {
+    std::optional<Json> document = Document(error);
+    if (document && WriteFile(ToCompact(*document), error)) {
         saveFailureReported_ = false;
         return true;
     }
@@ -184,6 +183,28 @@ bool Preferences::Save() {
     }
     saveFailureReported_ = true;
     return false;
+}
+
+std::optional<Json> Preferences::Document(std::string& error) {
+    // What could not be kept aside is never saved over: first try again.
+    if (damagedFile_) KeepAside(*damagedFile_, false);
+    if (damagedFile_) {
+        error = "the damaged file could not be kept aside, and a save would replace it";
+        return std::nullopt;
+    }
+    if (!unkept_.empty()) KeepMembersAside(false);
+    Json document = Json::object();
+    for (const auto& [key, value] : values_) document[key] = value;
+    // Still not kept aside: they stay in the file, unless a new value took their key.
+    for (const auto& [key, value] : unkept_.items()) {
+        if (document.contains(key)) {
+            error = "the member \"" + key +
+                    "\" that is not text could not be kept aside, and this save would replace it";
+            return std::nullopt;
+        }
+        document[key] = value;
+    }
+    return document;
 }
 
 std::filesystem::path Preferences::Folder() const {
@@ -230,38 +251,43 @@ void Preferences::Load() {
     FileRead read = ReadRegularFile(file_, kMaxPrefsFileBytes);
     if (read.error == FileReadError::Missing) return;
     if (!read.ok()) {
-        KeepAside("could not be read (" + read.reason + ")");
+        KeepAside("could not be read (" + read.reason + ")", true);
         return;
     }
     auto parsed = ParseValues(read.bytes, "Preferences: " + file_.string());
     if (!parsed) {
-        KeepAside("is not a JSON object of text values");
+        KeepAside("is not a JSON object of text values", true);
         return;
     }
     values_ = std::move(parsed->values);
-    if (!parsed->bad.empty()) KeepMembersAside(parsed->bad);
+    unkept_ = std::move(parsed->bad);
+    if (!unkept_.empty()) KeepMembersAside(true);
 }
 
-void Preferences::KeepAside(std::string_view reason) {
+void Preferences::KeepAside(const std::string& reason, bool report) {
     std::filesystem::path aside;
     int error = FirstFreeName(
         AsideBase(file_),
         [this](const std::filesystem::path& name) { return RenameNoReplace(file_, name); }, aside);
-    if (error == 0) {
-        Log::Warning("Preferences: " + file_.string() + " " + std::string(reason) +
-                     "; kept it as " + aside.string() + " and started empty");
+    if (error == 0 || error == ENOENT) {
+        damagedFile_.reset();
+        if (error == 0)
+            Log::Warning("Preferences: " + file_.string() + " " + reason + "; kept it as " +
+                         aside.string() + (report ? " and started empty" : ""));
         return;
     }
-    Log::Error("Preferences: " + file_.string() + " " + std::string(reason) +
-               " and could not be kept aside as " + aside.string() + ": " + ErrnoText(error) +
-               "; started empty");
+    damagedFile_ = reason;
+    if (report)
+        Log::Error("Preferences: " + file_.string() + " " + reason +
+                   " and could not be kept aside as " + aside.string() + ": " + ErrnoText(error) +
+                   "; started empty, and no save replaces it until it can be kept aside");
 }
 
-void Preferences::KeepMembersAside(const Json& members) {
+void Preferences::KeepMembersAside(bool report) {
     std::string names;
-    for (const auto& [key, value] : members.items())
+    for (const auto& [key, value] : unkept_.items())
         names += (names.empty() ? "\"" : ", \"") + key + "\"";
-    const std::string text = ToCompact(members);
+    const std::string text = ToCompact(unkept_);
     std::filesystem::path aside;
     std::string error;
     int failure = FirstFreeName(
@@ -274,15 +300,17 @@ void Preferences::KeepMembersAside(const Json& members) {
             return EIO;
         },
         aside);
-    std::string loaded = "; loaded the other " + std::to_string(values_.size()) + " values";
+    std::string loaded =
+        report ? "; loaded the other " + std::to_string(values_.size()) + " values" : std::string();
     if (failure == 0) {
         Log::Warning("Preferences: " + file_.string() + ": the members " + names +
                      " are not text; kept them in " + aside.string() + loaded);
-    } else {
+        unkept_ = Json::object();
+    } else if (report) {
         Log::Error("Preferences: " + file_.string() + ": the members " + names +
                    " are not text and could not be kept aside (" +
-                   (error.empty() ? ErrnoText(failure) : error) + "); the next save drops them" +
-                   loaded);
+                   (error.empty() ? ErrnoText(failure) : error) +
+                   "); saves keep them in the file until they can be" + loaded);
     }
 }
 

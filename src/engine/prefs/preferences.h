@@ -3,7 +3,9 @@
 // user's data folder. Saves are atomic, so a crash never leaves a torn file;
 // a damaged file (or anything but a regular file in its place) is kept aside
 // under another name and the preferences start empty. Members that are not
-// text are kept aside alone and the others load. Used from the main thread only.
+// text are kept aside alone and the others load. What cannot be kept aside
+// (a nearly full disk) is never lost to a save: the save tries again first, and
+// is refused when it would still replace it. Used from the main thread only.
 
 #include <filesystem>
 #include <map>
@@ -41,14 +43,22 @@ class Preferences {
 
   private:
     void Load();
-    void KeepAside(std::string_view reason);
-    void KeepMembersAside(const Json& members);
+    // Both log what they did; `report` false keeps a repeated failure quiet.
+    void KeepAside(const std::string& reason, bool report);
+    void KeepMembersAside(bool report);
+    // The file's content for a save, or nothing (with `error`) when it would
+    // replace something that could not be kept aside.
+    std::optional<Json> Document(std::string& error);
     std::filesystem::path Folder() const;
     bool WriteFile(std::string_view text, std::string& error) const;
 
     std::filesystem::path file_;
     std::map<std::string, std::string, std::less<>> values_;
     bool saveFailureReported_ = false;
+    // Why the file was damaged, while it could not be kept aside.
+    std::optional<std::string> damagedFile_;
+    // Members that are not text and could not be kept aside yet.
+    Json unkept_ = Json::object();
 };
 
 }  // namespace engine

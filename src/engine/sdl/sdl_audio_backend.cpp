@@ -69,15 +69,19 @@ std::unique_ptr<AudioBackend> OpenSdlAudio(const SdlAudioSettings& settings) {
     want.callback = FillBlock;
     want.userdata = sink.get();
     SDL_AudioSpec have{};
-    // SDL converts format and channels; the mixer resamples and follows the block size.
+    // SDL converts format, channels and the block; the mixer resamples. A block
+    // size change is not allowed: some drivers round the block up (480 to 512)
+    // but size SDL's buffer for the block asked, and then the callback is told
+    // more bytes than the buffer holds. With the change refused, SDL streams
+    // between its block and ours, and every callback gets exactly the block asked.
     SDL_AudioDeviceID device =
-        SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device == 0 || have.freq <= 0 || have.samples == 0) {
         Log::Warning(std::string("OpenSdlAudio: no sound, no output device opens: ") +
                      SDL_GetError());
         if (device != 0) SDL_CloseAudioDevice(device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // SDL's audio stays up until the process ends: quitting it now would join
+        // the ALSA hot-plug thread, which sleeps in 100 ms steps, on the main thread.
         return nullptr;
     }
     Log::Info("OpenSdlAudio: " + std::string(SDL_GetCurrentAudioDriver()) + " at " +

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "engine/audio/mp3_maker.h"
+#include "engine/log/log.h"
 
 using namespace engine;
 
@@ -205,5 +206,34 @@ TEST(MixerBackend, AStreamedSongMixesExactlyLikeItsDecodedClip) {
             differing += outA != outB;
         }
         EXPECT_EQ(differing, 0u);
+    }
+}
+
+// The scan of a damaged song can pass frames that the decoder then refuses:
+// here a clip that claims three seconds more than its data holds. What cannot
+// be decoded plays as silence, and the first Update after it says so once.
+TEST(MixerBackend, AStreamThatBreaksOffBeforeItsEndIsLoggedOnce) {
+    auto mp3 = enginetest::EncodeMp3(std::vector<int16_t>(44100 * 9 * 2, 1000), 44100, 2, 128);
+    auto whole = LoadMp3Memory(mp3, "whole");
+    ASSERT_TRUE(whole && whole->streamed());
+    auto claimsMore = std::make_shared<AudioClip>(*whole);
+    claimsMore->name = "claims-more";
+    claimsMore->streamFrames += 44100 * 3;
+    for (const auto& clip : {whole, claimsMore}) {
+        SCOPED_TRACE(clip->name);
+        MixerBackend mixer({44100, 1000, 0.0, [] { return 0.0; }});
+        VoiceId voice = mixer.CreateVoice(clip);
+        mixer.Play(voice);
+        LogCapture log;
+        std::vector<float> out(2000);
+        for (int block = 0; block < 540; ++block) {
+            mixer.Mix(out.data(), 1000);
+            mixer.Update(0.01f);
+        }
+        const bool broken = clip == claimsMore;
+        EXPECT_EQ(log.Count(LogLevel::Error), broken ? 1u : 0u);
+        if (broken) {
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "claims-more: decoding stopped at 9.0 s"));
+        }
     }
 }

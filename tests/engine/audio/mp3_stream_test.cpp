@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -89,5 +90,70 @@ TEST(Mp3Stream, ShortClipsAreDecodedAndBrokenSongsAreRefused) {
         std::vector<uint8_t> cut(song.begin(), song.begin() + static_cast<long>(keep));
         EXPECT_EQ(LoadMp3Memory(cut, "cut"), nullptr);
         EXPECT_TRUE(log.Contains(LogLevel::Error, "cut"));
+    }
+}
+
+namespace {
+
+// Where each MPEG-1 layer III frame of constant-rate data starts.
+std::vector<size_t> FrameStarts(const std::vector<uint8_t>& mp3) {
+    static const int kKbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static const int kRates[] = {44100, 48000, 32000};
+    std::vector<size_t> starts;
+    for (size_t at = 0; at + 4 < mp3.size() && mp3[at] == 0xFF && (mp3[at + 1] & 0xE0) == 0xE0;) {
+        starts.push_back(at);
+        const int kbps = kKbps[(mp3[at + 2] >> 4) % 15],
+                  rate = kRates[((mp3[at + 2] >> 2) & 3) % 3];
+        at += static_cast<size_t>(144 * kbps * 1000 / rate + ((mp3[at + 2] >> 1) & 1));
+    }
+    return starts;
+}
+
+// The Info tag's marker blanked: the length is then only estimated from the size.
+void DropInfoTag(std::vector<uint8_t>& mp3) {
+    for (const char* marker : {"Info", "Xing"}) {
+        auto at = std::search(mp3.begin(), mp3.begin() + 400, marker, marker + 4);
+        if (at != mp3.begin() + 400) std::fill(at, at + 4, 0);
+    }
+}
+
+}  // namespace
+
+// One frame header that claims another sample rate ends the song there.
+// Without an Info tag nothing states its length, and it would be over (its
+// level won) at the damage: its load says so, decoded whole or streamed.
+TEST(Mp3Stream, ASongThatCannotBeReadToItsEndIsReportedWhenLoaded) {
+    const auto song = EncodeMp3(Music(44100 * 12, 2, 44100), 44100, 2, 128);
+    struct Case {
+        bool tagged;
+        int quarters;       // where the damage is
+        const char* error;  // what the load logs
+        bool loads;
+    };
+    const Case cases[] = {
+        {true, 1, "song: truncated", false},  // shorter than its tag says: refused
+        {false, 1, "song: damaged: only 3.", true},
+        {false, 3, "song: damaged: only 9.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tagged ? "tagged, " : "untagged, ") +
+                     std::to_string(c.quarters) + " quarters in");
+        std::vector<uint8_t> whole = song;
+        if (!c.tagged) DropInfoTag(whole);
+        {
+            LogCapture log;
+            ASSERT_TRUE(LoadMp3Memory(whole, "whole"));
+            EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "an undamaged song says nothing";
+        }
+        std::vector<uint8_t> damaged = whole;
+        const std::vector<size_t> frames = FrameStarts(damaged);
+        ASSERT_GT(frames.size(), 100u);
+        uint8_t& rateBits = damaged[frames[frames.size() * c.quarters / 4] + 2];
+        rateBits = static_cast<uint8_t>((rateBits & ~0x0C) | 0x04);  // 48000 Hz
+        LogCapture log;
+        std::shared_ptr<AudioClip> clip = LoadMp3Memory(damaged, "song");
+        EXPECT_EQ(clip != nullptr, c.loads) << "it plays up to the damage";
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.error));
+        EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "said once";
     }
 }

@@ -38,6 +38,27 @@ TEST(FieldsTest, WholeNumbersTakeWholeRealsAndRefuseWhatDoesNotFit) {
     for (const Case& c : cases) EXPECT_EQ(ReadInt(Parse(c.json)), c.expected) << c.json;
 }
 
+// Beyond 64 bits the parser keeps a whole number as a real that stands for
+// many others; it is unreadable, never read as the nearest 64-bit number.
+TEST(FieldsTest, Int64TakesWhatItCanHoldExactlyAndNothingElse) {
+    struct Case {
+        const char* json;
+        std::optional<int64_t> expected;
+    };
+    const Case cases[] = {
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775807", INT64_MAX},
+        {"1700000000.0", 1700000000},
+        {"9007199254740992.0", 9007199254740992},
+        {"-9223372036854775809", std::nullopt},
+        {"9223372036854775808", std::nullopt},
+        {"18446744073709551616", std::nullopt},
+        {"-9223372036854775808.0", std::nullopt},
+        {"1e300", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadInt64(Parse(c.json)), c.expected) << c.json;
+}
+
 TEST(FieldsTest, FloatsMustBeFiniteAndWithinRange) {
     EXPECT_EQ(ReadFloat(Parse("2.5")), 2.5f);
     EXPECT_EQ(ReadFloat(Parse("7")), 7.0f);

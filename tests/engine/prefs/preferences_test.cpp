@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -389,4 +390,57 @@ TEST_F(PreferencesTest, SaveKilledMidwayLeavesAWholeFile) {
                 << "key " << k << " belongs to generation " << generation;
         }
     }
+}
+
+namespace {
+
+// Files of this process cannot grow past `bytes` while it lives, as on a nearly full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = ::signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead of killing
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, previous_);
+    }
+
+  private:
+    rlimit saved_{};
+    sighandler_t previous_;
+};
+
+}  // namespace
+
+// A member that could not be kept aside is never dropped by a save: the save
+// keeps it in the file, or is refused when a new value took its key, and the
+// member goes aside as soon as there is room.
+TEST_F(PreferencesTest, MembersThatCouldNotBeKeptAsideSurviveEverySave) {
+    const fs::path file = dir_ / "prefs.json";
+    const std::string big = R"({"x":")" + std::string(3000, 'b') + R"("})";
+    for (bool takeTheKey : {false, true}) {
+        SCOPED_TRACE(takeTheKey ? "a new value under its key" : "other values change");
+        for (const fs::path& copy : KeptCopies(dir_)) fs::remove(copy);
+        WriteText(file, R"({"data":"{\"coin\":5}","big":)" + big + "}");
+        {
+            FileSizeLimit nearlyFull(1024);
+            LogCapture log;
+            Preferences prefs(file);
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "could not be kept aside"));
+            prefs.Set("data", R"({"coin":6})");
+            if (takeTheKey) prefs.Set("big", "text");
+            EXPECT_FALSE(prefs.Save());
+        }
+        EXPECT_NE(ReadText(file).find(big), std::string::npos) << "still in the file";
+        EXPECT_TRUE(KeptCopies(dir_).empty());
+    }
+    Preferences later(file);  // room again: it goes aside, and a save no longer needs it
+    ASSERT_EQ(KeptCopies(dir_).size(), 1u);
+    EXPECT_EQ(ReadText(KeptCopies(dir_)[0]), R"({"big":)" + big + "}");
+    ASSERT_TRUE(later.Save());
+    EXPECT_EQ(ReadText(file), R"({"data":"{\"coin\":5}"})");
 }

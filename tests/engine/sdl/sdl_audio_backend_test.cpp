@@ -93,3 +93,24 @@ TEST(SdlAudio, WithoutADeviceItSaysSoOnceAndGivesNull) {
     EXPECT_EQ(lines, 1);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "no sound"));
 }
+
+// Drivers may play another block than the one asked for (the dummy driver
+// rounds 480 frames up to 512); each callback must still be mixed exactly into
+// the buffer SDL hands it, which the address checker of this build watches.
+TEST(SdlAudio, EveryDriverAndBlockSizeMixesIntoTheBufferItIsGiven) {
+    for (const char* driver : {"dummy", "disk"}) {
+        for (int block : {256, 300, 480, 512, 1000, 4096}) {
+            testsupport::DiskAudio disk(std::string("blocks-") + driver);
+            setenv("SDL_AUDIODRIVER", driver, 1);
+            std::unique_ptr<AudioBackend> audio = OpenSdlAudio({48000, block});
+            ASSERT_TRUE(audio) << driver << " always opens";
+            auto* mixer = dynamic_cast<MixerBackend*>(audio.get());
+            ASSERT_TRUE(mixer);
+            VoiceId voice = audio->CreateVoice(Click(44100, 0.05, 0.4));
+            audio->Play(voice);
+            WaitUntil([&] { return audio->Position(voice) > 0.15; });
+            EXPECT_GT(audio->Position(voice), 0.15) << driver << " at " << block << " frames";
+            EXPECT_GT(mixer->heardSeconds(), 0.1) << driver << " at " << block << " frames";
+        }
+    }
+}
