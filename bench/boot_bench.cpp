@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -61,11 +60,12 @@ void BM_HeadlessBootBaselineEmptyEngine(benchmark::State& state) {
 BENCHMARK(BM_HeadlessBootBaselineEmptyEngine)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 #ifdef TEMPOLANE_BENCH_GL
-// The set-up, then its first level frame (the textures' uploads) as the
-// counter "first_frame_ms". The CPU column is the main thread's own work.
+// The set-up, then its first level frame (where the textures are uploaded;
+// the first run also compiles the shaders) as the counter "first_frame_ms",
+// a mean over the runs. The CPU column is the main thread's own work.
 void BM_WindowedLevelSetUp(benchmark::State& state) {
     if (!benchgl::GlWindow::Get().ok()) return state.SkipWithError("no OpenGL ES 3 context");
-    double firstFrame = 0.0;
+    double firstFrames = 0.0;
     for (auto _ : state) {
         engine::EngineConfig config = BootConfig();
         config.renderDevice = engine::CreateGlesDevice({benchgl::kWidth, benchgl::kHeight});
@@ -74,13 +74,13 @@ void BM_WindowedLevelSetUp(benchmark::State& state) {
         const Clock::time_point start = Clock::now();
         opened.session->Step();
         glFinish();
-        firstFrame = std::max(
-            firstFrame, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        firstFrames += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         state.PauseTiming();
         opened.session.reset();
         state.ResumeTiming();
     }
-    state.counters["first_frame_ms"] = firstFrame;
+    state.counters["first_frame_ms"] =
+        benchmark::Counter(firstFrames, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WindowedLevelSetUp)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
