@@ -29,6 +29,7 @@
 #include "core/global.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_components.h"
+#include "gl_window.h"
 #include "meta/car/car_manager.h"
 #include "meta/music/music_manager.h"
 #include "platform/brisol_sdk.h"
@@ -36,7 +37,6 @@
 #include "ui/framework/view_components.h"
 #include "ui/views/game_view.h"
 
-#include "gl_window.h"
 #ifdef TEMPOLANE_BENCH_GL
 #include <GLES3/gl3.h>
 

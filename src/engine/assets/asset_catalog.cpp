@@ -96,8 +96,8 @@ std::optional<std::string> ReadImageBytes(const fs::path& file, std::string_view
 
 // The texture with its pixels decoded (and their mean colour), or with only
 // its header's size.
-std::shared_ptr<Texture> ReadTexture(const std::optional<std::string>& bytes, const std::string& address,
-                                     bool withPixels) {
+std::shared_ptr<Texture> ReadTexture(const std::optional<std::string>& bytes,
+                                     const std::string& address, bool withPixels) {
     if (!bytes) return nullptr;
     std::shared_ptr<Texture> texture =
         withPixels ? DecodeImage(*bytes, address) : ReadImageHeader(*bytes, address);

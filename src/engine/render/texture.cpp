@@ -92,9 +92,9 @@ std::shared_ptr<Texture> DecodeImage(std::string_view bytes, const std::string& 
     std::shared_ptr<Texture> texture = ReadImageHeader(bytes, name);
     if (!texture) return nullptr;
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                            static_cast<int>(bytes.size()), &width, &height,
-                                            &channels, 4);
+    stbi_uc* pixels =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                              static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (!pixels || width != texture->width || height != texture->height) {
         const char* reason = stbi_failure_reason();
         CannotDecode(name, pixels ? "its size differs from its header"
