@@ -141,6 +141,7 @@ AssetCatalog::~AssetCatalog() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         dropped.swap(jobs_);
+        queuedLoads_ = 0;
     }
     wake_.notify_all();
     for (std::thread& worker : workers_) worker.join();
@@ -275,22 +276,24 @@ void AssetCatalog::DecodePixels(const std::shared_ptr<Texture>& texture,
     texture->reloading = true;
     // Resolved again: the file is read anew when the pixels were let go.
     fs::path file = bytes ? fs::path() : Resolve(texture->name);
-    Enqueue([this, alive = Ref<Lifetime>(&lifetime_), target = std::weak_ptr<Texture>(texture),
-             name = texture->name, file = std::move(file), bytes = std::move(bytes)]() mutable {
-        if (!bytes && !file.empty()) bytes = ReadImageBytes(file, name);
-        std::shared_ptr<Texture> decoded;
-        try {
-            decoded = ReadTexture(bytes, name, true);
-        } catch (const std::exception& e) {
-            Log::Error("AssetCatalog: decoding " + name + " failed: " + e.what());
-        }
-        queue_.Post([alive, target, decoded = std::move(decoded)] {
-            std::shared_ptr<Texture> texture = target.lock();
-            if (!alive || !texture) return;
-            if (!decoded) return texture->AcceptPixels({}, std::nullopt);
-            texture->AcceptPixels(std::move(decoded->pixels), decoded->averageColor);
-        });
-    });
+    Enqueue(
+        [this, alive = Ref<Lifetime>(&lifetime_), target = std::weak_ptr<Texture>(texture),
+         name = texture->name, file = std::move(file), bytes = std::move(bytes)]() mutable {
+            if (!bytes && !file.empty()) bytes = ReadImageBytes(file, name);
+            std::shared_ptr<Texture> decoded;
+            try {
+                decoded = ReadTexture(bytes, name, true);
+            } catch (const std::exception& e) {
+                Log::Error("AssetCatalog: decoding " + name + " failed: " + e.what());
+            }
+            queue_.Post([alive, target, decoded = std::move(decoded)] {
+                std::shared_ptr<Texture> texture = target.lock();
+                if (!alive || !texture) return;
+                if (!decoded) return texture->AcceptPixels({}, std::nullopt);
+                texture->AcceptPixels(std::move(decoded->pixels), decoded->averageColor);
+            });
+        },
+        Lane::Decode);
 }
 
 std::shared_ptr<Mesh> AssetCatalog::MeshNow(std::string_view address) {
@@ -327,14 +330,19 @@ void AssetCatalog::LoadAsset(std::string_view address, std::type_index type,
     });
 }
 
-void AssetCatalog::Enqueue(Job job) {
+void AssetCatalog::Enqueue(Job job, Lane lane) {
     if (workers_.empty()) {
         job();
         return;
     }
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
+        if (lane == Lane::Decode) {
+            jobs_.push_back(std::move(job));
+        } else {
+            jobs_.insert(jobs_.begin() + static_cast<std::ptrdiff_t>(queuedLoads_), std::move(job));
+            ++queuedLoads_;
+        }
     }
     wake_.notify_one();
 }
@@ -356,6 +364,7 @@ void AssetCatalog::WorkerLoop() {
         if (stopping_) return;
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
+        if (queuedLoads_ > 0) --queuedLoads_;
         ++busy_;
         lock.unlock();
         job();

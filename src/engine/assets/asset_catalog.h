@@ -125,7 +125,10 @@ class AssetCatalog final : public AssetResolver {
     // Decodes `bytes` (or the file, read again) on a worker and hands the
     // pixels to the texture at a later drain.
     void DecodePixels(const std::shared_ptr<Texture>& texture, std::optional<std::string> bytes);
-    void Enqueue(Job job);
+    // Loads run before pixel decodes, so a text, template or song that a
+    // caller waits for does not queue behind a level's images.
+    enum class Lane { Load, Decode };
+    void Enqueue(Job job, Lane lane = Lane::Load);
     void WorkerLoop();
 
     std::filesystem::path root_;
@@ -138,7 +141,8 @@ class AssetCatalog final : public AssetResolver {
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::deque<Job> jobs_;
+    std::deque<Job> jobs_;  // its first `queuedLoads_` are loads, then decodes
+    size_t queuedLoads_ = 0;
     size_t busy_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> workers_;

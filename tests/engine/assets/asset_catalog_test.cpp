@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -355,6 +356,35 @@ TEST_F(AssetCatalogTest, ImagesDecodeOnWorkersAndComeBackWhenTheirPixelsWereLetG
     queue.Drain();
     EXPECT_EQ(sky->pixels, rgba);
     EXPECT_EQ(car->pixels, rgba);
+}
+
+TEST_F(AssetCatalogTest, ALoadAskedForAfterALevelsImagesRunsBeforeTheirDecodes) {
+    for (int i = 0; i < 3; ++i)
+        files.WritePng("Img/t" + std::to_string(i) + ".png", 1, 1, 4, {1, 2, 3, 4});
+    AssetCatalog catalog(files.root(), queue, 1);
+    // The only worker waits inside a first load until every request is queued.
+    std::promise<void> go;
+    std::shared_future<void> started = go.get_future().share();
+    catalog.LoadParsed<int>(
+        "Assets/Config/MusicList.json",
+        [started](std::string, const std::string&) {
+            started.wait();
+            return std::make_shared<int>(1);
+        },
+        [](std::shared_ptr<int>) {});
+    std::vector<std::shared_ptr<Texture>> images;
+    for (int i = 0; i < 3; ++i)
+        images.push_back(catalog.TextureNow("Assets/Img/t" + std::to_string(i) + ".png"));
+    size_t decodedBeforeText = 99;
+    catalog.LoadText("Assets/Config/MusicList.json", [&](auto) {
+        decodedBeforeText = 0;
+        for (const auto& image : images) decodedBeforeText += image->hasPixels();
+    });
+    go.set_value();
+    catalog.WaitIdle();
+    queue.Drain();
+    EXPECT_EQ(decodedBeforeText, 0u);
+    for (const auto& image : images) EXPECT_TRUE(image->hasPixels());
 }
 
 TEST_F(AssetCatalogTest, AnEngineThatDrawsNothingNeverHasAnImageDecoded) {
