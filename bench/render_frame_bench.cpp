@@ -29,6 +29,7 @@
 #include "core/global.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_components.h"
+#include "gl_window.h"
 #include "meta/car/car_manager.h"
 #include "meta/music/music_manager.h"
 #include "platform/brisol_sdk.h"
@@ -36,13 +37,10 @@
 #include "ui/framework/view_components.h"
 #include "ui/views/game_view.h"
 
-#if defined(TEMPOLANE_HAS_GLES) && defined(TEMPOLANE_HAS_SDL)
+#ifdef TEMPOLANE_BENCH_GL
 #include <GLES3/gl3.h>
-#include <SDL.h>
 
 #include "engine/gles/gles_device.h"
-#include "support/virtual_display.h"
-#define TEMPOLANE_BENCH_GL 1
 #endif
 
 namespace {
@@ -66,31 +64,7 @@ tempolane::NoteConfig DenseChart(float seconds) {
 }
 
 #ifdef TEMPOLANE_BENCH_GL
-// A hidden 540x960 window with a current GLES 3 context, made once.
-struct GlWindow {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-
-    static GlWindow& Get() {
-        static GlWindow w = Open();
-        return w;
-    }
-    static GlWindow Open() {
-        GlWindow w;
-        if (!getenv("DISPLAY") && !tempolane::test::VirtualDisplay::Ensure()) return w;
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return w;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        w.window = SDL_CreateWindow("Tempo Lane bench", 0, 0, kWidth, kHeight,
-                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (w.window) w.context = SDL_GL_CreateContext(w.window);
-        if (w.context) SDL_GL_SetSwapInterval(0);
-        return w;
-    }
-    bool ok() const { return context != nullptr; }
-};
+using benchgl::GlWindow;
 #endif
 
 // The level as the home screen opens it: catalogs, the level scene, the HUD

@@ -90,16 +90,23 @@ std::optional<std::string> ReadText(const fs::path& file, std::string_view addre
     return ReadBytes(file, address, kMaxTextFileBytes);
 }
 
-std::shared_ptr<Texture> ReadTexture(const fs::path& file, const std::string& address) {
-    std::optional<std::string> bytes = ReadBytes(file, address, kMaxImageFileBytes);
-    if (!bytes) return nullptr;
-    std::shared_ptr<Texture> texture = DecodeImage(*bytes, address);
-    if (!texture) Log::Error("AssetCatalog: cannot load image " + address);
-    return texture;
+std::optional<std::string> ReadImageBytes(const fs::path& file, std::string_view address) {
+    return ReadBytes(file, address, kMaxImageFileBytes);
 }
 
-std::shared_ptr<Sprite> ReadSprite(const fs::path& file, const std::string& address) {
-    return WholeSprite(ReadTexture(file, address));
+// The texture with its pixels decoded (and their mean colour), or with only
+// its header's size.
+std::shared_ptr<Texture> ReadTexture(const std::optional<std::string>& bytes,
+                                     const std::string& address, bool withPixels) {
+    if (!bytes) return nullptr;
+    std::shared_ptr<Texture> texture =
+        withPixels ? DecodeImage(*bytes, address) : ReadImageHeader(*bytes, address);
+    if (!texture) {
+        Log::Error("AssetCatalog: cannot load image " + address);
+        return nullptr;
+    }
+    if (withPixels) texture->averageColor = AverageColor(*texture);
+    return texture;
 }
 
 std::shared_ptr<AudioClip> ReadAudio(const fs::path& file, const std::string& address) {
@@ -134,6 +141,7 @@ AssetCatalog::~AssetCatalog() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         dropped.swap(jobs_);
+        queuedLoads_ = 0;
     }
     wake_.notify_all();
     for (std::thread& worker : workers_) worker.join();
@@ -200,12 +208,22 @@ void AssetCatalog::LoadText(std::string_view address,
 
 void AssetCatalog::LoadTexture(std::string_view address,
                                std::function<void(std::shared_ptr<Texture>)> done) {
-    Submit<std::shared_ptr<Texture>>(address, ReadTexture, std::move(done));
+    Submit<std::shared_ptr<Texture>>(
+        address,
+        [withPixels = decodePixels_](const fs::path& f, const std::string& a) {
+            return ReadTexture(ReadImageBytes(f, a), a, withPixels);
+        },
+        [this, done = std::move(done)](std::shared_ptr<Texture> texture) {
+            Adopt(texture);
+            if (done) done(std::move(texture));
+        });
 }
 
 void AssetCatalog::LoadSprite(std::string_view address,
                               std::function<void(std::shared_ptr<Sprite>)> done) {
-    Submit<std::shared_ptr<Sprite>>(address, ReadSprite, std::move(done));
+    LoadTexture(address, [done = std::move(done)](std::shared_ptr<Texture> texture) {
+        if (done) done(WholeSprite(std::move(texture)));
+    });
 }
 
 void AssetCatalog::LoadAudio(std::string_view address,
@@ -232,11 +250,50 @@ void AssetCatalog::LoadParsedText(std::string_view address, TextParser<void> par
 
 std::shared_ptr<Texture> AssetCatalog::TextureNow(std::string_view address) {
     if (auto it = textures_.find(address); it != textures_.end()) return it->second;
+    const std::string name(address);
     fs::path file = Resolve(address);
-    std::shared_ptr<Texture> texture =
-        file.empty() ? nullptr : ReadTexture(file, std::string(address));
-    textures_.emplace(std::string(address), texture);
+    std::optional<std::string> bytes = file.empty() ? std::nullopt : ReadImageBytes(file, name);
+    std::shared_ptr<Texture> texture = ReadTexture(bytes, name, false);
+    if (texture) {
+        Adopt(texture);
+        if (decodePixels_) DecodePixels(texture, std::move(bytes));
+    }
+    textures_.emplace(name, texture);
     return texture;
+}
+
+void AssetCatalog::Adopt(const std::shared_ptr<Texture>& texture) {
+    if (!texture) return;
+    texture->reload = [this, alive = Ref<Lifetime>(&lifetime_),
+                       target = std::weak_ptr<Texture>(texture)] {
+        std::shared_ptr<Texture> texture = target.lock();
+        if (alive && texture) DecodePixels(texture, std::nullopt);
+    };
+}
+
+void AssetCatalog::DecodePixels(const std::shared_ptr<Texture>& texture,
+                                std::optional<std::string> bytes) {
+    texture->reloading = true;
+    // Resolved again: the file is read anew when the pixels were let go.
+    fs::path file = bytes ? fs::path() : Resolve(texture->name);
+    Enqueue(
+        [this, alive = Ref<Lifetime>(&lifetime_), target = std::weak_ptr<Texture>(texture),
+         name = texture->name, file = std::move(file), bytes = std::move(bytes)]() mutable {
+            if (!bytes && !file.empty()) bytes = ReadImageBytes(file, name);
+            std::shared_ptr<Texture> decoded;
+            try {
+                decoded = ReadTexture(bytes, name, true);
+            } catch (const std::exception& e) {
+                Log::Error("AssetCatalog: decoding " + name + " failed: " + e.what());
+            }
+            queue_.Post([alive, target, decoded = std::move(decoded)] {
+                std::shared_ptr<Texture> texture = target.lock();
+                if (!alive || !texture) return;
+                if (!decoded) return texture->AcceptPixels({}, std::nullopt);
+                texture->AcceptPixels(std::move(decoded->pixels), decoded->averageColor);
+            });
+        },
+        Lane::Decode);
 }
 
 std::shared_ptr<Mesh> AssetCatalog::MeshNow(std::string_view address) {
@@ -273,14 +330,19 @@ void AssetCatalog::LoadAsset(std::string_view address, std::type_index type,
     });
 }
 
-void AssetCatalog::Enqueue(Job job) {
+void AssetCatalog::Enqueue(Job job, Lane lane) {
     if (workers_.empty()) {
         job();
         return;
     }
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
+        if (lane == Lane::Decode) {
+            jobs_.push_back(std::move(job));
+        } else {
+            jobs_.insert(jobs_.begin() + static_cast<std::ptrdiff_t>(queuedLoads_), std::move(job));
+            ++queuedLoads_;
+        }
     }
     wake_.notify_one();
 }
@@ -302,6 +364,7 @@ void AssetCatalog::WorkerLoop() {
         if (stopping_) return;
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
+        if (queuedLoads_ > 0) --queuedLoads_;
         ++busy_;
         lock.unlock();
         job();

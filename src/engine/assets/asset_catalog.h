@@ -45,6 +45,11 @@ class AssetCatalog final : public AssetResolver {
 
     const std::filesystem::path& root() const { return root_; }
 
+    // Off for a device that draws nothing: a texture then only reads its
+    // size from the file's header and never has its pixels decoded. On by
+    // default (tools, tests, a device that draws).
+    void SetDecodesPixels(bool decode) { decodePixels_ = decode; }
+
     // The file an address names, or an empty path (with a logged error) when refused.
     std::filesystem::path Resolve(std::string_view address) const;
 
@@ -53,7 +58,7 @@ class AssetCatalog final : public AssetResolver {
     // error line, and so does a file that is not a regular file or is larger
     // than its kind's cap (engine/fs/regular_file.h).
     void LoadText(std::string_view address, std::function<void(std::optional<std::string>)> done);
-    // Decoded to RGBA8.
+    // Decoded to RGBA8 (only its header while pixels are not decoded).
     void LoadTexture(std::string_view address, std::function<void(std::shared_ptr<Texture>)> done);
     // A sprite that covers the whole texture.
     void LoadSprite(std::string_view address, std::function<void(std::shared_ptr<Sprite>)> done);
@@ -84,8 +89,10 @@ class AssetCatalog final : public AssetResolver {
     // ("Assets/Sprite/Cars"), sorted; empty for a refused or missing folder.
     std::vector<std::string> List(std::string_view folderAddress) const;
 
-    // Main thread only: loads the texture now, once per address (a failure is
-    // remembered too, so a broken reference logs once).
+    // Main thread only: the texture now, once per address (a failure is
+    // remembered too, so a broken reference logs once). Now it knows its size
+    // from the file's header; its pixels are decoded on a worker and arrive
+    // at a later drain.
     std::shared_ptr<Texture> TextureNow(std::string_view address);
     // Main thread only: a mesh file, loaded once per address like textures.
     std::shared_ptr<Mesh> MeshNow(std::string_view address);
@@ -113,11 +120,20 @@ class AssetCatalog final : public AssetResolver {
                 std::function<void(Result)> done);
     void LoadParsedText(std::string_view address, TextParser<void> parse,
                         std::function<void(std::shared_ptr<void>)> done);
-    void Enqueue(Job job);
+    // Gives a texture of this catalog its `reload`.
+    void Adopt(const std::shared_ptr<Texture>& texture);
+    // Decodes `bytes` (or the file, read again) on a worker and hands the
+    // pixels to the texture at a later drain.
+    void DecodePixels(const std::shared_ptr<Texture>& texture, std::optional<std::string> bytes);
+    // Loads run before pixel decodes, so a text, template or song that a
+    // caller waits for does not queue behind a level's images.
+    enum class Lane { Load, Decode };
+    void Enqueue(Job job, Lane lane = Lane::Load);
     void WorkerLoop();
 
     std::filesystem::path root_;
     MainThreadQueue& queue_;
+    bool decodePixels_ = true;
     // Results posted before the catalog went away check it (on the main
     // thread) and are dropped.
     Lifetime lifetime_;
@@ -125,7 +141,8 @@ class AssetCatalog final : public AssetResolver {
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::deque<Job> jobs_;
+    std::deque<Job> jobs_;  // its first `queuedLoads_` are loads, then decodes
+    size_t queuedLoads_ = 0;
     size_t busy_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> workers_;

@@ -142,9 +142,11 @@ const GpuMesh* GpuResources::Mesh(const engine::Mesh& mesh) {
 GLuint GpuResources::Texture(const engine::Texture* texture) {
     if (!texture) return white_;
     if (TextureSlot* slot = Find(textures_, texture->gpuHandle, texture)) return slot->gpu.id;
-    const size_t bytes = static_cast<size_t>(std::max(texture->width, 0)) *
-                         static_cast<size_t>(std::max(texture->height, 0)) * 4;
-    if (bytes == 0 || texture->pixels.size() != bytes) {
+    if (!texture->hasPixels()) {
+        if (texture->CanReload() && !texture->undecodable) {
+            texture->RequestPixels();
+            return white_;
+        }
         if (warned_.insert(texture).second)
             Log::Warning("Render: texture '" + texture->name + "' has " +
                          std::to_string(texture->pixels.size()) + " bytes for " +
@@ -155,7 +157,9 @@ GLuint GpuResources::Texture(const engine::Texture* texture) {
     const uint32_t index = Claim(textures_, texture);
     textures_[index].gpu.id =
         UploadTexture(texture->width, texture->height, texture->pixels.data());
+    textures_[index].kept = texture->CanReload();
     texture->gpuHandle = MakeHandle(tag_, index);
+    texture->ReleasePixels();
     return textures_[index].gpu.id;
 }
 
@@ -173,7 +177,7 @@ void GpuResources::EndFrame() {
         }
     }
     for (TextureSlot& slot : textures_) {
-        if (slot.owner && frame_ - slot.lastUsed > kIdleFrames) {
+        if (slot.owner && !slot.kept && frame_ - slot.lastUsed > kIdleFrames) {
             glDeleteTextures(1, &slot.gpu.id);
             slot = {};
         }

@@ -4,7 +4,9 @@
 // the slot remembers whose copy it holds, so a handle from another device or
 // a slot since given to another object reads as a miss and never dangles.
 // Copies unused for a while are freed (their owners may be gone); a later
-// use uploads again.
+// use uploads again. A catalog texture lets its CPU pixels go once uploaded,
+// so its copy stays for as long as the device does: it could not be drawn
+// again without a decode.
 
 #include <GLES3/gl3.h>
 
@@ -48,7 +50,8 @@ class GpuResources {
 
     // Null for a mesh that does not validate (with one warning).
     const GpuMesh* Mesh(const engine::Mesh& mesh);
-    // A 1x1 white texture for null, empty or malformed textures.
+    // A 1x1 white texture for null, empty or malformed textures, and for a
+    // catalog texture whose pixels are still on their way (asked for here).
     GLuint Texture(const engine::Texture* texture);
     GLuint Sampler(SamplerChoice choice) const;
     GLuint instanceBuffer() const { return instanceBuffer_; }
@@ -69,6 +72,7 @@ class GpuResources {
         const void* owner = nullptr;
         GpuTexture gpu;
         uint64_t lastUsed = 0;
+        bool kept = false;  // its owner's pixels are gone: never freed for idleness
     };
     template <class Slot>
     Slot* Find(std::vector<Slot>& slots, uint32_t handle, const void* owner);

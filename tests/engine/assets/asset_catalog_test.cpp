@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <future>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -12,6 +14,7 @@
 
 #include "assets/temp_assets.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/engine.h"
 #include "engine/fs/regular_file.h"
 #include "engine/log/log.h"
 #include "engine/render/texture.h"
@@ -304,19 +307,141 @@ TEST_F(AssetCatalogTest, PngDecodesToRgbaRowsTopToBottom) {
               (std::vector<float>{0, 0, 3, 2}));
 }
 
-TEST_F(AssetCatalogTest, TextureNowLoadsOnceAndRemembersFailures) {
-    files.WritePng("Img/dot.png", 1, 1, 4, {9, 8, 7, 6});
+TEST_F(AssetCatalogTest, TextureNowKnowsItsSizeAtOnceAndGetsItsPixelsAtADrain) {
+    files.WritePng("Img/dot.png", 2, 1, 4, {9, 8, 7, 6, 1, 2, 3, 4});
     AssetCatalog catalog(files.root(), queue);
     std::shared_ptr<Texture> first = catalog.TextureNow("Assets/Img/dot.png");
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->pixels, (std::vector<uint8_t>{9, 8, 7, 6}));
+    EXPECT_EQ(std::make_pair(first->width, first->height), std::make_pair(2, 1));
+    EXPECT_TRUE(first->pixels.empty()) << "decoded on a worker, not inside the call";
+    catalog.WaitIdle();
+    queue.Drain();
+    EXPECT_EQ(first->pixels, (std::vector<uint8_t>{9, 8, 7, 6, 1, 2, 3, 4}));
+
     fs::remove(files.root() / "Img/dot.png");
     EXPECT_EQ(catalog.TextureNow("Assets/Img/dot.png"), first) << "served from the cache";
-
     EXPECT_EQ(catalog.TextureNow("Assets/Img/absent.png"), nullptr);
     EXPECT_EQ(catalog.TextureNow("Assets/Img/absent.png"), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "a broken reference logs once";
-    EXPECT_EQ(queue.pending(), 0u) << "synchronous: nothing goes through the queue";
+}
+
+TEST_F(AssetCatalogTest, ImagesDecodeOnWorkersAndComeBackWhenTheirPixelsWereLetGo) {
+    // Two pixels, one white and one black: the mean colour is mid grey.
+    const std::vector<uint8_t> rgba{255, 255, 255, 255, 0, 0, 0, 255};
+    files.WritePng("Img/sky.png", 2, 1, 4, rgba);
+    files.WritePng("Img/car.png", 2, 1, 4, rgba);
+    AssetCatalog catalog(files.root(), queue, 2);
+    std::shared_ptr<Texture> sky = catalog.TextureNow("Assets/Img/sky.png");
+    std::shared_ptr<Texture> car;
+    catalog.LoadTexture("Assets/Img/car.png", [&](auto t) { car = t; });
+    ASSERT_TRUE(sky);
+    catalog.WaitIdle();
+    EXPECT_TRUE(sky->pixels.empty()) << "handed over on the main thread, at a drain";
+    queue.Drain();
+    ASSERT_TRUE(car);
+    EXPECT_EQ(sky->pixels, rgba);
+    EXPECT_EQ(car->pixels, rgba);
+
+    // What a device does once it has uploaded them.
+    sky->ReleasePixels();
+    car->ReleasePixels();
+    EXPECT_TRUE(sky->pixels.empty() && car->pixels.empty());
+    ASSERT_TRUE(engine::AverageColor(*sky)) << "the mean colour outlives the pixels";
+    EXPECT_NEAR(engine::AverageColor(*sky)->r, 0.5f, 1e-3f);
+
+    // A device that lost its copy asks again: the file is decoded once more.
+    sky->RequestPixels();
+    car->RequestPixels();
+    catalog.WaitIdle();
+    queue.Drain();
+    EXPECT_EQ(sky->pixels, rgba);
+    EXPECT_EQ(car->pixels, rgba);
+}
+
+TEST_F(AssetCatalogTest, ALoadAskedForAfterALevelsImagesRunsBeforeTheirDecodes) {
+    for (int i = 0; i < 3; ++i)
+        files.WritePng("Img/t" + std::to_string(i) + ".png", 1, 1, 4, {1, 2, 3, 4});
+    AssetCatalog catalog(files.root(), queue, 1);
+    // The only worker waits inside a first load until every request is queued.
+    std::promise<void> go;
+    std::shared_future<void> started = go.get_future().share();
+    catalog.LoadParsed<int>(
+        "Assets/Config/MusicList.json",
+        [started](std::string, const std::string&) {
+            started.wait();
+            return std::make_shared<int>(1);
+        },
+        [](std::shared_ptr<int>) {});
+    std::vector<std::shared_ptr<Texture>> images;
+    for (int i = 0; i < 3; ++i)
+        images.push_back(catalog.TextureNow("Assets/Img/t" + std::to_string(i) + ".png"));
+    size_t decodedBeforeText = 99;
+    catalog.LoadText("Assets/Config/MusicList.json", [&](auto) {
+        decodedBeforeText = 0;
+        for (const auto& image : images) decodedBeforeText += image->hasPixels();
+    });
+    go.set_value();
+    catalog.WaitIdle();
+    queue.Drain();
+    EXPECT_EQ(decodedBeforeText, 0u);
+    for (const auto& image : images) EXPECT_TRUE(image->hasPixels());
+}
+
+TEST_F(AssetCatalogTest, AnEngineThatDrawsNothingNeverHasAnImageDecoded) {
+    files.WritePng("Img/sky.png", 3, 2, 4, std::vector<uint8_t>(24, 7));
+    engine::EngineConfig config;
+    config.assetsDir = files.root();
+    engine::Engine game(std::move(config));  // null devices, real asset workers
+    AssetCatalog& catalog = game.assets();
+    std::shared_ptr<Texture> now = catalog.TextureNow("Assets/Img/sky.png");
+    std::shared_ptr<Sprite> later;
+    catalog.LoadSprite("Assets/Img/sky.png", [&](auto s) { later = s; });
+    catalog.WaitIdle();
+    game.Step();
+    ASSERT_TRUE(now && later && later->texture);
+    for (const Texture* t : {now.get(), later->texture.get()}) {
+        EXPECT_EQ(std::make_pair(t->width, t->height), std::make_pair(3, 2));
+        EXPECT_TRUE(t->pixels.empty());
+        EXPECT_EQ(engine::AverageColor(*t), std::nullopt);
+    }
+    EXPECT_EQ(later->width, 3.0f) << "a sprite's size comes from the header";
+    EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0u);
+}
+
+// A PIC header that claims 16000 x 16000 pixels: a decoder that trusted it
+// would ask for a gigabyte before failing.
+std::string PicHeader() {
+    std::string bytes(172, '\0');
+    const unsigned char magic[] = {0x53, 0x80, 0xf6, 0x34};
+    std::copy(std::begin(magic), std::end(magic), bytes.begin());
+    bytes.replace(88, 4, "PICT");
+    const unsigned char size[] = {0x3e, 0x80, 0x3e, 0x80};
+    std::copy(std::begin(size), std::end(size), bytes.begin() + 92);
+    return bytes;
+}
+
+TEST_F(AssetCatalogTest, OnlyPngAndJpegFilesReachADecoder) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"pic.png", PicHeader()},
+        {"gif.png", std::string("GIF89a\x10\x00\x10\x00\x80\x00\x00", 13)},
+        {"bmp.png", std::string("BM") + std::string(60, '\x01')},
+        {"psd.png", std::string("8BPS") + std::string(40, '\x7f')},
+    };
+    AssetCatalog catalog(files.root(), queue);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.Write(std::string("Img/") + c.name, c.bytes);
+        log.Clear();
+        const std::string address = std::string("Assets/Img/") + c.name;
+        EXPECT_FALSE(LoadsSomething(catalog, queue, Kind::Texture, address));
+        EXPECT_EQ(catalog.TextureNow(address), nullptr);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "not a PNG or JPEG file"));
+        EXPECT_EQ(engine::DecodeImage(c.bytes, c.name), nullptr);
+    }
 }
 
 TEST_F(AssetCatalogTest, ResultsOfADestroyedCatalogAreNeverDelivered) {
@@ -357,7 +482,11 @@ TEST_F(AssetCatalogTest, AsTheScenesResolverItLoadsByTypeAndRefusesTypesItDoesNo
     EXPECT_EQ(unknown, nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Assets/Img/dot.png"));
 
-    EXPECT_EQ(resolver.Get<Texture>("Assets/Img/dot.png")->pixels, texture->pixels);
+    std::shared_ptr<Texture> now = resolver.Get<Texture>("Assets/Img/dot.png");
+    ASSERT_TRUE(now);
+    catalog.WaitIdle();
+    queue.Drain();
+    EXPECT_EQ(now->pixels, texture->pixels);
     EXPECT_EQ(resolver.Get<engine::AudioClip>("Assets/Img/dot.png"), nullptr)
         << "clips load only later";
 }

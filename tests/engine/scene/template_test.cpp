@@ -279,7 +279,9 @@ TEST_F(TemplateTest, LoadedFromTheCatalogWithSharedTextures) {
     ASSERT_TRUE(pair);
     auto left = pair->Find("Left")->GetComponent<Probe>()->texture;
     ASSERT_TRUE(left);
-    EXPECT_EQ(left->pixels, (std::vector<uint8_t>{1, 2, 3, 4}));
+    // Its size from the header; with nothing that draws, no pixels are decoded.
+    EXPECT_EQ(std::make_pair(left->width, left->height), std::make_pair(1, 1));
+    EXPECT_TRUE(left->pixels.empty());
     EXPECT_EQ(pair->Find("Right")->GetComponent<Probe>()->texture, left);
     EXPECT_EQ(pair->Find("Lost")->GetComponent<Probe>()->texture, nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Assets/Img/none.png"));

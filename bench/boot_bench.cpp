@@ -1,0 +1,102 @@
+// Booting into a level the way the game does (LevelSession: catalogs, the
+// level scene, the song, the HUD) up to its first level frame, with the asset
+// workers the game runs with:
+//   - headless (null devices), beside an engine that boots and runs one
+//     frame with nothing in it;
+//   - in a hidden 540x960 window with the OpenGL ES 3 device, beside the same
+//     window cleared and presented once.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "app/level_session.h"
+#include "engine/engine.h"
+#include "gl_window.h"
+
+#ifdef TEMPOLANE_BENCH_GL
+#include <GLES3/gl3.h>
+
+#include "engine/gles/gles_device.h"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+engine::EngineConfig BootConfig() {
+    engine::EngineConfig config;
+    config.assetsDir = TEMPOLANE_BUILT_ASSETS;
+    config.fixedStep = 1.0f / 60.0f;
+    return config;
+}
+
+// The session is closed outside the timing: only the boot counts.
+void OpenAndRunOneFrame(engine::EngineConfig config, benchmark::State& state) {
+    auto opened = tempolane::LevelSession::Open(std::move(config), {1, 1, false});
+    if (!opened.session) return state.SkipWithError(opened.error.c_str());
+    opened.session->Step();
+    state.PauseTiming();
+    opened.session.reset();
+    state.ResumeTiming();
+}
+
+void BM_HeadlessBootToFirstLevelFrame(benchmark::State& state) {
+    for (auto _ : state) OpenAndRunOneFrame(BootConfig(), state);
+}
+BENCHMARK(BM_HeadlessBootToFirstLevelFrame)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Baseline: an engine on the same catalog that runs one empty frame.
+void BM_HeadlessBootBaselineEmptyEngine(benchmark::State& state) {
+    for (auto _ : state) {
+        auto engine = std::make_unique<engine::Engine>(BootConfig());
+        engine->Step();
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HeadlessBootBaselineEmptyEngine)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+#ifdef TEMPOLANE_BENCH_GL
+// The set-up, then its first level frame (where the textures are uploaded;
+// the first run also compiles the shaders) as the counter "first_frame_ms",
+// a mean over the runs. The CPU column is the main thread's own work.
+void BM_WindowedLevelSetUp(benchmark::State& state) {
+    if (!benchgl::GlWindow::Get().ok()) return state.SkipWithError("no OpenGL ES 3 context");
+    double firstFrames = 0.0;
+    for (auto _ : state) {
+        engine::EngineConfig config = BootConfig();
+        config.renderDevice = engine::CreateGlesDevice({benchgl::kWidth, benchgl::kHeight});
+        auto opened = tempolane::LevelSession::Open(std::move(config), {1, 1, false});
+        if (!opened.session) return state.SkipWithError(opened.error.c_str());
+        const Clock::time_point start = Clock::now();
+        opened.session->Step();
+        glFinish();
+        firstFrames += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        state.PauseTiming();
+        opened.session.reset();
+        state.ResumeTiming();
+    }
+    state.counters["first_frame_ms"] =
+        benchmark::Counter(firstFrames, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WindowedLevelSetUp)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Baseline: the window cleared and presented once.
+void BM_WindowedBaselineClearAndPresent(benchmark::State& state) {
+    if (!benchgl::GlWindow::Get().ok()) return state.SkipWithError("no OpenGL ES 3 context");
+    for (auto _ : state) {
+        glClearColor(0.2f, 0.3f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapWindow(benchgl::GlWindow::Get().window);
+    }
+}
+BENCHMARK(BM_WindowedBaselineClearAndPresent)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+#endif
+
+}  // namespace
