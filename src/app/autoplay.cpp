@@ -10,7 +10,6 @@
 #include "game/level/level_commands.h"
 #include "game/level/level_hud.h"
 #include "game/level/level_result.h"
-#include "meta/music/music_manager.h"
 
 namespace tempolane {
 
@@ -88,11 +87,16 @@ AutoplayRun RunAutoplay(const Options& options, const std::filesystem::path& ass
         result.stars = isWin ? level::StarsFor(cur, total) : 0;
     };
 
-    const float length = std::max(MusicManager::Instance().GetMusicLength(), 1.0f);
-    const uint64_t limit = session.frames() +
-                           static_cast<uint64_t>((length + kOvertimeSeconds) / step) +
-                           kSetUpFrameLimit;
-    while (!over && session.frames() < limit) session.Step();
+    // By the level's own length (a song without audio lasts as long as its
+    // chart), read again each frame: the level is set up in the first frames.
+    const uint64_t first = session.frames();
+    auto limit = [&session, first, step] {
+        GameManager* level = session.level();
+        const float length = std::max(level ? level->levelLength() : 0.0f, 1.0f);
+        return first + static_cast<uint64_t>((length + kOvertimeSeconds) / step) +
+               kSetUpFrameLimit;
+    };
+    while (!over && session.frames() < limit()) session.Step();
     result.frames = session.frames();
     if (!over) {
         run.error = "the level did not end";

@@ -70,6 +70,16 @@ double ReadLatencyOffset() {
 
 }  // namespace
 
+bool& PauseCause::operator[](Kind kind) {
+    switch (kind) {
+        case Player: return player;
+        case Focus: return focus;
+        case Network: return network;
+        case Warning: return warning;
+    }
+    return player;
+}
+
 LevelScreens& LevelScreens::Instance() {
     return GameContext::Current().Get<LevelScreens>();
 }
@@ -114,7 +124,22 @@ void GameManager::Start() {
     targetFrameRate_ = kTargetFrameRate;
     level::Clock(*this).SetTargetFrameRate(kTargetFrameRate);
     level::Tasks(*this).After(this, 0.1f, [this] { ResetRoad(); });
-    Global::Instance().isGameOver = false;
+    PublishPhase();
+}
+
+void GameManager::SetPhase(LevelPhase phase) {
+    phase_ = phase;
+    if (phase != LevelPhase::Paused) causes_ = PauseCause{};
+    PublishPhase();
+}
+
+void GameManager::PublishPhase() const {
+    Global& global = Global::Instance();
+    const LevelPhase shown = phase_ == LevelPhase::Paused ? held_ : phase_;
+    global.isNewGame = shown == LevelPhase::Waiting;
+    global.isGaming = phase_ == LevelPhase::Running;
+    global.isPause = phase_ == LevelPhase::Paused;
+    global.isGameOver = phase_ == LevelPhase::Reviving || phase_ == LevelPhase::Over;
 }
 
 void GameManager::Init() {
@@ -158,8 +183,8 @@ void GameManager::Reset() {
     clock_ = 0.0;
     StopFollowing();
     sync_.Reset();
-    global.isGaming = false;
-    global.isGameOver = false;
+    runningFrom_ = 0;
+    SetPhase(LevelPhase::Waiting);
     MusicManager::Instance().StopMusic();
     ResetRoad();
     if (Player* car3d = player.get()) {
@@ -173,6 +198,7 @@ void GameManager::Reset() {
         engine::Log::Warning("GameManager: the music player holds no audio; the level lasts " +
                              std::to_string(musicTime) + " s, to the end of its chart");
     }
+    levelLength_ = musicTime;
     score = 0;
     combo = 0;
     reviveTime = 1;
@@ -200,20 +226,23 @@ void GameManager::StartPlay() {
     MusicManager::Instance().PreloadMusic(global.musicId, nullptr);
     Player* car = player.get();
     if (!car) return;
+    SetPhase(LevelPhase::StartMove);
     engine::Ref<GameManager> self(this);
     car->call = [self] {
-        if (GameManager* manager = self.get()) {
-            manager->startTime = 0.0f;
-            manager->clock_ = 0.0;
-            Global::Instance().isGaming = true;
-        }
+        GameManager* manager = self.get();
+        if (!manager || manager->phase_ != LevelPhase::StartMove) return;
+        manager->startTime = 0.0f;
+        manager->clock_ = 0.0;
+        manager->runningFrom_ = level::Clock(*manager).frameCount() + 1;
+        manager->SetPhase(LevelPhase::Running);
     };
     car->isStartAnimation = true;
 }
 
 void GameManager::Update(float dt) {
     Global& global = Global::Instance();
-    if (!global.isGaming || global.isPause) return;
+    if (phase_ != LevelPhase::Running) return;
+    if (level::Clock(*this).frameCount() < runningFrom_) return;
     if (engine::GameObject* mount = CarMount(player.get())) {
         engine::Transform& t = mount->transform();
         float step = std::clamp(dt * kCarStraighten, 0.0f, 1.0f);
@@ -233,15 +262,19 @@ void GameManager::Update(float dt) {
         if (notes) notes->RefreshNotesActive(car->transform().position());
         car->SetWindingHor(x);
     }
-    musicTime -= dt;
-    if (musicTime <= -kSongDelay) GameOver(true);
+    // From the clock, not counted down: a float summed over 100,000 frames drifts.
+    const double left = levelLength_ - clock_;
+    musicTime = static_cast<float>(left);
+    if (left <= -kSongDelay) GameOver(true);
 }
 
 // --- The level clock on the song ---------------------------------------------
 
+// Both floats are read from the one clock, summed in double: added up frame
+// by frame in float they would drift apart over a long song.
 void GameManager::AdvanceClock(float dt) {
-    startTime += dt;
     clock_ += dt;
+    startTime = static_cast<float>(clock_);
 }
 
 // The car reaches a row when the song reaches the row's time, so once the song
@@ -314,12 +347,19 @@ void GameManager::OnCommand(const GameEventArgs& args) {
     const std::string name = command::TextOf(args, 0);
     const std::string argument = command::TextOf(args, 1);
     LevelHud* hud = Hud();
+    // Contacts still reported in the step that ended the level change nothing.
+    const bool ended = phase_ == LevelPhase::Reviving || phase_ == LevelPhase::Over;
+    const bool contact = name == command::kHit || name == command::kMiss ||
+                         name == command::kDamage || name == command::kHitCoin ||
+                         name == command::kChangeColor;
+    if (ended && contact) return;
     if (name == command::kPlayerMove) {
-        if (global.isGaming && !global.isPause)
+        if (phase_ == LevelPhase::Running)
             OnPlayerMove(std::strtof(argument.c_str(), nullptr));
     } else if (name == command::kDamage) {
         OnDamage();
     } else if (name == command::kGameStart) {
+        if (phase_ != LevelPhase::Waiting) return;
         if (hud) hud->StartGame();
         StartPlay();
         PlayEffect("FX_Start", 1.0f);
@@ -392,14 +432,15 @@ void GameManager::OnHit() {
 }
 
 void GameManager::OnRevive() {
-    Global::Instance().isGameOver = false;
+    if (phase_ != LevelPhase::Reviving) return;
+    SetPhase(LevelPhase::Running);
     CarData* car = CarManager::Instance().GetCarData(Global::Instance().selectCarId);
     hp = car ? car->HPBuffs : 1;
     if (LevelHud* hud = Hud()) {
         hud->SetHeart(hp);
         hud->ShowHurt();
     }
-    Continue();
+    Resume();
     level::SendGameEvent(analytics::kActionTap);
 }
 
@@ -430,10 +471,7 @@ void GameManager::Scoring() {
 // --- End of level, pause ---------------------------------------------------
 
 void GameManager::GameOver(bool isWin) {
-    Global& global = Global::Instance();
-    global.isGameOver = true;
-    global.isGaming = false;
-    global.isPause = false;
+    SetPhase(!isWin && reviveTime > 0 ? LevelPhase::Reviving : LevelPhase::Over);
     MusicManager::Instance().PauseMusic();
     StopFollowing();
     LogSongDrift();
@@ -463,18 +501,29 @@ void GameManager::GameOver(bool isWin) {
     if (screens.showResult) screens.showResult(false, score, hitCount, totalCount, hitCoin);
 }
 
-void GameManager::Pause() {
-    Global& global = Global::Instance();
-    global.isGaming = false;
-    global.isPause = true;
+// A level is held before its first touch, in its start move or while it runs;
+// an ended one has nothing to hold.
+void GameManager::Pause(PauseCause::Kind cause) {
+    if (phase_ == LevelPhase::Reviving || phase_ == LevelPhase::Over) return;
+    if (phase_ != LevelPhase::Paused) {
+        held_ = phase_;
+        phase_ = LevelPhase::Paused;
+    }
+    causes_[cause] = true;
+    PublishPhase();
     MusicManager::Instance().PauseMusic();
     StopFollowing();
 }
 
-void GameManager::Continue() {
-    Global& global = Global::Instance();
-    global.isGaming = true;
-    global.isPause = false;
+void GameManager::Continue(PauseCause::Kind cause) {
+    if (phase_ != LevelPhase::Paused) return;
+    causes_[cause] = false;
+    if (causes_.any()) return;
+    SetPhase(held_);
+    Resume();
+}
+
+void GameManager::Resume() {
     // Realigned while still paused, so the jump is silent.
     if (isPlaying) AlignSong();
     MusicManager::Instance().ResumeMusic();

@@ -78,7 +78,12 @@ void Player::Awake() {
 }
 
 void Player::Update(float dt) {
-    if (isStartAnimation) {
+    const Global& global = Global::Instance();
+    // Read before the start move: the frame it ends in is not yet a running
+    // frame, so the car starts with the level clock, not a frame ahead of it.
+    const bool running = global.isGaming && !global.isPause;
+    // The start move waits while the level is held.
+    if (isStartAnimation && !global.isPause) {
         if (engine::GameObject* camera = cameraNode.get()) {
             engine::Transform& t = camera->transform();
             float step = std::clamp(dt * kCameraEase, 0.0f, 1.0f);
@@ -94,8 +99,7 @@ void Player::Update(float dt) {
             AnimationFinished();
         }
     }
-    const Global& global = Global::Instance();
-    if (global.isGaming && !global.isPause) {
+    if (running) {
         if (CurrentCar()) {
             ShowTrails(true);
             if (engine::GameObject* lines = speedLine.get()) lines->SetActive(true);

@@ -100,7 +100,7 @@ TEST_F(ControllerTest, TheSongStartsOneSecondInAndTheLevelIsWonASecondAfterItsEn
         won = win;
     };
     StartRunning();
-    level().musicTime = 2.0f;
+    level().SetLevelLength(2.0f);
     for (;;) {
         Frames(1);
         if (level().startTime >= 1.0f) break;
@@ -221,6 +221,117 @@ TEST_F(ControllerTest, AGateRecoloursTheLevelAndTheRoad) {
         EXPECT_EQ(part->GetComponent<engine::MeshRenderer>()->material()->mainTexture(),
                   road.tunnelTextures[2]);
     EXPECT_EQ(player().changeEffects.size(), 1u);
+}
+
+TEST_F(ControllerTest, APauseHoldsTheLevelWhereItWasAndAContinueGoesBackThere) {
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    // Before the first touch (the pause button is on screen then): back to waiting.
+    Send(cmd::kPause);
+    EXPECT_TRUE(global().isPause);
+    EXPECT_TRUE(global().isNewGame);
+    Send(cmd::kContinue);
+    EXPECT_FALSE(global().isPause);
+    EXPECT_TRUE(global().isNewGame);
+    EXPECT_FALSE(global().isGaming);
+    // In the start move: the move waits, and goes on after the continue.
+    engine().input().Press(0, {500.0f, 500.0f});
+    Frames(1);
+    engine().input().Release(0, {500.0f, 500.0f});
+    Frames(2);
+    ASSERT_TRUE(player().isStartAnimation);
+    Send(cmd::kPause);
+    const engine::Vec3 camera = player().cameraNode->transform().localPosition();
+    Frames(240);
+    EXPECT_FALSE(global().isGaming);
+    EXPECT_TRUE(global().isPause);
+    EXPECT_TRUE(player().isStartAnimation);
+    EXPECT_EQ(player().cameraNode->transform().localPosition(), camera);
+    Send(cmd::kContinue);
+    EXPECT_FALSE(global().isGaming) << "the start move is not over";
+    for (int i = 0; i < 600 && !global().isGaming; ++i) Frames(1);
+    EXPECT_TRUE(global().isGaming);
+    EXPECT_FALSE(global().isPause);
+    EXPECT_FALSE(player().isStartAnimation);
+}
+
+TEST_F(ControllerTest, ContactsAfterTheEndChangeNothing) {
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    std::vector<bool> results;
+    auto& screens = tempolane::LevelScreens::Instance();
+    screens.showRevive = nullptr;  // declined
+    screens.showResult = [&results](bool win, int, int, int, int) { results.push_back(win); };
+    StartRunning();
+    Send(cmd::kHit);
+    level().hp = 1;
+    // The last trap, and in the same step a coin, a key, a gate and another trap.
+    Send(cmd::kMiss);
+    Send(cmd::kDamage);
+    ASSERT_EQ(results, std::vector<bool>{false});
+    const int score = level().score;
+    Send(cmd::kHitCoin);
+    Send(cmd::kHit);
+    Send(cmd::kChangeColor, 2);
+    Frames(13);
+    Send(cmd::kDamage);
+    Send(cmd::kRevive);  // nothing offers one now
+    EXPECT_EQ(level().score, score);
+    EXPECT_EQ(level().hitCoin, 0);
+    EXPECT_EQ(level().hitCount, 1);
+    EXPECT_EQ(level().combo, 0);
+    EXPECT_EQ(level().hp, 0);
+    EXPECT_EQ(global().nowColor, 0);
+    EXPECT_EQ(results, std::vector<bool>{false});
+    EXPECT_TRUE(global().isGameOver);
+    EXPECT_FALSE(global().isGaming);
+    screens.showResult = nullptr;
+}
+
+// The car, the notes and the song read one time: in every running frame the
+// car has gone exactly as far as the level clock says.
+class ClockAt30Test : public LevelTest {
+  protected:
+    ClockAt30Test() : LevelTest(1.0f / 30.0f) {}
+};
+
+TEST_F(ClockAt30Test, TheCarAndTheClockStartOnTheSameFrame) {
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    StartRunning();
+    const float speed = static_cast<float>(global().speed);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_NEAR(player().transform().position().z, speed * level().startTime, 1e-4f)
+            << "running frame " << frame << ", clock " << level().startTime;
+        Frames(1);
+    }
+    EXPECT_GT(level().startTime, 0.0f);
+}
+
+// At a very high frame rate the level still ends when its clock says, one
+// second after the song: the time left is not counted down in float steps.
+class HighFrameRateTest : public LevelTest {
+  protected:
+    static constexpr int kFps = 20000;
+    HighFrameRateTest() : LevelTest(1.0f / kFps) {}
+};
+
+TEST_F(HighFrameRateTest, TheWinComesOnTheFrameTheClockSays) {
+    SetUpLevel(Chart({{500.0f, {"Key"}}}));
+    bool won = false;
+    tempolane::LevelScreens::Instance().showResult = [&won](bool win, int, int, int, int) {
+        won = win;
+    };
+    // The start move done at once; no song, so no correction touches the frame step.
+    player().cameraNode->transform().SetLocalPosition(player().cameraTarget);
+    StartRunning();
+    level().isPlaying = true;
+    level().SetLevelLength(1.0f);
+    int frames = 0;
+    while (!won && frames < 3 * kFps) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_TRUE(won);
+    EXPECT_NEAR(frames, 2 * kFps, 1);
+    tempolane::LevelScreens::Instance().showResult = nullptr;
 }
 
 // Contacts on the road: a key on the car's line is taken, one beside it
