@@ -69,11 +69,9 @@ AutoplayRun RunAutoplay(const Options& options, const std::filesystem::path& ass
     auto finger = MakeAutoplayFinger(options.autoplay == AutoplayMode::Reckless);
     finger->SetStep(step);
     session.engine().input().AddSource(finger);
-    EventManager::AddListener<GameEventArgs>(events::kGameEvent,
-                                             [&misses](const GameEventArgs& args) {
-                                                 if (command::TextOf(args, 0) == command::kMiss)
-                                                     ++misses;
-                                             });
+    command::Listen(nullptr, [&misses](const LevelCommand& command) {
+        if (command.kind == Command::Miss) ++misses;
+    });
     LevelScreens& screens = LevelScreens::Instance();
     // The revive offer is not built yet: it is declined, and the run ends at the result.
     screens.showRevive = nullptr;

@@ -125,12 +125,12 @@ TEST_F(GameViewTest, AHardSongHoldsTouchesBehindItsWarningForTwoAndAQuarterSecon
         frames += 2;
     }
     EXPECT_NEAR(frames * leveltest::kStep, GameView::kWarningTime, 0.05f);
-    EXPECT_EQ(Count(tempolane::command::kGameStart), 0);
+    EXPECT_EQ(Count(tempolane::Command::GameStart), 0);
     EXPECT_TRUE(view.startBtn->activeSelf());
     EXPECT_FALSE(view.hardTips->gameObject()->activeSelf());
     input.Press(0, {500.0f, 500.0f});
     Frames(1);
-    EXPECT_EQ(Count(tempolane::command::kGameStart), 1);
+    EXPECT_EQ(Count(tempolane::Command::GameStart), 1);
 }
 
 TEST_F(GameViewTest, AnEasySongShowsThePromptAtOnceWithTheCountsCleared) {
@@ -166,17 +166,17 @@ TEST_F(GameViewTest, ATapOnBackOrPauseBeforeTheStartDoesNotStartTheLevel) {
         Frames(1);
         input.Release(0, tap);
         Frames(2);
-        EXPECT_EQ(Count(tempolane::command::kGameStart), 0);
+        EXPECT_EQ(Count(tempolane::Command::GameStart), 0);
         if (std::string(button) == "pause") {
-            EXPECT_EQ(Count(tempolane::command::kPause), 1) << "the button took the tap";
-            tempolane::command::Send(tempolane::command::kContinue);
+            EXPECT_EQ(Count(tempolane::Command::Pause), 1) << "the button took the tap";
+            tempolane::command::Send(tempolane::Command::Continue);
         }
     }
     // A tap beside them starts the level.
     Open(1);
     engine().input().Press(0, {500.0f, 500.0f});
     Frames(1);
-    EXPECT_EQ(Count(tempolane::command::kGameStart), 1);
+    EXPECT_EQ(Count(tempolane::Command::GameStart), 1);
 }
 
 std::vector<std::string> Lines(const std::filesystem::path& file) {
@@ -195,7 +195,7 @@ TEST_F(GameViewTest, ALevelReportsItsStartFirstTouchAndWinAndARestartNoNewStart)
     Frames(1);
     engine().input().Release(0, {500.0f, 500.0f});
     for (int i = 0; i < 600 && !global().isGaming; ++i) Frames(1);
-    tempolane::command::Send(tempolane::command::kRestart);
+    tempolane::command::Send(tempolane::Command::Restart);
     Frames(2);
     engine().input().Press(0, {500.0f, 500.0f});
     Frames(1);

@@ -26,7 +26,7 @@ void ControlManager::OnTouchBegin() {
     const Global& global = Global::Instance();
     if (global.isPause) return;
     // The level controller leaves the waiting phase, which clears isNewGame.
-    if (global.isNewGame) command::Send(command::kGameStart);
+    if (global.isNewGame) command::Send(Command::GameStart);
     if (!global.isGaming) return;
     if (const engine::Vec2* touch = TouchZero()) fingerDownPosition = *touch;
 }
@@ -44,7 +44,7 @@ void ControlManager::OnTouchMove() {
         std::clamp(objectNowPosition.x + d * moveSpeed, objectStartPosition.x - moveRange,
                    objectStartPosition.x + moveRange);
     fingerDownPosition = *touch;
-    command::Send(command::kPlayerMove, objectNowPosition.x);
+    command::Send(Command::PlayerMove, objectNowPosition.x);
 }
 
 void ControlManager::OnTouchEnd() {

@@ -115,8 +115,7 @@ LevelHud* GameManager::Hud() const {
 void GameManager::Awake() {
     GameContext::Current().Register(this);
     level::SetUpLayers(level::Physics(*this));
-    EventManager::AddListener<GameEventArgs>(
-        events::kGameEvent, [this](const GameEventArgs& args) { OnCommand(args); }, this);
+    command::Listen(this, [this](const LevelCommand& command) { Handle(command); });
     gameObject()->SetActive(false);
 }
 
@@ -339,49 +338,56 @@ void GameManager::StopFollowing() {
 
 // --- Commands ------------------------------------------------------------
 
-void GameManager::OnCommand(const GameEventArgs& args) {
+void GameManager::Handle(const LevelCommand& command) {
     Global& global = Global::Instance();
     if (!MusicManager::Instance().GetMusicData(global.musicId) ||
         !CarManager::Instance().GetCarData(global.selectCarId))
         return;
-    const std::string name = command::TextOf(args, 0);
-    const std::string argument = command::TextOf(args, 1);
-    LevelHud* hud = Hud();
     // Contacts still reported in the step that ended the level change nothing.
     const bool ended = phase_ == LevelPhase::Reviving || phase_ == LevelPhase::Over;
-    const bool contact = name == command::kHit || name == command::kMiss ||
-                         name == command::kDamage || name == command::kHitCoin ||
-                         name == command::kChangeColor;
-    if (ended && contact) return;
-    if (name == command::kPlayerMove) {
-        if (phase_ == LevelPhase::Running)
-            OnPlayerMove(std::strtof(argument.c_str(), nullptr));
-    } else if (name == command::kDamage) {
-        OnDamage();
-    } else if (name == command::kGameStart) {
-        if (phase_ != LevelPhase::Waiting) return;
-        if (hud) hud->StartGame();
-        StartPlay();
-        PlayEffect("FX_Start", 1.0f);
-    } else if (name == command::kRestart) {
-        OnRestart();
-    } else if (name == command::kHitCoin) {
-        OnHitCoin();
-    } else if (name == command::kPause) {
-        Pause();
-    } else if (name == command::kHit) {
-        OnHit();
-    } else if (name == command::kRevive) {
-        OnRevive();
-    } else if (name == command::kBackHome) {
-        level::SendGameEvent(analytics::kActionBack, static_cast<int>(startTime));
-    } else if (name == command::kChangeColor) {
-        OnChangeColor(std::atoi(argument.c_str()));
-    } else if (name == command::kContinue) {
-        Continue();
-    } else if (name == command::kMiss) {
-        combo = 0;
-        if (hud) hud->SetCombo(0);
+    if (ended && command::IsContact(command.kind)) return;
+    LevelHud* hud = Hud();
+    switch (command.kind) {
+        case Command::PlayerMove:
+            if (phase_ == LevelPhase::Running) OnPlayerMove(command.value);
+            break;
+        case Command::Damage:
+            OnDamage();
+            break;
+        case Command::GameStart:
+            if (phase_ != LevelPhase::Waiting) break;
+            if (hud) hud->StartGame();
+            StartPlay();
+            PlayEffect("FX_Start", 1.0f);
+            break;
+        case Command::Restart:
+            OnRestart();
+            break;
+        case Command::HitCoin:
+            OnHitCoin();
+            break;
+        case Command::Pause:
+            Pause();
+            break;
+        case Command::Hit:
+            OnHit();
+            break;
+        case Command::Revive:
+            OnRevive();
+            break;
+        case Command::BackHome:
+            level::SendGameEvent(analytics::kActionBack, static_cast<int>(startTime));
+            break;
+        case Command::ChangeColor:
+            OnChangeColor(command.colour);
+            break;
+        case Command::Continue:
+            Continue();
+            break;
+        case Command::Miss:
+            combo = 0;
+            if (hud) hud->SetCombo(0);
+            break;
     }
 }
 

@@ -24,6 +24,7 @@ class NoteManager;
 class Player;
 class RoadManager;
 struct CarData;
+struct LevelCommand;
 struct MusicData;
 
 // Where a level stands. Only the level controller moves it; the shared flags
@@ -105,7 +106,7 @@ class GameManager : public engine::ComponentOf<GameManager> {
     // The song goes on where the clock is.
     void Resume();
     void PublishPhase() const;
-    void OnCommand(const GameEventArgs& args);
+    void Handle(const LevelCommand& command);
     void OnPlayerMove(float x);
     void OnDamage();
     void OnRestart();

@@ -73,8 +73,7 @@ void Player::RemapReferences(const engine::CloneMap& map) {
 }
 
 void Player::Awake() {
-    EventManager::AddListener<GameEventArgs>(
-        events::kGameEvent, [this](const GameEventArgs& args) { OnCommand(args); }, this);
+    command::Listen(this, [this](const LevelCommand& command) { OnCommand(command); });
 }
 
 void Player::Update(float dt) {
@@ -205,14 +204,13 @@ engine::Renderer* Player::CarBody() const {
     return body ? body->GetComponent<engine::MeshRenderer>() : nullptr;
 }
 
-void Player::OnCommand(const GameEventArgs& args) {
-    const std::string name = command::TextOf(args, 0);
+void Player::OnCommand(const LevelCommand& command) {
     const Global& global = Global::Instance();
-    if (name == command::kHit) {
+    if (command.kind == Command::Hit) {
         int color = std::clamp(global.nowColor, 0, 3);
         Flash(ColorOf(global.fogColors[color]));
         Burst();
-    } else if (name == command::kDamage) {
+    } else if (command.kind == Command::Damage) {
         Flash(engine::Color::Red());
     }
 }

@@ -378,7 +378,7 @@ void GameView::ShowColorBanner(const engine::Color& tint) {
 }
 
 void GameView::OnPause() {
-    command::Send(command::kPause);
+    command::Send(Command::Pause);
     if (const auto& pause = LevelScreens::Instance().showPause) pause();
 }
 

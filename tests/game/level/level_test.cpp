@@ -15,21 +15,21 @@ namespace leveltest {
 namespace {
 
 using tempolane::command::Send;
-namespace cmd = tempolane::command;
+using tempolane::Command;
 
 class ControllerTest : public LevelTest {};
 
 TEST_F(ControllerTest, ScoringRunsWithTheComboAndAMissStartsItAgain) {
     SetUpLevel(Chart({{2000.0f, {"Key"}}}));
-    for (int i = 0; i < 5; ++i) Send(cmd::kHit);
+    for (int i = 0; i < 5; ++i) Send(Command::Hit);
     EXPECT_EQ(level().score, 140);
     EXPECT_EQ(level().combo, 5);
     EXPECT_EQ(level().hitCount, 5);
-    Send(cmd::kMiss);
+    Send(Command::Miss);
     EXPECT_EQ(level().combo, 0);
-    Send(cmd::kHit);
+    Send(Command::Hit);
     EXPECT_EQ(level().score, 166);
-    Send(cmd::kHitCoin);  // in the run, not in the hits
+    Send(Command::HitCoin);  // in the run, not in the hits
     EXPECT_EQ(level().combo, 2);
     EXPECT_EQ(level().score, 193);
     EXPECT_EQ(level().hitCount, 6);
@@ -41,7 +41,7 @@ TEST_F(ControllerTest, ProgressCountsKeysAndGatesAndAnEmptyChartGradesZero) {
     EXPECT_EQ(level().totalCount, 2);
     SetUpLevel(Chart({{1000.0f, {"Move", "Coin"}}}));
     EXPECT_EQ(level().totalCount, 0);
-    Send(cmd::kHit);
+    Send(Command::Hit);
     EXPECT_EQ(tempolane::level::HitRatio(level().hitCount, level().totalCount), 0.0f);
     EXPECT_EQ(tempolane::level::StarsFor(1, 0), 0);
     EXPECT_EQ(tempolane::level::StarsFor(3, 20), 0);  // 0.15 exactly
@@ -55,12 +55,12 @@ TEST_F(ControllerTest, DamageCoolsDownForATenthOfASecond) {
     SetUpLevel(Chart({{9000.0f, {"Key"}}}));
     Frames(30);
     const int hearts = level().hp;
-    Send(cmd::kDamage);
+    Send(Command::Damage);
     Frames(6);  // 0.05 s
-    Send(cmd::kDamage);
+    Send(Command::Damage);
     EXPECT_EQ(level().hp, hearts - 1);
     Frames(7);
-    Send(cmd::kDamage);
+    Send(Command::Damage);
     EXPECT_EQ(level().hp, hearts - 2);
 }
 
@@ -74,17 +74,17 @@ TEST_F(ControllerTest, TheLastHeartOffersOneReviveAndReviveRestoresTheCarsHearts
     StartRunning();
     const int full = tempolane::CarManager::Instance().GetCarData(1)->HPBuffs;
     for (int i = 0; i < full; ++i) {
-        Send(cmd::kDamage);
+        Send(Command::Damage);
         Frames(13);
     }
     EXPECT_EQ(offers, 1);
     EXPECT_TRUE(global().isGameOver);
     EXPECT_TRUE(results.empty());
-    Send(cmd::kRevive);
+    Send(Command::Revive);
     EXPECT_EQ(level().hp, full);
     EXPECT_TRUE(global().isGaming);
     for (int i = 0; i < full; ++i) {
-        Send(cmd::kDamage);
+        Send(Command::Damage);
         Frames(13);
     }
     EXPECT_EQ(offers, 1);
@@ -109,10 +109,10 @@ TEST_F(ControllerTest, TheSongStartsOneSecondInAndTheLevelIsWonASecondAfterItsEn
     EXPECT_TRUE(level().isPlaying);
     EXPECT_LT(level().startTime, 1.0f + kStep);
     // Pausing stops both clocks.
-    Send(cmd::kPause);
+    Send(Command::Pause);
     Frames(240);
     EXPECT_FALSE(won);
-    Send(cmd::kContinue);
+    Send(Command::Continue);
     while (!won && level().startTime < 5.0f) Frames(1);
     EXPECT_TRUE(won);
     EXPECT_NEAR(level().startTime, 3.0f, 2 * kStep);
@@ -123,11 +123,11 @@ TEST_F(ControllerTest, PlayerMoveTurnsAndMovesTheCarOnlyWhileRunning) {
     SetUpLevel(Chart({{9000.0f, {"Key"}}}));
     StartRunning();
     engine::GameObject* mount = player().carParent.get();
-    Send(cmd::kPlayerMove, 1.5f);
+    Send(Command::PlayerMove, 1.5f);
     EXPECT_FLOAT_EQ(mount->transform().position().x, 1.5f);
     EXPECT_NEAR(mount->transform().eulerAngles().y, 180.0f + 30.0f, 1e-2f);
-    Send(cmd::kPause);
-    Send(cmd::kPlayerMove, -2.0f);
+    Send(Command::Pause);
+    Send(Command::PlayerMove, -2.0f);
     EXPECT_FLOAT_EQ(mount->transform().position().x, 1.5f);
 }
 
@@ -135,7 +135,7 @@ TEST_F(ControllerTest, RestartResetsTwiceAndLeavesOneLevelBehind) {
     SetUpLevel(Chart({{2000.0f, {"Key", "Key"}}, {3000.0f, {"Key"}}}));
     StartRunning();
     Frames(60);
-    Send(cmd::kRestart);
+    Send(Command::Restart);
     Frames(2);
     EXPECT_FALSE(global().isGaming);
     EXPECT_EQ(level().score, 0);
@@ -154,11 +154,11 @@ TEST_F(ControllerTest, TheFirstTouchStartsTheLevelOnceAndADragSteers) {
     Frames(1);
     input.Press(0, {400.0f, 300.0f});
     Frames(1);
-    EXPECT_EQ(Count(cmd::kGameStart), 1);
+    EXPECT_EQ(Count(Command::GameStart), 1);
     // Before the start move has ended nothing steers.
     input.MoveTo(0, {560.0f, 300.0f});
     Frames(1);
-    EXPECT_EQ(Count(cmd::kPlayerMove), 0);
+    EXPECT_EQ(Count(Command::PlayerMove), 0);
     input.Release(0, {560.0f, 300.0f});
     for (int i = 0; i < 600 && !global().isGaming; ++i) Frames(1);
     ASSERT_TRUE(global().isGaming);
@@ -170,12 +170,12 @@ TEST_F(ControllerTest, TheFirstTouchStartsTheLevelOnceAndADragSteers) {
     input.MoveTo(0, {1200.0f, 300.0f});
     Frames(1);
     EXPECT_FLOAT_EQ(control().objectNowPosition.x, 3.0f);
-    EXPECT_EQ(Count(cmd::kPlayerMove), 2);
+    EXPECT_EQ(Count(Command::PlayerMove), 2);
     EXPECT_FLOAT_EQ(player().carParent->transform().position().x, 3.0f);
-    Send(cmd::kPause);
+    Send(Command::Pause);
     input.MoveTo(0, {0.0f, 300.0f});
     Frames(1);
-    EXPECT_EQ(Count(cmd::kPlayerMove), 2);
+    EXPECT_EQ(Count(Command::PlayerMove), 2);
 }
 
 TEST_F(ControllerTest, AWarningHoldsTheFirstTouch) {
@@ -183,7 +183,7 @@ TEST_F(ControllerTest, AWarningHoldsTheFirstTouch) {
     global().isPause = true;  // the HUD's warning is up
     engine().input().Press(0, {400.0f, 300.0f});
     Frames(1);
-    EXPECT_EQ(Count(cmd::kGameStart), 0);
+    EXPECT_EQ(Count(Command::GameStart), 0);
     EXPECT_TRUE(global().isNewGame);
 }
 
@@ -204,7 +204,7 @@ TEST_F(ControllerTest, TheRoadStartsTwoPiecesBehindAndMovesItsRearPieceForward) 
     EXPECT_EQ(road.roads.back().get(), rear);
     Frames(1);
     EXPECT_FLOAT_EQ(rear->transform().position().z, 1800.0f);
-    Send(cmd::kPause);
+    Send(Command::Pause);
     float z = player().transform().position().z;
     Frames(30);
     EXPECT_FLOAT_EQ(player().transform().position().z, z);
@@ -212,7 +212,7 @@ TEST_F(ControllerTest, TheRoadStartsTwoPiecesBehindAndMovesItsRearPieceForward) 
 
 TEST_F(ControllerTest, AGateRecoloursTheLevelAndTheRoad) {
     SetUpLevel(Chart({{9000.0f, {"Key"}}}));
-    Send(cmd::kChangeColor, 2);
+    Send(Command::ChangeColor, 2);
     EXPECT_EQ(global().nowColor, 2);
     tempolane::RoadManager& road = *level().roadMgr;
     auto* renderer = road.roads.front()->GetComponent<engine::MeshRenderer>();
@@ -226,10 +226,10 @@ TEST_F(ControllerTest, AGateRecoloursTheLevelAndTheRoad) {
 TEST_F(ControllerTest, APauseHoldsTheLevelWhereItWasAndAContinueGoesBackThere) {
     SetUpLevel(Chart({{9000.0f, {"Key"}}}));
     // Before the first touch (the pause button is on screen then): back to waiting.
-    Send(cmd::kPause);
+    Send(Command::Pause);
     EXPECT_TRUE(global().isPause);
     EXPECT_TRUE(global().isNewGame);
-    Send(cmd::kContinue);
+    Send(Command::Continue);
     EXPECT_FALSE(global().isPause);
     EXPECT_TRUE(global().isNewGame);
     EXPECT_FALSE(global().isGaming);
@@ -239,14 +239,14 @@ TEST_F(ControllerTest, APauseHoldsTheLevelWhereItWasAndAContinueGoesBackThere) {
     engine().input().Release(0, {500.0f, 500.0f});
     Frames(2);
     ASSERT_TRUE(player().isStartAnimation);
-    Send(cmd::kPause);
+    Send(Command::Pause);
     const engine::Vec3 camera = player().cameraNode->transform().localPosition();
     Frames(240);
     EXPECT_FALSE(global().isGaming);
     EXPECT_TRUE(global().isPause);
     EXPECT_TRUE(player().isStartAnimation);
     EXPECT_EQ(player().cameraNode->transform().localPosition(), camera);
-    Send(cmd::kContinue);
+    Send(Command::Continue);
     EXPECT_FALSE(global().isGaming) << "the start move is not over";
     for (int i = 0; i < 600 && !global().isGaming; ++i) Frames(1);
     EXPECT_TRUE(global().isGaming);
@@ -261,19 +261,19 @@ TEST_F(ControllerTest, ContactsAfterTheEndChangeNothing) {
     screens.showRevive = nullptr;  // declined
     screens.showResult = [&results](bool win, int, int, int, int) { results.push_back(win); };
     StartRunning();
-    Send(cmd::kHit);
+    Send(Command::Hit);
     level().hp = 1;
     // The last trap, and in the same step a coin, a key, a gate and another trap.
-    Send(cmd::kMiss);
-    Send(cmd::kDamage);
+    Send(Command::Miss);
+    Send(Command::Damage);
     ASSERT_EQ(results, std::vector<bool>{false});
     const int score = level().score;
-    Send(cmd::kHitCoin);
-    Send(cmd::kHit);
-    Send(cmd::kChangeColor, 2);
+    Send(Command::HitCoin);
+    Send(Command::Hit);
+    Send(Command::ChangeColor, 2);
     Frames(13);
-    Send(cmd::kDamage);
-    Send(cmd::kRevive);  // nothing offers one now
+    Send(Command::Damage);
+    Send(Command::Revive);  // nothing offers one now
     EXPECT_EQ(level().score, score);
     EXPECT_EQ(level().hitCoin, 0);
     EXPECT_EQ(level().hitCount, 1);
@@ -353,14 +353,14 @@ TEST_P(ContactTest, EachObjectOnTheRoadReportsItsContactOnce) {
         float x = placed[i]->transform().position().x;
         float z = placed[i]->transform().position().z;
         while (player().transform().position().z < z - 10.0f) Frames(1);
-        Send(cmd::kPlayerMove, x);
+        Send(Command::PlayerMove, x);
         while (player().transform().position().z < z + 5.0f) Frames(1);
     }
-    EXPECT_EQ(Count(cmd::kHit), 2);  // the key and the gate
-    EXPECT_EQ(Count(cmd::kHitCoin), 1);
-    EXPECT_EQ(Count(cmd::kChangeColor), 1);
+    EXPECT_EQ(Count(Command::Hit), 2);  // the key and the gate
+    EXPECT_EQ(Count(Command::HitCoin), 1);
+    EXPECT_EQ(Count(Command::ChangeColor), 1);
     EXPECT_EQ(global().nowColor, 1);
-    EXPECT_EQ(Count(cmd::kMiss), 1);  // the trap's
+    EXPECT_EQ(Count(Command::Miss), 1);  // the trap's
     EXPECT_EQ(level().hp, hearts - 1);
 }
 
@@ -369,10 +369,10 @@ TEST_P(ContactTest, AKeyTheCarLeavesReachesTheMissTrigger) {
     StartRunning();
     engine::GameObject* key = notes().notes()[0];
     float x = key->transform().position().x;
-    Send(cmd::kPlayerMove, x > 0.0f ? x - 3.0f : x + 3.0f);
+    Send(Command::PlayerMove, x > 0.0f ? x - 3.0f : x + 3.0f);
     while (player().transform().position().z < key->transform().position().z + 9.0f) Frames(1);
-    EXPECT_EQ(Count(cmd::kHit), 0);
-    EXPECT_EQ(Count(cmd::kMiss), 1);
+    EXPECT_EQ(Count(Command::Hit), 0);
+    EXPECT_EQ(Count(Command::Miss), 1);
     EXPECT_NE(notes().notes()[0], nullptr);  // a missed key stays on the road
 }
 
