@@ -9,6 +9,7 @@
 #include "core/save_keys.h"
 #include "core/utils.h"
 #include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_source.h"
 #include "engine/log/log.h"
 #include "engine/render/render_components.h"
 #include "engine/scene/game_object.h"
@@ -50,22 +51,6 @@ void PlayEffect(const char* name, float volume) {
 
 engine::GameObject* CarMount(Player* player) {
     return player ? player->carParent.get() : nullptr;
-}
-
-constexpr int kMaxLatencyMs = 1000;
-
-// The player's latency setting; absent means none, and the store is left as it is.
-double ReadLatencyOffset() {
-    DataManager& data = DataManager::Instance();
-    if (!data.HasData(keys::kLatencyMs)) return 0.0;
-    int ms = data.GetData<int>(keys::kLatencyMs, 0);
-    if (std::abs(ms) > kMaxLatencyMs) {
-        engine::Log::Warning("GameManager: a latency of " + std::to_string(ms) +
-                             " ms is out of reach; " + std::to_string(kMaxLatencyMs) +
-                             " ms is used");
-        ms = std::clamp(ms, -kMaxLatencyMs, kMaxLatencyMs);
-    }
-    return ms / 1000.0;
 }
 
 }  // namespace
@@ -181,7 +166,8 @@ void GameManager::Reset() {
     startTime = 0.0f;
     clock_ = 0.0;
     StopFollowing();
-    sync_.Reset();
+    song_.Reset();
+    song_.SetPlayer(MusicPlayer());
     runningFrom_ = 0;
     SetPhase(LevelPhase::Waiting);
     MusicManager::Instance().StopMusic();
@@ -208,6 +194,11 @@ float GameManager::LevelLength(const NoteConfig& chart) const {
     for (const auto& group : chart.infoList)
         for (const NoteData& entry : group) last = std::max(last, entry.time);
     return last / 1000.0f + kTailWithoutAudio;
+}
+
+engine::AudioSource* GameManager::MusicPlayer() const {
+    engine::GameObject* object = scene().Find(MusicManager::kMusicPlayerName);
+    return object ? object->GetComponent<engine::AudioSource>() : nullptr;
 }
 
 void GameManager::ResetRoad() {
@@ -276,64 +267,21 @@ void GameManager::AdvanceClock(float dt) {
     startTime = static_cast<float>(clock_);
 }
 
-// The car reaches a row when the song reaches the row's time, so once the song
-// plays the clock follows what the player hears: the song's position, less the
-// player's latency setting, one kSongDelay in. Corrections go through the
-// engine's frame time, so the car, the notes and the clock all move with them.
 void GameManager::FollowSong() {
-    std::optional<double> song =
-        isPlaying ? MusicManager::Instance().PlayingMusicTime() : std::nullopt;
-    if (!song) {
-        StopFollowing();
-        return;
-    }
-    if (!songAligned_) {
-        AlignSong();
-        return;
-    }
-    // Until its first sample is heard, the song holds where it was aligned.
-    if (*song <= alignedAt_) return;
     engine::Time& time = level::Clock(*this);
-    // The clock stands where this frame began; the song is read a little
-    // later, by however long the frame took to get here.
-    double target = *song - time.secondsIntoFrame() + kSongDelay - latencyOffset_;
-    engine::ClockSync::Correction step = sync_.Follow(clock_, target, time.deltaTime());
-    time.SetRateTrim(step.rate);
-    time.AddCatchUp(step.catchUp);
-    if (step.moveSong) {
-        engine::Log::Info("GameManager: the song fell " +
-                          std::to_string(static_cast<int>((clock_ - target) * 1000.0)) +
-                          " ms behind the level clock; it is moved up");
-        AlignSong();
-    }
+    if (isPlaying)
+        song_.Follow(clock_, time, OutputLatency());
+    else
+        song_.Stop(time);
 }
 
-// The song starts (or resumes) where the clock is, ahead by the time its first
-// sample takes to reach the player: a song that starts a frame late starts
-// that much in, and after a pause both go on together.
-void GameManager::AlignSong() {
-    latencyOffset_ = ReadLatencyOffset();
+double GameManager::OutputLatency() const {
     engine::AudioBackend* audio = scene().Get<engine::AudioBackend>();
-    double ahead = (audio ? audio->outputLatency() : 0.0) + latencyOffset_;
-    alignedAt_ = std::max(0.0, clock_ - kSongDelay + ahead);
-    MusicManager::Instance().SeekMusic(alignedAt_);
-    songAligned_ = true;
-}
-
-void GameManager::LogSongDrift() const {
-    engine::ClockSync::Drift drift = sync_.drift();
-    if (drift.frames == 0) return;
-    auto ms = [](double seconds) { return std::to_string(seconds * 1000.0); };
-    engine::Log::Info("GameManager: level clock against the song over " +
-                      std::to_string(drift.frames) + " frames: max " + ms(drift.max) + " ms, p99 " +
-                      ms(drift.p99) + " ms");
+    return audio ? audio->outputLatency() : 0.0;
 }
 
 void GameManager::StopFollowing() {
-    songAligned_ = false;
-    if (!gameObject()) return;
-    engine::Time& time = level::Clock(*this);
-    time.SetRateTrim(1.0f);
+    if (gameObject()) song_.Stop(level::Clock(*this));
 }
 
 // --- Commands ------------------------------------------------------------
@@ -480,7 +428,7 @@ void GameManager::GameOver(bool isWin) {
     SetPhase(!isWin && reviveTime > 0 ? LevelPhase::Reviving : LevelPhase::Over);
     MusicManager::Instance().PauseMusic();
     StopFollowing();
-    LogSongDrift();
+    song_.LogDrift();
     LevelScreens& screens = LevelScreens::Instance();
     if (isWin) {
         if (LevelHud* hud = Hud()) hud->GameOver();
@@ -531,7 +479,7 @@ void GameManager::Continue(PauseCause::Kind cause) {
 
 void GameManager::Resume() {
     // Realigned while still paused, so the jump is silent.
-    if (isPlaying) AlignSong();
+    if (isPlaying) song_.Align(clock_, OutputLatency());
     MusicManager::Instance().ResumeMusic();
 }
 

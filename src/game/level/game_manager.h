@@ -14,7 +14,12 @@
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 #include "engine/time/clock_sync.h"
+#include "game/level/song_clock.h"
 #include "core/chart/note_config.h"
+
+namespace engine {
+class AudioSource;
+}
 
 namespace tempolane {
 
@@ -83,9 +88,9 @@ class GameManager : public engine::ComponentOf<GameManager> {
     void SetLevelLength(float seconds) { levelLength_ = seconds; }
 
     // How far the level clock has strayed from the song this level (0 without sound).
-    engine::ClockSync::Drift songDrift() const { return sync_.drift(); }
+    engine::ClockSync::Drift songDrift() const { return song_.drift(); }
     // The player's latency setting in seconds, read when the song starts or resumes.
-    double latencyOffset() const { return latencyOffset_; }
+    double latencyOffset() const { return song_.latencyOffset(); }
 
     // The frame rate the level asks the engine for (also set on the engine's clock).
     int targetFrameRate() const { return targetFrameRate_; }
@@ -119,9 +124,10 @@ class GameManager : public engine::ComponentOf<GameManager> {
     LevelHud* Hud() const;
     void AdvanceClock(float dt);
     void FollowSong();
-    void AlignSong();
     void StopFollowing();
-    void LogSongDrift() const;
+    double OutputLatency() const;
+    // The level scene's music player, which the song clock holds.
+    engine::AudioSource* MusicPlayer() const;
 
     int targetFrameRate_ = 0;
     LevelPhase phase_ = LevelPhase::Waiting;
@@ -134,10 +140,7 @@ class GameManager : public engine::ComponentOf<GameManager> {
     // The level clock summed in double; startTime and musicTime are read from it
     // (summed in float they lose whole milliseconds over a song).
     double clock_ = 0.0;
-    bool songAligned_ = false;
-    double alignedAt_ = 0.0;  // where the song was last moved to
-    double latencyOffset_ = 0.0;
-    engine::ClockSync sync_;
+    SongClock song_{kSongDelay};
     NoteConfig chart_;
 };
 
