@@ -325,6 +325,7 @@ void GameManager::Handle(const LevelCommand& command) {
             break;
         case Command::BackHome:
             level::SendGameEvent(analytics::kActionBack, static_cast<int>(startTime));
+            Leave();
             break;
         case Command::ChangeColor:
             OnChangeColor(command.colour);
@@ -475,6 +476,15 @@ void GameManager::Continue(PauseCause::Kind cause) {
     if (causes_.any()) return;
     SetPhase(held_);
     Resume();
+}
+
+// Leaving ends a level whatever it was doing: one left while paused is over,
+// and nothing can continue it.
+void GameManager::Leave() {
+    if (phase_ == LevelPhase::Waiting || phase_ == LevelPhase::Over) return;
+    SetPhase(LevelPhase::Over);
+    MusicManager::Instance().PauseMusic();
+    StopFollowing();
 }
 
 void GameManager::Resume() {

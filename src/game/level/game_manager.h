@@ -110,6 +110,7 @@ class GameManager : public engine::ComponentOf<GameManager> {
     void SetPhase(LevelPhase phase);
     // The song goes on where the clock is.
     void Resume();
+    void Leave();
     void PublishPhase() const;
     void Handle(const LevelCommand& command);
     void OnPlayerMove(float x);

@@ -254,6 +254,24 @@ TEST_F(ControllerTest, APauseHoldsTheLevelWhereItWasAndAContinueGoesBackThere) {
     EXPECT_FALSE(player().isStartAnimation);
 }
 
+TEST_F(ControllerTest, LeavingAPausedLevelEndsItAndNothingContinuesIt) {
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    StartRunning();
+    Send(Command::Pause);
+    Send(Command::BackHome);
+    EXPECT_TRUE(global().isGameOver);
+    EXPECT_FALSE(global().isPause);
+    Send(Command::Continue);
+    EXPECT_FALSE(global().isGaming);
+    const float z = player().transform().position().z;
+    Frames(30);
+    EXPECT_FLOAT_EQ(player().transform().position().z, z);
+    // A new level starts from the beginning.
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    EXPECT_TRUE(global().isNewGame);
+    EXPECT_FALSE(global().isGameOver);
+}
+
 TEST_F(ControllerTest, ContactsAfterTheEndChangeNothing) {
     SetUpLevel(Chart({{9000.0f, {"Key"}}}));
     std::vector<bool> results;
