@@ -27,7 +27,8 @@ enum class Command {
     Revive,
 };
 
-// One decoded command: the car's new x for PlayerMove, the colour index for ChangeColor.
+// One decoded command: the car's new x for PlayerMove, the colour index for
+// ChangeColor; a payload without a value reads 0, as the bus always read it.
 struct LevelCommand {
     Command kind = Command::Hit;
     float value = 0.0f;
