@@ -91,8 +91,7 @@ AutoplayRun RunAutoplay(const Options& options, const std::filesystem::path& ass
     auto limit = [&session, first, step] {
         GameManager* level = session.level();
         const float length = std::max(level ? level->levelLength() : 0.0f, 1.0f);
-        return first + static_cast<uint64_t>((length + kOvertimeSeconds) / step) +
-               kSetUpFrameLimit;
+        return first + static_cast<uint64_t>((length + kOvertimeSeconds) / step) + kSetUpFrameLimit;
     };
     while (!over && session.frames() < limit()) session.Step();
     result.frames = session.frames();

@@ -57,10 +57,14 @@ engine::GameObject* CarMount(Player* player) {
 
 bool& PauseCause::operator[](Kind kind) {
     switch (kind) {
-        case Player: return player;
-        case Focus: return focus;
-        case Network: return network;
-        case Warning: return warning;
+        case Player:
+            return player;
+        case Focus:
+            return focus;
+        case Network:
+            return network;
+        case Warning:
+            return warning;
     }
     return player;
 }

@@ -99,8 +99,7 @@ std::optional<LevelCommand> Decode(const GameEventArgs& args) {
     return command;
 }
 
-ListenerId Listen(const engine::Object* owner,
-                                std::function<void(const LevelCommand&)> handle) {
+ListenerId Listen(const engine::Object* owner, std::function<void(const LevelCommand&)> handle) {
     return EventManager::AddListener<GameEventArgs>(
         events::kGameEvent,
         [handle = std::move(handle)](const GameEventArgs& args) {

@@ -59,8 +59,7 @@ inline void Send(Command kind, int value) {
 
 // Calls `handle` with every level command that the bus carries, for as long
 // as `owner` lives (null: for as long as the bus).
-ListenerId Listen(const engine::Object* owner,
-                                std::function<void(const LevelCommand&)> handle);
+ListenerId Listen(const engine::Object* owner, std::function<void(const LevelCommand&)> handle);
 
 }  // namespace command
 }  // namespace tempolane

@@ -83,8 +83,7 @@ void SongClock::Align(double clock, double ahead) {
     const double lead = ahead + latencyOffset_;
     alignedAt_ = std::max(0.0, clock - songDelay_ + lead);
     if (engine::AudioSource* player = player_.get(); player && player->clip())
-        player->SetTime(
-            std::clamp(alignedAt_, 0.0, static_cast<double>(player->clip()->length())));
+        player->SetTime(std::clamp(alignedAt_, 0.0, static_cast<double>(player->clip()->length())));
     aligned_ = true;
 }
 

@@ -25,12 +25,18 @@ class LevelCommands : public testsupport::GameTest {
 
 TEST_F(LevelCommands, EveryKindGoesOutUnderItsNameAndComesBackAsItself) {
     const std::vector<std::pair<Command, std::string>> names = {
-        {Command::Hit, "Hit"},           {Command::Miss, "Miss"},
-        {Command::Damage, "Damage"},     {Command::HitCoin, "HitCoin"},
-        {Command::ChangeColor, "ChangeColor"}, {Command::PlayerMove, "PlayerMove"},
-        {Command::GameStart, "GameStart"}, {Command::Pause, "Pause"},
-        {Command::Continue, "Continue"}, {Command::Restart, "Restart"},
-        {Command::BackHome, "BackHome"}, {Command::Revive, "Revive"},
+        {Command::Hit, "Hit"},
+        {Command::Miss, "Miss"},
+        {Command::Damage, "Damage"},
+        {Command::HitCoin, "HitCoin"},
+        {Command::ChangeColor, "ChangeColor"},
+        {Command::PlayerMove, "PlayerMove"},
+        {Command::GameStart, "GameStart"},
+        {Command::Pause, "Pause"},
+        {Command::Continue, "Continue"},
+        {Command::Restart, "Restart"},
+        {Command::BackHome, "BackHome"},
+        {Command::Revive, "Revive"},
     };
     std::vector<std::string> onTheBus;
     tempolane::EventManager::AddListener<GameEventArgs>(

@@ -14,8 +14,8 @@
 namespace leveltest {
 namespace {
 
-using tempolane::command::Send;
 using tempolane::Command;
+using tempolane::command::Send;
 
 class ControllerTest : public LevelTest {};
 
