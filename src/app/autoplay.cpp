@@ -11,7 +11,6 @@
 #include "game/level/level_commands.h"
 #include "game/level/level_hud.h"
 #include "game/level/level_result.h"
-#include "meta/music/music_manager.h"
 
 namespace tempolane {
 
@@ -72,11 +71,9 @@ AutoplayRun RunAutoplay(const Options& options, const std::filesystem::path& ass
     auto finger = MakeAutoplayFinger(options.autoplay == AutoplayMode::Reckless);
     finger->SetStep(step);
     session.engine().input().AddSource(finger);
-    EventManager::AddListener<GameEventArgs>(events::kGameEvent,
-                                             [&misses](const GameEventArgs& args) {
-                                                 if (command::TextOf(args, 0) == command::kMiss)
-                                                     ++misses;
-                                             });
+    command::Listen(nullptr, [&misses](const LevelCommand& command) {
+        if (command.kind == Command::Miss) ++misses;
+    });
     LevelScreens& screens = LevelScreens::Instance();
     // The revive offer is not built yet: it is declined, and the run ends at the result.
     screens.showRevive = nullptr;
@@ -90,11 +87,15 @@ AutoplayRun RunAutoplay(const Options& options, const std::filesystem::path& ass
         result.stars = isWin ? level::StarsFor(cur, total) : 0;
     };
 
-    const float length = std::max(MusicManager::Instance().GetMusicLength(), 1.0f);
-    const uint64_t limit = session.frames() +
-                           static_cast<uint64_t>((length + kOvertimeSeconds) / step) +
-                           kSetUpFrameLimit;
-    while (!over && session.frames() < limit) session.Step();
+    // By the level's own length (a song without audio lasts as long as its
+    // chart), read again each frame: the level is set up in the first frames.
+    const uint64_t first = session.frames();
+    auto limit = [&session, first, step] {
+        GameManager* level = session.level();
+        const float length = std::max(level ? level->levelLength() : 0.0f, 1.0f);
+        return first + static_cast<uint64_t>((length + kOvertimeSeconds) / step) + kSetUpFrameLimit;
+    };
+    while (!over && session.frames() < limit()) session.Step();
     result.frames = session.frames();
     if (!over) {
         run.error = "the level did not end";

@@ -98,14 +98,14 @@ void PlayerControls::Pump(double time, engine::TouchInput& input) {
     if (waitingToRestart_) {
         if (StartPressed() || AnyTouchBegan(input)) {
             waitingToRestart_ = false;
-            command::Send(command::kRestart);
+            command::Send(Command::Restart);
         }
         return;
     }
     if (waitingToContinue_) {
         if (StartPressed() || PausePressed() || AnyTouchBegan(input)) {
             waitingToContinue_ = false;
-            command::Send(command::kContinue);
+            command::Send(Command::Continue);
         }
         return;
     }

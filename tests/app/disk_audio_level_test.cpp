@@ -133,7 +133,7 @@ TEST(DiskAudioLevel, TheSongsFirstOnsetArrivesWhenTheLevelClockSaysItsFirstBeatI
     // longer (a whole song, to measure the drift over it).
     const char* longer = std::getenv("TEMPOLANE_DISK_LEVEL_SECONDS");
     const double runFor = longer ? std::max(std::atof(longer), 2.0) : 2.0;
-    command::Send(command::kGameStart);
+    command::Send(tempolane::Command::GameStart);
     std::vector<Moment> moments;
     const double beatClock = firstBeat + GameManager::kSongDelay;
     RunRealTime(

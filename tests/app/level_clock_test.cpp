@@ -42,7 +42,7 @@ TEST(LevelClock, TheSongLeadsTheClockByTheLatencySettingAlsoAfterAPause) {
         };
 
         for (int frame = 0; frame < 60; ++frame) session.Step();  // the level settles first
-        command::Send(command::kGameStart);
+        command::Send(tempolane::Command::GameStart);
         RunUntil(session, [&] { return level->startTime > 4.0f; });
         EXPECT_NEAR(songLead(), latencyMs / 1000.0, 0.001);
         // A song that cannot start early is caught up with; the others agree at once.
@@ -50,11 +50,11 @@ TEST(LevelClock, TheSongLeadsTheClockByTheLatencySettingAlsoAfterAPause) {
             EXPECT_EQ(session.engine().time().rateTrim(), 1.0f);
         }
 
-        command::Send(command::kPause);
+        command::Send(tempolane::Command::Pause);
         for (int frame = 0; frame < 200; ++frame) session.Step();
         EXPECT_FALSE(MusicManager::Instance().PlayingMusicTime())
             << "the song pauses with the level";
-        command::Send(command::kContinue);
+        command::Send(tempolane::Command::Continue);
         float resumedAt = level->startTime;
         RunUntil(session, [&] { return level->startTime > resumedAt + 0.5f; });
         EXPECT_NEAR(songLead(), latencyMs / 1000.0, 0.001) << "together again after the pause";

@@ -145,7 +145,7 @@ class LookContrast : public ::testing::TestWithParam<WindowSize> {
 TEST_P(LookContrast, NotesTrapsAndGatesStandOutFromTheRoadInEveryColour) {
     const char* keep = std::getenv("TEMPOLANE_LOOK_SHOTS");
     for (int colour = 0; colour < 4; ++colour) {
-        tempolane::command::Send(tempolane::command::kChangeColor, colour);
+        tempolane::command::Send(tempolane::Command::ChangeColor, colour);
         // Let the colour-change flash fade and the sweep run ahead.
         for (int i = 0; i < 90; ++i) session_->Step();
         engine::GameObject* note = Place("Note", -1.5f, 22.0f, colour);

@@ -7,6 +7,7 @@
 
 #include "engine/ui/animation.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -34,6 +35,8 @@ class GameViewTest : public leveltest::LevelTest {
         rect->anchorMin = engine::Vec2(0.0f);
         rect->anchorMax = engine::Vec2(1.0f);
         manager->AddComponent<tempolane::UIManager>();
+        // As in the game: the UI's event system hands taps to the buttons.
+        engine().scene().CreateObject("Services")->AddComponent<engine::EventSystem>();
     }
 
     // Shows the HUD for `song` as a starter does and returns it.
@@ -122,12 +125,12 @@ TEST_F(GameViewTest, AHardSongHoldsTouchesBehindItsWarningForTwoAndAQuarterSecon
         frames += 2;
     }
     EXPECT_NEAR(frames * leveltest::kStep, GameView::kWarningTime, 0.05f);
-    EXPECT_EQ(Count(tempolane::command::kGameStart), 0);
+    EXPECT_EQ(Count(tempolane::Command::GameStart), 0);
     EXPECT_TRUE(view.startBtn->activeSelf());
     EXPECT_FALSE(view.hardTips->gameObject()->activeSelf());
     input.Press(0, {500.0f, 500.0f});
     Frames(1);
-    EXPECT_EQ(Count(tempolane::command::kGameStart), 1);
+    EXPECT_EQ(Count(tempolane::Command::GameStart), 1);
 }
 
 TEST_F(GameViewTest, AnEasySongShowsThePromptAtOnceWithTheCountsCleared) {
@@ -146,6 +149,36 @@ TEST_F(GameViewTest, AnEasySongShowsThePromptAtOnceWithTheCountsCleared) {
     EXPECT_TRUE(view.comboNode->activeSelf());
 }
 
+// The HUD's buttons take their taps; the level beneath does not see them.
+TEST_F(GameViewTest, ATapOnBackOrPauseBeforeTheStartDoesNotStartTheLevel) {
+    for (const char* button : {"pause", "back"}) {
+        SCOPED_TRACE(button);
+        GameView& view = Open(1);
+        sent.clear();
+        engine::GameObject* target =
+            std::string(button) == "back" ? view.backBtn.get() : view.pauseBtn.get();
+        const auto corners = target->GetComponent<engine::RectTransform>()->WorldCorners();
+        const engine::Vec2 centre = (corners[0] + corners[2]) * 0.5f;
+        auto* canvas = target->GetComponentInParent<engine::Canvas>();
+        const engine::Vec2 tap = canvas ? canvas->CanvasToScreen(centre) : centre;
+        auto& input = engine().input();
+        input.Press(0, tap);
+        Frames(1);
+        input.Release(0, tap);
+        Frames(2);
+        EXPECT_EQ(Count(tempolane::Command::GameStart), 0);
+        if (std::string(button) == "pause") {
+            EXPECT_EQ(Count(tempolane::Command::Pause), 1) << "the button took the tap";
+            tempolane::command::Send(tempolane::Command::Continue);
+        }
+    }
+    // A tap beside them starts the level.
+    Open(1);
+    engine().input().Press(0, {500.0f, 500.0f});
+    Frames(1);
+    EXPECT_EQ(Count(tempolane::Command::GameStart), 1);
+}
+
 std::vector<std::string> Lines(const std::filesystem::path& file) {
     std::ifstream in(file);
     std::vector<std::string> out;
@@ -162,12 +195,12 @@ TEST_F(GameViewTest, ALevelReportsItsStartFirstTouchAndWinAndARestartNoNewStart)
     Frames(1);
     engine().input().Release(0, {500.0f, 500.0f});
     for (int i = 0; i < 600 && !global().isGaming; ++i) Frames(1);
-    tempolane::command::Send(tempolane::command::kRestart);
+    tempolane::command::Send(tempolane::Command::Restart);
     Frames(2);
     engine().input().Press(0, {500.0f, 500.0f});
     Frames(1);
     for (int i = 0; i < 600 && !global().isGaming; ++i) Frames(1);
-    level().musicTime = 0.0f;
+    level().SetLevelLength(0.0f);
     for (int i = 0; i < 240 && !global().isGameOver; ++i) Frames(1);
     tempolane::BrisolSdk::SetAnalyticsLog({});
     auto lines = Lines(log);

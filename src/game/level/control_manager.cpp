@@ -4,6 +4,8 @@
 
 #include "engine/scene/scene.h"
 #include "engine/scene/template_props.h"
+#include "engine/ui/event_handlers.h"
+#include "engine/ui/event_system.h"
 #include "core/global.h"
 #include "game/level/level_commands.h"
 #include "game/level/level_services.h"
@@ -21,12 +23,10 @@ const engine::Vec2* ControlManager::TouchZero() const {
 }
 
 void ControlManager::OnTouchBegin() {
-    Global& global = Global::Instance();
+    const Global& global = Global::Instance();
     if (global.isPause) return;
-    if (global.isNewGame) {
-        command::Send(command::kGameStart);
-        global.isNewGame = false;
-    }
+    // The level controller leaves the waiting phase, which clears isNewGame.
+    if (global.isNewGame) command::Send(Command::GameStart);
     if (!global.isGaming) return;
     if (const engine::Vec2* touch = TouchZero()) fingerDownPosition = *touch;
 }
@@ -44,7 +44,7 @@ void ControlManager::OnTouchMove() {
         std::clamp(objectNowPosition.x + d * moveSpeed, objectStartPosition.x - moveRange,
                    objectStartPosition.x + moveRange);
     fingerDownPosition = *touch;
-    command::Send(command::kPlayerMove, objectNowPosition.x);
+    command::Send(Command::PlayerMove, objectNowPosition.x);
 }
 
 void ControlManager::OnTouchEnd() {
@@ -68,11 +68,32 @@ void TouchSurface::RemapReferences(const engine::CloneMap& map) {
     map.Remap(control);
 }
 
+// What the UI's event system presses under this touch: a button, a slider.
+bool TouchSurface::TakenByUi(const engine::Touch& touch) {
+    engine::EventSystem* ui = engine::EventSystem::current(scene());
+    if (!ui) return false;
+    const std::vector<engine::RaycastResult> hits = ui->RaycastAll(touch.position);
+    if (hits.empty()) return false;
+    engine::GameObject* hit = hits.front().object();
+    using engine::ExecuteEvents;
+    return ExecuteEvents::GetEventHandler<engine::IPointerDownHandler>(hit) ||
+           ExecuteEvents::GetEventHandler<engine::IPointerClickHandler>(hit) ||
+           ExecuteEvents::GetEventHandler<engine::IDragHandler>(hit);
+}
+
 void TouchSurface::Update(float) {
     ControlManager* target = control.get();
     const auto& touches = level::Touches(*this).touches();
     if (!target || touches.empty()) return;
-    switch (touches.front().phase) {
+    const engine::Touch& touch = touches.front();
+    // A finger that went down on the UI stays the UI's until it lifts.
+    if (touch.phase == engine::TouchPhase::Began) uiFinger_ = TakenByUi(touch);
+    if (uiFinger_) {
+        if (touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled)
+            uiFinger_ = false;
+        return;
+    }
+    switch (touch.phase) {
         case engine::TouchPhase::Began:
             target->OnTouchBegin();
             break;

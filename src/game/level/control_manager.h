@@ -4,6 +4,7 @@
 // sideways movement since the last one, `moveSpeed` units per 80 pixels,
 // within `moveRange` of the start position.
 
+#include "engine/input/touch_input.h"
 #include "engine/math/math.h"
 #include "engine/scene/component.h"
 
@@ -36,8 +37,9 @@ class ControlManager : public engine::ComponentOf<ControlManager> {
     const engine::Vec2* TouchZero() const;
 };
 
-// The level's full-screen touch surface: hands this frame's first touch to the
-// ControlManager as a pointer down, drag or pointer up.
+// The level's full-screen touch surface, beneath the UI: hands this frame's
+// first touch to the ControlManager as a pointer down, drag or pointer up,
+// unless it went down on something of the UI that takes touches.
 class TouchSurface : public engine::ComponentOf<TouchSurface> {
   public:
     engine::Ref<ControlManager> control;
@@ -48,6 +50,10 @@ class TouchSurface : public engine::ComponentOf<TouchSurface> {
 
   protected:
     void Update(float dt) override;
+
+  private:
+    bool TakenByUi(const engine::Touch& touch);
+    bool uiFinger_ = false;
 };
 
 }  // namespace tempolane

@@ -9,6 +9,7 @@
 #include "core/save_keys.h"
 #include "core/utils.h"
 #include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_source.h"
 #include "engine/log/log.h"
 #include "engine/render/render_components.h"
 #include "engine/scene/game_object.h"
@@ -52,23 +53,21 @@ engine::GameObject* CarMount(Player* player) {
     return player ? player->carParent.get() : nullptr;
 }
 
-constexpr int kMaxLatencyMs = 1000;
-
-// The player's latency setting; absent means none, and the store is left as it is.
-double ReadLatencyOffset() {
-    DataManager& data = DataManager::Instance();
-    if (!data.HasData(keys::kLatencyMs)) return 0.0;
-    int ms = data.GetData<int>(keys::kLatencyMs, 0);
-    if (std::abs(ms) > kMaxLatencyMs) {
-        engine::Log::Warning("GameManager: a latency of " + std::to_string(ms) +
-                             " ms is out of reach; " + std::to_string(kMaxLatencyMs) +
-                             " ms is used");
-        ms = std::clamp(ms, -kMaxLatencyMs, kMaxLatencyMs);
-    }
-    return ms / 1000.0;
-}
-
 }  // namespace
+
+bool& PauseCause::operator[](Kind kind) {
+    switch (kind) {
+        case Player:
+            return player;
+        case Focus:
+            return focus;
+        case Network:
+            return network;
+        case Warning:
+            return warning;
+    }
+    return player;
+}
 
 LevelScreens& LevelScreens::Instance() {
     return GameContext::Current().Get<LevelScreens>();
@@ -105,8 +104,7 @@ LevelHud* GameManager::Hud() const {
 void GameManager::Awake() {
     GameContext::Current().Register(this);
     level::SetUpLayers(level::Physics(*this));
-    EventManager::AddListener<GameEventArgs>(
-        events::kGameEvent, [this](const GameEventArgs& args) { OnCommand(args); }, this);
+    command::Listen(this, [this](const LevelCommand& command) { Handle(command); });
     gameObject()->SetActive(false);
 }
 
@@ -114,7 +112,22 @@ void GameManager::Start() {
     targetFrameRate_ = kTargetFrameRate;
     level::Clock(*this).SetTargetFrameRate(kTargetFrameRate);
     level::Tasks(*this).After(this, 0.1f, [this] { ResetRoad(); });
-    Global::Instance().isGameOver = false;
+    PublishPhase();
+}
+
+void GameManager::SetPhase(LevelPhase phase) {
+    phase_ = phase;
+    if (phase != LevelPhase::Paused) causes_ = PauseCause{};
+    PublishPhase();
+}
+
+void GameManager::PublishPhase() const {
+    Global& global = Global::Instance();
+    const LevelPhase shown = phase_ == LevelPhase::Paused ? held_ : phase_;
+    global.isNewGame = shown == LevelPhase::Waiting;
+    global.isGaming = phase_ == LevelPhase::Running;
+    global.isPause = phase_ == LevelPhase::Paused;
+    global.isGameOver = phase_ == LevelPhase::Reviving || phase_ == LevelPhase::Over;
 }
 
 void GameManager::Init() {
@@ -157,9 +170,10 @@ void GameManager::Reset() {
     startTime = 0.0f;
     clock_ = 0.0;
     StopFollowing();
-    sync_.Reset();
-    global.isGaming = false;
-    global.isGameOver = false;
+    song_.Reset();
+    song_.SetPlayer(MusicPlayer());
+    runningFrom_ = 0;
+    SetPhase(LevelPhase::Waiting);
     MusicManager::Instance().StopMusic();
     ResetRoad();
     if (Player* car3d = player.get()) {
@@ -173,6 +187,7 @@ void GameManager::Reset() {
         engine::Log::Warning("GameManager: the music player holds no audio; the level lasts " +
                              std::to_string(musicTime) + " s, to the end of its chart");
     }
+    levelLength_ = musicTime;
     score = 0;
     combo = 0;
     reviveTime = 1;
@@ -183,6 +198,11 @@ float GameManager::LevelLength(const NoteConfig& chart) const {
     for (const auto& group : chart.infoList)
         for (const NoteData& entry : group) last = std::max(last, entry.time);
     return last / 1000.0f + kTailWithoutAudio;
+}
+
+engine::AudioSource* GameManager::MusicPlayer() const {
+    engine::GameObject* object = scene().Find(MusicManager::kMusicPlayerName);
+    return object ? object->GetComponent<engine::AudioSource>() : nullptr;
 }
 
 void GameManager::ResetRoad() {
@@ -200,20 +220,23 @@ void GameManager::StartPlay() {
     MusicManager::Instance().PreloadMusic(global.musicId, nullptr);
     Player* car = player.get();
     if (!car) return;
+    SetPhase(LevelPhase::StartMove);
     engine::Ref<GameManager> self(this);
     car->call = [self] {
-        if (GameManager* manager = self.get()) {
-            manager->startTime = 0.0f;
-            manager->clock_ = 0.0;
-            Global::Instance().isGaming = true;
-        }
+        GameManager* manager = self.get();
+        if (!manager || manager->phase_ != LevelPhase::StartMove) return;
+        manager->startTime = 0.0f;
+        manager->clock_ = 0.0;
+        manager->runningFrom_ = level::Clock(*manager).frameCount() + 1;
+        manager->SetPhase(LevelPhase::Running);
     };
     car->isStartAnimation = true;
 }
 
 void GameManager::Update(float dt) {
     Global& global = Global::Instance();
-    if (!global.isGaming || global.isPause) return;
+    if (phase_ != LevelPhase::Running) return;
+    if (level::Clock(*this).frameCount() < runningFrom_) return;
     if (engine::GameObject* mount = CarMount(player.get())) {
         engine::Transform& t = mount->transform();
         float step = std::clamp(dt * kCarStraighten, 0.0f, 1.0f);
@@ -233,115 +256,91 @@ void GameManager::Update(float dt) {
         if (notes) notes->RefreshNotesActive(car->transform().position());
         car->SetWindingHor(x);
     }
-    musicTime -= dt;
-    if (musicTime <= -kSongDelay) GameOver(true);
+    // From the clock, not counted down: a float summed over 100,000 frames drifts.
+    const double left = levelLength_ - clock_;
+    musicTime = static_cast<float>(left);
+    if (left <= -kSongDelay) GameOver(true);
 }
 
 // --- The level clock on the song ---------------------------------------------
 
+// Both floats are read from the one clock, summed in double: added up frame
+// by frame in float they would drift apart over a long song.
 void GameManager::AdvanceClock(float dt) {
-    startTime += dt;
     clock_ += dt;
+    startTime = static_cast<float>(clock_);
 }
 
-// The car reaches a row when the song reaches the row's time, so once the song
-// plays the clock follows what the player hears: the song's position, less the
-// player's latency setting, one kSongDelay in. Corrections go through the
-// engine's frame time, so the car, the notes and the clock all move with them.
 void GameManager::FollowSong() {
-    std::optional<double> song =
-        isPlaying ? MusicManager::Instance().PlayingMusicTime() : std::nullopt;
-    if (!song) {
-        StopFollowing();
-        return;
-    }
-    if (!songAligned_) {
-        AlignSong();
-        return;
-    }
-    // Until its first sample is heard, the song holds where it was aligned.
-    if (*song <= alignedAt_) return;
     engine::Time& time = level::Clock(*this);
-    // The clock stands where this frame began; the song is read a little
-    // later, by however long the frame took to get here.
-    double target = *song - time.secondsIntoFrame() + kSongDelay - latencyOffset_;
-    engine::ClockSync::Correction step = sync_.Follow(clock_, target, time.deltaTime());
-    time.SetRateTrim(step.rate);
-    time.AddCatchUp(step.catchUp);
-    if (step.moveSong) {
-        engine::Log::Info("GameManager: the song fell " +
-                          std::to_string(static_cast<int>((clock_ - target) * 1000.0)) +
-                          " ms behind the level clock; it is moved up");
-        AlignSong();
-    }
+    if (isPlaying)
+        song_.Follow(clock_, time, OutputLatency());
+    else
+        song_.Stop(time);
 }
 
-// The song starts (or resumes) where the clock is, ahead by the time its first
-// sample takes to reach the player: a song that starts a frame late starts
-// that much in, and after a pause both go on together.
-void GameManager::AlignSong() {
-    latencyOffset_ = ReadLatencyOffset();
+double GameManager::OutputLatency() const {
     engine::AudioBackend* audio = scene().Get<engine::AudioBackend>();
-    double ahead = (audio ? audio->outputLatency() : 0.0) + latencyOffset_;
-    alignedAt_ = std::max(0.0, clock_ - kSongDelay + ahead);
-    MusicManager::Instance().SeekMusic(alignedAt_);
-    songAligned_ = true;
-}
-
-void GameManager::LogSongDrift() const {
-    engine::ClockSync::Drift drift = sync_.drift();
-    if (drift.frames == 0) return;
-    auto ms = [](double seconds) { return std::to_string(seconds * 1000.0); };
-    engine::Log::Info("GameManager: level clock against the song over " +
-                      std::to_string(drift.frames) + " frames: max " + ms(drift.max) + " ms, p99 " +
-                      ms(drift.p99) + " ms");
+    return audio ? audio->outputLatency() : 0.0;
 }
 
 void GameManager::StopFollowing() {
-    songAligned_ = false;
-    if (!gameObject()) return;
-    engine::Time& time = level::Clock(*this);
-    time.SetRateTrim(1.0f);
+    if (gameObject()) song_.Stop(level::Clock(*this));
 }
 
 // --- Commands ------------------------------------------------------------
 
-void GameManager::OnCommand(const GameEventArgs& args) {
+void GameManager::Handle(const LevelCommand& command) {
     Global& global = Global::Instance();
     if (!MusicManager::Instance().GetMusicData(global.musicId) ||
         !CarManager::Instance().GetCarData(global.selectCarId))
         return;
-    const std::string name = command::TextOf(args, 0);
-    const std::string argument = command::TextOf(args, 1);
+    // Contacts still reported in the step that ended the level change nothing.
+    const bool ended = phase_ == LevelPhase::Reviving || phase_ == LevelPhase::Over;
+    if (ended && command::IsContact(command.kind)) return;
     LevelHud* hud = Hud();
-    if (name == command::kPlayerMove) {
-        if (global.isGaming && !global.isPause)
-            OnPlayerMove(std::strtof(argument.c_str(), nullptr));
-    } else if (name == command::kDamage) {
-        OnDamage();
-    } else if (name == command::kGameStart) {
-        if (hud) hud->StartGame();
-        StartPlay();
-        PlayEffect("FX_Start", 1.0f);
-    } else if (name == command::kRestart) {
-        OnRestart();
-    } else if (name == command::kHitCoin) {
-        OnHitCoin();
-    } else if (name == command::kPause) {
-        Pause();
-    } else if (name == command::kHit) {
-        OnHit();
-    } else if (name == command::kRevive) {
-        OnRevive();
-    } else if (name == command::kBackHome) {
-        level::SendGameEvent(analytics::kActionBack, static_cast<int>(startTime));
-    } else if (name == command::kChangeColor) {
-        OnChangeColor(std::atoi(argument.c_str()));
-    } else if (name == command::kContinue) {
-        Continue();
-    } else if (name == command::kMiss) {
-        combo = 0;
-        if (hud) hud->SetCombo(0);
+    switch (command.kind) {
+        case Command::PlayerMove:
+            if (phase_ == LevelPhase::Running) OnPlayerMove(command.value);
+            break;
+        case Command::Damage:
+            OnDamage();
+            break;
+        case Command::GameStart:
+            if (phase_ != LevelPhase::Waiting) break;
+            if (hud) hud->StartGame();
+            StartPlay();
+            PlayEffect("FX_Start", 1.0f);
+            break;
+        case Command::Restart:
+            OnRestart();
+            break;
+        case Command::HitCoin:
+            OnHitCoin();
+            break;
+        case Command::Pause:
+            Pause();
+            break;
+        case Command::Hit:
+            OnHit();
+            break;
+        case Command::Revive:
+            OnRevive();
+            break;
+        case Command::BackHome:
+            level::SendGameEvent(analytics::kActionBack, static_cast<int>(startTime));
+            Leave();
+            break;
+        case Command::ChangeColor:
+            OnChangeColor(command.colour);
+            break;
+        case Command::Continue:
+            Continue();
+            break;
+        case Command::Miss:
+            combo = 0;
+            if (hud) hud->SetCombo(0);
+            break;
     }
 }
 
@@ -392,14 +391,15 @@ void GameManager::OnHit() {
 }
 
 void GameManager::OnRevive() {
-    Global::Instance().isGameOver = false;
+    if (phase_ != LevelPhase::Reviving) return;
+    SetPhase(LevelPhase::Running);
     CarData* car = CarManager::Instance().GetCarData(Global::Instance().selectCarId);
     hp = car ? car->HPBuffs : 1;
     if (LevelHud* hud = Hud()) {
         hud->SetHeart(hp);
         hud->ShowHurt();
     }
-    Continue();
+    Resume();
     level::SendGameEvent(analytics::kActionTap);
 }
 
@@ -430,13 +430,10 @@ void GameManager::Scoring() {
 // --- End of level, pause ---------------------------------------------------
 
 void GameManager::GameOver(bool isWin) {
-    Global& global = Global::Instance();
-    global.isGameOver = true;
-    global.isGaming = false;
-    global.isPause = false;
+    SetPhase(!isWin && reviveTime > 0 ? LevelPhase::Reviving : LevelPhase::Over);
     MusicManager::Instance().PauseMusic();
     StopFollowing();
-    LogSongDrift();
+    song_.LogDrift();
     LevelScreens& screens = LevelScreens::Instance();
     if (isWin) {
         if (LevelHud* hud = Hud()) hud->GameOver();
@@ -463,20 +460,40 @@ void GameManager::GameOver(bool isWin) {
     if (screens.showResult) screens.showResult(false, score, hitCount, totalCount, hitCoin);
 }
 
-void GameManager::Pause() {
-    Global& global = Global::Instance();
-    global.isGaming = false;
-    global.isPause = true;
+// A level is held before its first touch, in its start move or while it runs;
+// an ended one has nothing to hold.
+void GameManager::Pause(PauseCause::Kind cause) {
+    if (phase_ == LevelPhase::Reviving || phase_ == LevelPhase::Over) return;
+    if (phase_ != LevelPhase::Paused) {
+        held_ = phase_;
+        phase_ = LevelPhase::Paused;
+    }
+    causes_[cause] = true;
+    PublishPhase();
     MusicManager::Instance().PauseMusic();
     StopFollowing();
 }
 
-void GameManager::Continue() {
-    Global& global = Global::Instance();
-    global.isGaming = true;
-    global.isPause = false;
+void GameManager::Continue(PauseCause::Kind cause) {
+    if (phase_ != LevelPhase::Paused) return;
+    causes_[cause] = false;
+    if (causes_.any()) return;
+    SetPhase(held_);
+    Resume();
+}
+
+// Leaving ends a level whatever it was doing: one left while paused is over,
+// and nothing can continue it.
+void GameManager::Leave() {
+    if (phase_ == LevelPhase::Waiting || phase_ == LevelPhase::Over) return;
+    SetPhase(LevelPhase::Over);
+    MusicManager::Instance().PauseMusic();
+    StopFollowing();
+}
+
+void GameManager::Resume() {
     // Realigned while still paused, so the jump is silent.
-    if (isPlaying) AlignSong();
+    if (isPlaying) song_.Align(clock_, OutputLatency());
     MusicManager::Instance().ResumeMusic();
 }
 

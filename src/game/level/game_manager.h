@@ -14,7 +14,12 @@
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 #include "engine/time/clock_sync.h"
+#include "game/level/song_clock.h"
 #include "core/chart/note_config.h"
+
+namespace engine {
+class AudioSource;
+}
 
 namespace tempolane {
 
@@ -24,7 +29,21 @@ class NoteManager;
 class Player;
 class RoadManager;
 struct CarData;
+struct LevelCommand;
 struct MusicData;
+
+// Where a level stands. Only the level controller moves it; the shared flags
+// (isNewGame, isGaming, isPause, isGameOver) are written from it in one place.
+enum class LevelPhase { Waiting, StartMove, Running, Paused, Reviving, Over };
+
+// Why a level is held. A resume clears its own cause; the level goes on once
+// none is left. The warning holds a level before its first touch.
+struct PauseCause {
+    enum Kind { Player, Focus, Network, Warning };
+    bool player = false, focus = false, network = false, warning = false;
+    bool& operator[](Kind kind);
+    bool any() const { return player || focus || network || warning; }
+};
 
 class GameManager : public engine::ComponentOf<GameManager> {
   public:
@@ -57,15 +76,21 @@ class GameManager : public engine::ComponentOf<GameManager> {
     void ResetRoad();
     void StartPlay();
     void GameOver(bool isWin);
-    void Pause();
-    void Continue();
+    void Pause(PauseCause::Kind cause = PauseCause::Player);
+    void Continue(PauseCause::Kind cause = PauseCause::Player);
     void SetFog(int fogId);
     void SetSkyBox(int skyBoxId);
 
+    LevelPhase phase() const { return phase_; }
+    // Seconds of song the level plays: the song's length, or the chart's without audio.
+    // It ends one kSongDelay of running time after this.
+    float levelLength() const { return static_cast<float>(levelLength_); }
+    void SetLevelLength(float seconds) { levelLength_ = seconds; }
+
     // How far the level clock has strayed from the song this level (0 without sound).
-    engine::ClockSync::Drift songDrift() const { return sync_.drift(); }
+    engine::ClockSync::Drift songDrift() const { return song_.drift(); }
     // The player's latency setting in seconds, read when the song starts or resumes.
-    double latencyOffset() const { return latencyOffset_; }
+    double latencyOffset() const { return song_.latencyOffset(); }
 
     // The frame rate the level asks the engine for (also set on the engine's clock).
     int targetFrameRate() const { return targetFrameRate_; }
@@ -82,7 +107,12 @@ class GameManager : public engine::ComponentOf<GameManager> {
     void OnDisable() override { StopFollowing(); }
 
   private:
-    void OnCommand(const GameEventArgs& args);
+    void SetPhase(LevelPhase phase);
+    // The song goes on where the clock is.
+    void Resume();
+    void Leave();
+    void PublishPhase() const;
+    void Handle(const LevelCommand& command);
     void OnPlayerMove(float x);
     void OnDamage();
     void OnRestart();
@@ -95,18 +125,23 @@ class GameManager : public engine::ComponentOf<GameManager> {
     LevelHud* Hud() const;
     void AdvanceClock(float dt);
     void FollowSong();
-    void AlignSong();
     void StopFollowing();
-    void LogSongDrift() const;
+    double OutputLatency() const;
+    // The level scene's music player, which the song clock holds.
+    engine::AudioSource* MusicPlayer() const;
 
     int targetFrameRate_ = 0;
-    // The level clock summed in double: startTime (a float) loses whole
-    // milliseconds over a song, and the song's position is exact.
+    LevelPhase phase_ = LevelPhase::Waiting;
+    LevelPhase held_ = LevelPhase::Waiting;  // what a pause returns to
+    PauseCause causes_;
+    // The first frame of running: the frame the start move ends in is not one,
+    // for the car as for the clock.
+    uint64_t runningFrom_ = 0;
+    double levelLength_ = 0.0;
+    // The level clock summed in double; startTime and musicTime are read from it
+    // (summed in float they lose whole milliseconds over a song).
     double clock_ = 0.0;
-    bool songAligned_ = false;
-    double alignedAt_ = 0.0;  // where the song was last moved to
-    double latencyOffset_ = 0.0;
-    engine::ClockSync sync_;
+    SongClock song_{kSongDelay};
     NoteConfig chart_;
 };
 

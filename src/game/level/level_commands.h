@@ -1,34 +1,65 @@
 #pragma once
-// The level commands: item 0 of every "GameEvent" payload.
+// The level commands. On the bus they stay text: a "GameEvent" payload whose
+// item 0 is the command's name and item 1 its value. Inside the game they are
+// typed: sent by kind, decoded once, handled by a switch.
 
-#include <string>
+#include <functional>
+#include <optional>
+#include <string_view>
 
 #include "core/event_manager.h"
 #include "core/event_text.h"
 
-namespace tempolane::command {
+namespace tempolane {
 
-inline constexpr const char* kHit = "Hit";
-inline constexpr const char* kMiss = "Miss";
-inline constexpr const char* kDamage = "Damage";
-inline constexpr const char* kHitCoin = "HitCoin";
-inline constexpr const char* kChangeColor = "ChangeColor";
-inline constexpr const char* kPlayerMove = "PlayerMove";
-inline constexpr const char* kGameStart = "GameStart";
-inline constexpr const char* kPause = "Pause";
-inline constexpr const char* kContinue = "Continue";
-inline constexpr const char* kRestart = "Restart";
-inline constexpr const char* kBackHome = "BackHome";
-inline constexpr const char* kRevive = "Revive";
+enum class Command {
+    Hit,
+    Miss,
+    Damage,
+    HitCoin,
+    ChangeColor,
+    PlayerMove,
+    GameStart,
+    Pause,
+    Continue,
+    Restart,
+    BackHome,
+    Revive,
+};
 
-inline void Send(const char* name) {
-    EventManager::Dispatch(events::kGameEvent, GameEventArgs{name});
+// One decoded command: the car's new x for PlayerMove, the colour index for
+// ChangeColor; a payload without a value reads 0, as the bus always read it.
+struct LevelCommand {
+    Command kind = Command::Hit;
+    float value = 0.0f;
+    int colour = 0;
+};
+
+namespace command {
+
+// What the road's objects report when the car (or the miss trigger) reaches them.
+bool IsContact(Command kind);
+
+// The command's name on the bus ("Hit", "PlayerMove", ...).
+const char* NameOf(Command kind);
+
+// A payload read once: its name, and a value given as a number or as text.
+// Unknown names and payloads that are not commands are logged, once per name.
+std::optional<LevelCommand> Decode(const GameEventArgs& args);
+
+inline void Send(Command kind) {
+    EventManager::Dispatch(events::kGameEvent, GameEventArgs{NameOf(kind)});
 }
-inline void Send(const char* name, GameEventValue argument) {
-    EventManager::Dispatch(events::kGameEvent, GameEventArgs{name, std::move(argument)});
+inline void Send(Command kind, float value) {
+    EventManager::Dispatch(events::kGameEvent, GameEventArgs{NameOf(kind), value});
+}
+inline void Send(Command kind, int value) {
+    EventManager::Dispatch(events::kGameEvent, GameEventArgs{NameOf(kind), value});
 }
 
-// Item `index` of a payload as text ("" when absent), the form handlers read.
-std::string TextOf(const GameEventArgs& args, size_t index);
+// Calls `handle` with every level command that the bus carries, for as long
+// as `owner` lives (null: for as long as the bus).
+ListenerId Listen(const engine::Object* owner, std::function<void(const LevelCommand&)> handle);
 
-}  // namespace tempolane::command
+}  // namespace command
+}  // namespace tempolane

@@ -95,8 +95,8 @@ void Note::OnTriggerEnter(engine::Collider& other) {
             break;
         case NoteType::Trap:
             if (other.gameObject()->CompareTag(kPlayerTag)) {
-                command::Send(command::kMiss);
-                command::Send(command::kDamage);
+                command::Send(Command::Miss);
+                command::Send(Command::Damage);
             }
             break;
         case NoteType::ChangeColor:
@@ -110,25 +110,25 @@ void Note::OnTriggerEnter(engine::Collider& other) {
 
 void Note::NoteRule(engine::Collider& other) {
     if (!other.gameObject()->CompareTag(kPlayerTag)) {
-        command::Send(command::kMiss);
+        command::Send(Command::Miss);
         return;
     }
-    command::Send(command::kHit);
+    command::Send(Command::Hit);
     PlayEffect(other, {0.0f, 1.0f, -3.0f}, 6.0f, true);
     engine::Destroy(gameObject());
 }
 
 void Note::GateRule(engine::Collider& other) {
     if (!other.gameObject()->CompareTag(kPlayerTag)) return;
-    command::Send(command::kChangeColor, color);
+    command::Send(Command::ChangeColor, color);
     PlayEffect(other, {0.0f, 2.1f, -3.0f}, 1.0f, false);
     engine::Destroy(gameObject());
-    command::Send(command::kHit);
+    command::Send(Command::Hit);
 }
 
 void Note::CoinRule(engine::Collider& other) {
     if (!other.gameObject()->CompareTag(kPlayerTag)) return;
-    command::Send(command::kHitCoin);
+    command::Send(Command::HitCoin);
     PlayEffect(other, {0.0f, 1.0f, -3.0f}, 2.0f, true);
     engine::Destroy(gameObject());
 }

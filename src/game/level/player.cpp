@@ -73,12 +73,16 @@ void Player::RemapReferences(const engine::CloneMap& map) {
 }
 
 void Player::Awake() {
-    EventManager::AddListener<GameEventArgs>(
-        events::kGameEvent, [this](const GameEventArgs& args) { OnCommand(args); }, this);
+    command::Listen(this, [this](const LevelCommand& command) { OnCommand(command); });
 }
 
 void Player::Update(float dt) {
-    if (isStartAnimation) {
+    const Global& global = Global::Instance();
+    // Read before the start move: the frame it ends in is not yet a running
+    // frame, so the car starts with the level clock, not a frame ahead of it.
+    const bool running = global.isGaming && !global.isPause;
+    // The start move waits while the level is held.
+    if (isStartAnimation && !global.isPause) {
         if (engine::GameObject* camera = cameraNode.get()) {
             engine::Transform& t = camera->transform();
             float step = std::clamp(dt * kCameraEase, 0.0f, 1.0f);
@@ -94,8 +98,7 @@ void Player::Update(float dt) {
             AnimationFinished();
         }
     }
-    const Global& global = Global::Instance();
-    if (global.isGaming && !global.isPause) {
+    if (running) {
         if (CurrentCar()) {
             ShowTrails(true);
             if (engine::GameObject* lines = speedLine.get()) lines->SetActive(true);
@@ -203,14 +206,13 @@ engine::Renderer* Player::CarBody() const {
     return body ? body->GetComponent<engine::MeshRenderer>() : nullptr;
 }
 
-void Player::OnCommand(const GameEventArgs& args) {
-    const std::string name = command::TextOf(args, 0);
+void Player::OnCommand(const LevelCommand& command) {
     const Global& global = Global::Instance();
-    if (name == command::kHit) {
+    if (command.kind == Command::Hit) {
         int color = std::clamp(global.nowColor, 0, 3);
         Flash(ColorOf(global.fogColors[color]));
         Burst();
-    } else if (name == command::kDamage) {
+    } else if (command.kind == Command::Damage) {
         Flash(engine::Color::Red());
     }
 }

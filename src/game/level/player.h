@@ -26,6 +26,8 @@ class Renderer;
 
 namespace tempolane {
 
+struct LevelCommand;
+
 class Player : public engine::ComponentOf<Player> {
   public:
     using CallBack = std::function<void()>;
@@ -72,7 +74,7 @@ class Player : public engine::ComponentOf<Player> {
     void Update(float dt) override;
 
   private:
-    void OnCommand(const GameEventArgs& args);
+    void OnCommand(const LevelCommand& command);
     void Flash(engine::Color rim);
     void Burst();
     void ShowTrails(bool shown);

@@ -157,7 +157,6 @@ void GameView::Reset(bool isStart) {
     // A new level starts counting its coins from nothing.
     SetCoin(0);
     SetProgress(0.0f);
-    global.isNewGame = true;
     const bool tutorial = global.guideId < 1;
     SetShown(backBtn, !tutorial);
     SetShown(pauseBtn, !tutorial);
@@ -167,23 +166,24 @@ void GameView::Reset(bool isStart) {
             object->SetActive(false);
             object->transform().SetLocalScale(engine::Vec3(0.0f));
         }
-    global.isPause = true;
     if (const auto& hideBar = LevelScreens::Instance().hideBottomBar) hideBar();
     SetShown(hurtTips, false);
     SetShown(colorBanner, false);
     SetShown(startBtn, false);
     level::Tasks(*this).StopAll(this);
+    bool warning = false;
     if (MusicData* song = MusicManager::Instance().GetMusicData(global.musicId)) {
         if (auto* title = musicName.get()) title->SetText(song->name);
         if (song->difficulty == "hard") {
             ShowWarning(hardTips.get());
+            warning = true;
         } else if (song->difficulty == "crazy") {
             ShowWarning(crazyTips.get());
+            warning = true;
         } else {
             SetShown(hardTips, false);
             SetShown(crazyTips, false);
             SetShown(startBtn, true);
-            global.isPause = false;
         }
     }
     PlaceAt(backBtn.get(), 75.0f, -90.0f);
@@ -193,6 +193,8 @@ void GameView::Reset(bool isStart) {
     if (GameManager* level = GameManager::instance()) {
         level->gameObject()->SetActive(true);
         level->Init();
+        // The warning holds the level's first touch until it has gone.
+        if (warning) level->Pause(PauseCause::Warning);
     }
 }
 
@@ -205,7 +207,7 @@ void GameView::ShowWarning(engine::Animation* tips) {
     level::Tasks(*this).After(this, kWarningTime, [this, shown] {
         if (engine::Animation* banner = shown.get()) banner->gameObject()->SetActive(false);
         SetShown(startBtn, true);
-        Global::Instance().isPause = false;
+        if (GameManager* level = GameManager::instance()) level->Continue(PauseCause::Warning);
     });
 }
 
@@ -376,7 +378,7 @@ void GameView::ShowColorBanner(const engine::Color& tint) {
 }
 
 void GameView::OnPause() {
-    command::Send(command::kPause);
+    command::Send(Command::Pause);
     if (const auto& pause = LevelScreens::Instance().showPause) pause();
 }
 

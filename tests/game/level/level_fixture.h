@@ -70,10 +70,9 @@ class LevelTest : public testsupport::GameTest {
         ASSERT_TRUE(scene);
         scene->Instantiate(engine());
         Settle(1);
-        tempolane::EventManager::AddListener<tempolane::GameEventArgs>(
-            tempolane::events::kGameEvent, [this](const tempolane::GameEventArgs& args) {
-                sent.push_back(tempolane::command::TextOf(args, 0));
-            });
+        tempolane::command::Listen(nullptr, [this](const tempolane::LevelCommand& command) {
+            sent.push_back(command.kind);
+        });
     }
 
     tempolane::GameManager& level() { return *tempolane::GameManager::instance(); }
@@ -111,11 +110,11 @@ class LevelTest : public testsupport::GameTest {
         }
     }
 
-    int Count(const std::string& command) const {
+    int Count(tempolane::Command command) const {
         return static_cast<int>(std::count(sent.begin(), sent.end(), command));
     }
 
-    std::vector<std::string> sent;
+    std::vector<tempolane::Command> sent;
     float step_;
 };
 

@@ -16,22 +16,22 @@
 namespace leveltest {
 namespace {
 
+using tempolane::Command;
 using tempolane::command::Send;
-namespace cmd = tempolane::command;
 
 class ControllerTest : public LevelTest {};
 
 TEST_F(ControllerTest, ScoringRunsWithTheComboAndAMissStartsItAgain) {
     SetUpLevel(Chart({{2000.0f, {"Key"}}}));
-    for (int i = 0; i < 5; ++i) Send(cmd::kHit);
+    for (int i = 0; i < 5; ++i) Send(Command::Hit);
     EXPECT_EQ(level().score, 140);
     EXPECT_EQ(level().combo, 5);
     EXPECT_EQ(level().hitCount, 5);
-    Send(cmd::kMiss);
+    Send(Command::Miss);
     EXPECT_EQ(level().combo, 0);
-    Send(cmd::kHit);
+    Send(Command::Hit);
     EXPECT_EQ(level().score, 166);
-    Send(cmd::kHitCoin);  // in the run, not in the hits
+    Send(Command::HitCoin);  // in the run, not in the hits
     EXPECT_EQ(level().combo, 2);
     EXPECT_EQ(level().score, 193);
     EXPECT_EQ(level().hitCount, 6);
@@ -43,7 +43,7 @@ TEST_F(ControllerTest, ProgressCountsKeysAndGatesAndAnEmptyChartGradesZero) {
     EXPECT_EQ(level().totalCount, 2);
     SetUpLevel(Chart({{1000.0f, {"Move", "Coin"}}}));
     EXPECT_EQ(level().totalCount, 0);
-    Send(cmd::kHit);
+    Send(Command::Hit);
     EXPECT_EQ(tempolane::level::HitRatio(level().hitCount, level().totalCount), 0.0f);
     EXPECT_EQ(tempolane::level::StarsFor(1, 0), 0);
     EXPECT_EQ(tempolane::level::StarsFor(3, 20), 0);  // 0.15 exactly
@@ -57,12 +57,12 @@ TEST_F(ControllerTest, DamageCoolsDownForATenthOfASecond) {
     SetUpLevel(Chart({{9000.0f, {"Key"}}}));
     Frames(30);
     const int hearts = level().hp;
-    Send(cmd::kDamage);
+    Send(Command::Damage);
     Frames(6);  // 0.05 s
-    Send(cmd::kDamage);
+    Send(Command::Damage);
     EXPECT_EQ(level().hp, hearts - 1);
     Frames(7);
-    Send(cmd::kDamage);
+    Send(Command::Damage);
     EXPECT_EQ(level().hp, hearts - 2);
 }
 
@@ -76,17 +76,17 @@ TEST_F(ControllerTest, TheLastHeartOffersOneReviveAndReviveRestoresTheCarsHearts
     StartRunning();
     const int full = tempolane::CarManager::Instance().GetCarData(1)->HPBuffs;
     for (int i = 0; i < full; ++i) {
-        Send(cmd::kDamage);
+        Send(Command::Damage);
         Frames(13);
     }
     EXPECT_EQ(offers, 1);
     EXPECT_TRUE(global().isGameOver);
     EXPECT_TRUE(results.empty());
-    Send(cmd::kRevive);
+    Send(Command::Revive);
     EXPECT_EQ(level().hp, full);
     EXPECT_TRUE(global().isGaming);
     for (int i = 0; i < full; ++i) {
-        Send(cmd::kDamage);
+        Send(Command::Damage);
         Frames(13);
     }
     EXPECT_EQ(offers, 1);
@@ -102,7 +102,7 @@ TEST_F(ControllerTest, TheSongStartsOneSecondInAndTheLevelIsWonASecondAfterItsEn
         won = win;
     };
     StartRunning();
-    level().musicTime = 2.0f;
+    level().SetLevelLength(2.0f);
     for (;;) {
         Frames(1);
         if (level().startTime >= 1.0f) break;
@@ -111,10 +111,10 @@ TEST_F(ControllerTest, TheSongStartsOneSecondInAndTheLevelIsWonASecondAfterItsEn
     EXPECT_TRUE(level().isPlaying);
     EXPECT_LT(level().startTime, 1.0f + kStep);
     // Pausing stops both clocks.
-    Send(cmd::kPause);
+    Send(Command::Pause);
     Frames(240);
     EXPECT_FALSE(won);
-    Send(cmd::kContinue);
+    Send(Command::Continue);
     while (!won && level().startTime < 5.0f) Frames(1);
     EXPECT_TRUE(won);
     EXPECT_NEAR(level().startTime, 3.0f, 2 * kStep);
@@ -125,11 +125,11 @@ TEST_F(ControllerTest, PlayerMoveTurnsAndMovesTheCarOnlyWhileRunning) {
     SetUpLevel(Chart({{9000.0f, {"Key"}}}));
     StartRunning();
     engine::GameObject* mount = player().carParent.get();
-    Send(cmd::kPlayerMove, 1.5f);
+    Send(Command::PlayerMove, 1.5f);
     EXPECT_FLOAT_EQ(mount->transform().position().x, 1.5f);
     EXPECT_NEAR(mount->transform().eulerAngles().y, 180.0f + 30.0f, 1e-2f);
-    Send(cmd::kPause);
-    Send(cmd::kPlayerMove, -2.0f);
+    Send(Command::Pause);
+    Send(Command::PlayerMove, -2.0f);
     EXPECT_FLOAT_EQ(mount->transform().position().x, 1.5f);
 }
 
@@ -137,7 +137,7 @@ TEST_F(ControllerTest, RestartResetsTwiceAndLeavesOneLevelBehind) {
     SetUpLevel(Chart({{2000.0f, {"Key", "Key"}}, {3000.0f, {"Key"}}}));
     StartRunning();
     Frames(60);
-    Send(cmd::kRestart);
+    Send(Command::Restart);
     Frames(2);
     EXPECT_FALSE(global().isGaming);
     EXPECT_EQ(level().score, 0);
@@ -156,11 +156,11 @@ TEST_F(ControllerTest, TheFirstTouchStartsTheLevelOnceAndADragSteers) {
     Frames(1);
     input.Press(0, {400.0f, 300.0f});
     Frames(1);
-    EXPECT_EQ(Count(cmd::kGameStart), 1);
+    EXPECT_EQ(Count(Command::GameStart), 1);
     // Before the start move has ended nothing steers.
     input.MoveTo(0, {560.0f, 300.0f});
     Frames(1);
-    EXPECT_EQ(Count(cmd::kPlayerMove), 0);
+    EXPECT_EQ(Count(Command::PlayerMove), 0);
     input.Release(0, {560.0f, 300.0f});
     for (int i = 0; i < 600 && !global().isGaming; ++i) Frames(1);
     ASSERT_TRUE(global().isGaming);
@@ -172,12 +172,12 @@ TEST_F(ControllerTest, TheFirstTouchStartsTheLevelOnceAndADragSteers) {
     input.MoveTo(0, {1200.0f, 300.0f});
     Frames(1);
     EXPECT_FLOAT_EQ(control().objectNowPosition.x, 3.0f);
-    EXPECT_EQ(Count(cmd::kPlayerMove), 2);
+    EXPECT_EQ(Count(Command::PlayerMove), 2);
     EXPECT_FLOAT_EQ(player().carParent->transform().position().x, 3.0f);
-    Send(cmd::kPause);
+    Send(Command::Pause);
     input.MoveTo(0, {0.0f, 300.0f});
     Frames(1);
-    EXPECT_EQ(Count(cmd::kPlayerMove), 2);
+    EXPECT_EQ(Count(Command::PlayerMove), 2);
 }
 
 TEST_F(ControllerTest, AWarningHoldsTheFirstTouch) {
@@ -185,7 +185,7 @@ TEST_F(ControllerTest, AWarningHoldsTheFirstTouch) {
     global().isPause = true;  // the HUD's warning is up
     engine().input().Press(0, {400.0f, 300.0f});
     Frames(1);
-    EXPECT_EQ(Count(cmd::kGameStart), 0);
+    EXPECT_EQ(Count(Command::GameStart), 0);
     EXPECT_TRUE(global().isNewGame);
 }
 
@@ -206,7 +206,7 @@ TEST_F(ControllerTest, TheRoadStartsTwoPiecesBehindAndMovesItsRearPieceForward) 
     EXPECT_EQ(road.roads.back().get(), rear);
     Frames(1);
     EXPECT_FLOAT_EQ(rear->transform().position().z, 1800.0f);
-    Send(cmd::kPause);
+    Send(Command::Pause);
     float z = player().transform().position().z;
     Frames(30);
     EXPECT_FLOAT_EQ(player().transform().position().z, z);
@@ -214,7 +214,7 @@ TEST_F(ControllerTest, TheRoadStartsTwoPiecesBehindAndMovesItsRearPieceForward) 
 
 TEST_F(ControllerTest, AGateRecoloursTheLevelAndTheRoad) {
     SetUpLevel(Chart({{9000.0f, {"Key"}}}));
-    Send(cmd::kChangeColor, 2);
+    Send(Command::ChangeColor, 2);
     EXPECT_EQ(global().nowColor, 2);
     tempolane::RoadManager& road = *level().roadMgr;
     auto* renderer = road.roads.front()->GetComponent<engine::MeshRenderer>();
@@ -223,6 +223,135 @@ TEST_F(ControllerTest, AGateRecoloursTheLevelAndTheRoad) {
         EXPECT_EQ(part->GetComponent<engine::MeshRenderer>()->material()->mainTexture(),
                   road.tunnelTextures[2]);
     EXPECT_EQ(player().changeEffects.size(), 1u);
+}
+
+TEST_F(ControllerTest, APauseHoldsTheLevelWhereItWasAndAContinueGoesBackThere) {
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    // Before the first touch (the pause button is on screen then): back to waiting.
+    Send(Command::Pause);
+    EXPECT_TRUE(global().isPause);
+    EXPECT_TRUE(global().isNewGame);
+    Send(Command::Continue);
+    EXPECT_FALSE(global().isPause);
+    EXPECT_TRUE(global().isNewGame);
+    EXPECT_FALSE(global().isGaming);
+    // In the start move: the move waits, and goes on after the continue.
+    engine().input().Press(0, {500.0f, 500.0f});
+    Frames(1);
+    engine().input().Release(0, {500.0f, 500.0f});
+    Frames(2);
+    ASSERT_TRUE(player().isStartAnimation);
+    Send(Command::Pause);
+    const engine::Vec3 camera = player().cameraNode->transform().localPosition();
+    Frames(240);
+    EXPECT_FALSE(global().isGaming);
+    EXPECT_TRUE(global().isPause);
+    EXPECT_TRUE(player().isStartAnimation);
+    EXPECT_EQ(player().cameraNode->transform().localPosition(), camera);
+    Send(Command::Continue);
+    EXPECT_FALSE(global().isGaming) << "the start move is not over";
+    for (int i = 0; i < 600 && !global().isGaming; ++i) Frames(1);
+    EXPECT_TRUE(global().isGaming);
+    EXPECT_FALSE(global().isPause);
+    EXPECT_FALSE(player().isStartAnimation);
+}
+
+TEST_F(ControllerTest, LeavingAPausedLevelEndsItAndNothingContinuesIt) {
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    StartRunning();
+    Send(Command::Pause);
+    Send(Command::BackHome);
+    EXPECT_TRUE(global().isGameOver);
+    EXPECT_FALSE(global().isPause);
+    Send(Command::Continue);
+    EXPECT_FALSE(global().isGaming);
+    const float z = player().transform().position().z;
+    Frames(30);
+    EXPECT_FLOAT_EQ(player().transform().position().z, z);
+    // A new level starts from the beginning.
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    EXPECT_TRUE(global().isNewGame);
+    EXPECT_FALSE(global().isGameOver);
+}
+
+TEST_F(ControllerTest, ContactsAfterTheEndChangeNothing) {
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    std::vector<bool> results;
+    auto& screens = tempolane::LevelScreens::Instance();
+    screens.showRevive = nullptr;  // declined
+    screens.showResult = [&results](bool win, int, int, int, int) { results.push_back(win); };
+    StartRunning();
+    Send(Command::Hit);
+    level().hp = 1;
+    // The last trap, and in the same step a coin, a key, a gate and another trap.
+    Send(Command::Miss);
+    Send(Command::Damage);
+    ASSERT_EQ(results, std::vector<bool>{false});
+    const int score = level().score;
+    Send(Command::HitCoin);
+    Send(Command::Hit);
+    Send(Command::ChangeColor, 2);
+    Frames(13);
+    Send(Command::Damage);
+    Send(Command::Revive);  // nothing offers one now
+    EXPECT_EQ(level().score, score);
+    EXPECT_EQ(level().hitCoin, 0);
+    EXPECT_EQ(level().hitCount, 1);
+    EXPECT_EQ(level().combo, 0);
+    EXPECT_EQ(level().hp, 0);
+    EXPECT_EQ(global().nowColor, 0);
+    EXPECT_EQ(results, std::vector<bool>{false});
+    EXPECT_TRUE(global().isGameOver);
+    EXPECT_FALSE(global().isGaming);
+    screens.showResult = nullptr;
+}
+
+// The car, the notes and the song read one time: in every running frame the
+// car has gone exactly as far as the level clock says.
+class ClockAt30Test : public LevelTest {
+  protected:
+    ClockAt30Test() : LevelTest(1.0f / 30.0f) {}
+};
+
+TEST_F(ClockAt30Test, TheCarAndTheClockStartOnTheSameFrame) {
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    StartRunning();
+    const float speed = static_cast<float>(global().speed);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_NEAR(player().transform().position().z, speed * level().startTime, 1e-4f)
+            << "running frame " << frame << ", clock " << level().startTime;
+        Frames(1);
+    }
+    EXPECT_GT(level().startTime, 0.0f);
+}
+
+// At a very high frame rate the level still ends when its clock says, one
+// second after the song: the time left is not counted down in float steps.
+class HighFrameRateTest : public LevelTest {
+  protected:
+    static constexpr int kFps = 20000;
+    HighFrameRateTest() : LevelTest(1.0f / kFps) {}
+};
+
+TEST_F(HighFrameRateTest, TheWinComesOnTheFrameTheClockSays) {
+    SetUpLevel(Chart({{500.0f, {"Key"}}}));
+    bool won = false;
+    tempolane::LevelScreens::Instance().showResult = [&won](bool win, int, int, int, int) {
+        won = win;
+    };
+    // The start move done at once; no song, so no correction touches the frame step.
+    player().cameraNode->transform().SetLocalPosition(player().cameraTarget);
+    StartRunning();
+    level().isPlaying = true;
+    level().SetLevelLength(1.0f);
+    int frames = 0;
+    while (!won && frames < 3 * kFps) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_TRUE(won);
+    EXPECT_NEAR(frames, 2 * kFps, 1);
+    tempolane::LevelScreens::Instance().showResult = nullptr;
 }
 
 // Contacts on the road: a key on the car's line is taken, one beside it
@@ -244,14 +373,14 @@ TEST_P(ContactTest, EachObjectOnTheRoadReportsItsContactOnce) {
         float x = placed[i]->transform().position().x;
         float z = placed[i]->transform().position().z;
         while (player().transform().position().z < z - 10.0f) Frames(1);
-        Send(cmd::kPlayerMove, x);
+        Send(Command::PlayerMove, x);
         while (player().transform().position().z < z + 5.0f) Frames(1);
     }
-    EXPECT_EQ(Count(cmd::kHit), 2);  // the key and the gate
-    EXPECT_EQ(Count(cmd::kHitCoin), 1);
-    EXPECT_EQ(Count(cmd::kChangeColor), 1);
+    EXPECT_EQ(Count(Command::Hit), 2);  // the key and the gate
+    EXPECT_EQ(Count(Command::HitCoin), 1);
+    EXPECT_EQ(Count(Command::ChangeColor), 1);
     EXPECT_EQ(global().nowColor, 1);
-    EXPECT_EQ(Count(cmd::kMiss), 1);  // the trap's
+    EXPECT_EQ(Count(Command::Miss), 1);  // the trap's
     EXPECT_EQ(level().hp, hearts - 1);
 }
 
@@ -260,10 +389,10 @@ TEST_P(ContactTest, AKeyTheCarLeavesReachesTheMissTrigger) {
     StartRunning();
     engine::GameObject* key = notes().notes()[0];
     float x = key->transform().position().x;
-    Send(cmd::kPlayerMove, x > 0.0f ? x - 3.0f : x + 3.0f);
+    Send(Command::PlayerMove, x > 0.0f ? x - 3.0f : x + 3.0f);
     while (player().transform().position().z < key->transform().position().z + 9.0f) Frames(1);
-    EXPECT_EQ(Count(cmd::kHit), 0);
-    EXPECT_EQ(Count(cmd::kMiss), 1);
+    EXPECT_EQ(Count(Command::Hit), 0);
+    EXPECT_EQ(Count(Command::Miss), 1);
     EXPECT_NE(notes().notes()[0], nullptr);  // a missed key stays on the road
 }
 

@@ -77,10 +77,10 @@ TEST_F(LooksTest, ACarKeepsItsPaintThroughHitAndDamageFlashes) {
     engine::GameObject* body = player().carParent->child(0)->child(0)->child(0);
     auto* renderer = body->GetComponent<engine::MeshRenderer>();
     const engine::Color paint = renderer->currentMaterial()->color();
-    Send(cmd::kHit);
+    Send(tempolane::Command::Hit);
     Frames(3);
     EXPECT_EQ(renderer->currentMaterial()->color(), paint) << "during the flash";
-    Send(cmd::kDamage);
+    Send(tempolane::Command::Damage);
     Frames(static_cast<int>(0.2f / kStep));
     EXPECT_EQ(renderer->currentMaterial()->shader(), "Car") << "the flash is over";
     EXPECT_EQ(renderer->currentMaterial()->color(), paint) << "after it";
@@ -97,7 +97,7 @@ TEST_F(LooksTest, TheSkylinesLitEdgesTakeTheLevelColour) {
         return colours;
     };
     for (int colour : {2, 0}) {
-        Send(cmd::kChangeColor, colour);
+        Send(tempolane::Command::ChangeColor, colour);
         const engine::Color expected = *engine::Color::FromHex(global().fogColors[colour]);
         std::vector<engine::Color> colours = glowColours();
         ASSERT_EQ(colours.size(), level().roadMgr->buildingNodes.size())
