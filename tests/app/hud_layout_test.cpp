@@ -86,7 +86,7 @@ TEST(HudLayout, EveryElementIsInsideTheWindowsColumnAndNoneCoversAnother) {
                    tempolane::Global::Instance().isNewGame;
         };
         for (int i = 0; i < 600 && !ready(); ++i) session.Step();
-        tempolane::command::Send(tempolane::command::kGameStart);
+        tempolane::command::Send(tempolane::Command::GameStart);
         for (int i = 0; i < 600 && session.level()->startTime < 1.0f; ++i) session.Step();
         ASSERT_GE(session.level()->startTime, 1.0f) << "the level runs";
         auto* view = tempolane::UIManager::instance()->GetUI<tempolane::GameView>();

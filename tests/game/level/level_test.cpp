@@ -412,14 +412,14 @@ TEST_P(StallTest, EveryKeyOfARowIsTakenOrMissedOnce) {
     const float speed = static_cast<float>(global().speed);
     auto carZ = [this] { return player().transform().position().z; };
     while (carZ() < 3.0f * speed + 1.0f * speed) Frames(1);  // the row at 3 s, mid-way
-    const int metBefore = Count(cmd::kHit) + Count(cmd::kMiss);
+    const int metBefore = Count(Command::Hit) + Count(Command::Miss);
     ASSERT_GT(metBefore, 0);
     ASSERT_LT(metBefore, 90);
     if (GetParam()) engine().time().AddCatchUp(0.4f);
     const float lastRow = (4.9f + 1.0f) * speed;
     while (carZ() < lastRow + 20.0f) Frames(1);
-    EXPECT_GT(Count(cmd::kHit), 0);
-    EXPECT_EQ(Count(cmd::kHit) + Count(cmd::kMiss), 90);
+    EXPECT_GT(Count(Command::Hit), 0);
+    EXPECT_EQ(Count(Command::Hit) + Count(Command::Miss), 90);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithout, StallTest, ::testing::Bool());
@@ -483,7 +483,7 @@ TEST_F(ControllerTest, TheCarsWheelsRollWithTheRoadAndStopWhenPaused) {
                 std::min(expected, 2.0f * glm::pi<float>() - expected), 1e-3f);
     EXPECT_EQ(body->transform().localRotation(), engine::Quat(1, 0, 0, 0));
 
-    Send(cmd::kPause);
+    Send(Command::Pause);
     Frames(1);
     const engine::Quat paused = wheel->transform().localRotation();
     Frames(5);
