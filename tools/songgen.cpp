@@ -54,7 +54,7 @@ bool MakeSong(const fs::path& root, const SongPlan& plan) {
     fs::path area = root / "Music" / kArea;
     Composition song = Compose(plan);
     Chart chart = DeriveChart(song, plan.difficulty, plan.seed ^ 0xC4A27ull);
-    ChartReport report = CheckChart(chart);
+    ChartReport report = CheckChart(chart, GoalsFor(plan.difficulty));
     for (const ChartIssue& issue : report.errors) Log(FormatIssue(plan.slug, issue));
     if (!report.Ok()) {
         Log(plan.slug + ": " + FormatSummary(report.summary));

@@ -55,7 +55,8 @@ float SlideAhead(const Note& note, float x, float seconds) {
 // for the next row, as fast as a quick finger can.
 class LookAheadFinger final : public AutoplayFinger {
   public:
-    explicit LookAheadFinger(bool reckless) : reckless_(reckless) {}
+    explicit LookAheadFinger(AutoplayMode mode)
+        : reckless_(mode == AutoplayMode::Reckless), idle_(mode == AutoplayMode::Idle) {}
 
     void Pump(double, engine::TouchInput& input) override {
         GameManager* level = GameManager::instance();
@@ -68,6 +69,7 @@ class LookAheadFinger final : public AutoplayFinger {
             if (global.isNewGame && !global.isPause && player->CurrentCar()) Press(input);
             return;
         }
+        if (idle_) return;
         if (!global.isGaming || global.isPause) return;
         if (fingerX_ < kFingerMargin || fingerX_ > kScreenWidth - kFingerMargin) {
             input.Release(0, {fingerX_, kFingerY});
@@ -204,6 +206,7 @@ class LookAheadFinger final : public AutoplayFinger {
     }
 
     bool reckless_;
+    bool idle_;
     bool down_ = false;
     bool snapshotTaken_ = false;
     float fingerX_ = kScreenWidth / 2.0f;
@@ -214,8 +217,8 @@ class LookAheadFinger final : public AutoplayFinger {
 
 }  // namespace
 
-std::shared_ptr<AutoplayFinger> MakeAutoplayFinger(bool reckless) {
-    return std::make_shared<LookAheadFinger>(reckless);
+std::shared_ptr<AutoplayFinger> MakeAutoplayFinger(AutoplayMode mode) {
+    return std::make_shared<LookAheadFinger>(mode);
 }
 
 }  // namespace tempolane

@@ -10,7 +10,7 @@
 
 namespace tempolane {
 
-enum class AutoplayMode { Off = 0, Careful = 1, Reckless = 2 };
+enum class AutoplayMode { Off = 0, Careful = 1, Reckless = 2, Idle = 3 };
 
 struct Options {
     bool showHelp = false;

@@ -68,3 +68,18 @@ TEST(OptionsTest, RunAndCaptureOptionsParseAndRefuseBadValues) {
     };
     for (const auto& c : bad) EXPECT_EQ(ParseOptions(c.args).error, c.error);
 }
+
+TEST(OptionsTest, AutoplayNamesHowTheFingerDrives) {
+    using tempolane::AutoplayMode;
+    const std::pair<const char*, AutoplayMode> modes[] = {
+        {"--autoplay", AutoplayMode::Careful},
+        {"--autoplay=reckless", AutoplayMode::Reckless},
+        {"--autoplay=idle", AutoplayMode::Idle},
+    };
+    for (const auto& [arg, mode] : modes) {
+        auto parsed = ParseOptions({arg});
+        ASSERT_EQ(parsed.error, "") << arg;
+        EXPECT_EQ(parsed.options.autoplay, mode) << arg;
+    }
+    EXPECT_EQ(ParseOptions({"--autoplay=lazy"}).error, "bad value for --autoplay: lazy");
+}

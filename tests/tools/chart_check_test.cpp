@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace tempolane::content {
 namespace {
@@ -125,6 +127,70 @@ TEST(ChartCheck, ReportsEveryCrowdedStretchAndStillSummarises) {
     EXPECT_EQ(report.errors[0].group, 0);
     EXPECT_EQ(report.errors[1].group, 9);
     EXPECT_EQ(report.summary.groups, 18);  // a failing chart still has its figures
+}
+
+// A chart of `rows` rows 1.1 s apart from 1 s, each laid out by `row(i)`.
+std::string Rows(int rows, const std::function<std::vector<const char*>(int)>& row) {
+    std::string groups;
+    for (int i = 0; i < rows; ++i) {
+        if (i) groups += ',';
+        groups += "[";
+        bool first = true;
+        for (const char* key : row(i)) {
+            if (!first) groups += ',';
+            groups += Entry(1000 + 1100 * i, key);
+            first = false;
+        }
+        groups += "]";
+    }
+    return "{\"infoList\":[" + groups + "]}";
+}
+
+std::vector<const char*> Centre(int) {
+    return {"Key"};
+}
+// Three units left and right in turn: the road curves bring at most one note to a centred car.
+std::vector<const char*> Sides(int i) {
+    if (i % 2) return {"Coin", "Coin", "Coin", "Coin", "Key"};
+    return {"Key", "None", "None", "None", "None"};
+}
+// Sides, with a trap beside every left-hand note: it stands in the middle of the road.
+std::vector<const char*> SidesAndTraps(int i) {
+    if (i % 2) return Sides(i);
+    return {"Key", "Trap", "None", "None", "None"};
+}
+
+TEST(ChartCheck, RefusesAChartACarThatNeverSteersCouldPlay) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> (*row)(int);
+        const char* difficulty;
+        const char* refusal;  // empty: the chart passes
+    };
+    const Case cases[] = {
+        {"all in the centre", Centre, "easy", "never steers takes 100.0 %"},
+        {"all in the centre, hard", Centre, "hard", "never steers takes 100.0 %"},
+        {"both sides", Sides, "easy", ""},
+        {"both sides, hard, nothing in the way", Sides, "hard", "0 trap rows before half"},
+        {"both sides, traps in the middle", SidesAndTraps, "hard", ""},
+        {"centre, no goals", Centre, "", "never steers"},
+    };
+    for (const Case& c : cases) {
+        ChartReport report = CheckChartText(Rows(30, c.row), GoalsFor(c.difficulty));
+        std::string errors;
+        for (const ChartIssue& issue : report.errors) errors += FormatIssue(c.name, issue) + "\n";
+        if (*c.refusal == 0) {
+            EXPECT_TRUE(report.Ok()) << errors;
+            EXPECT_LE(report.summary.idleShare, kIdleShareGoal) << c.name;
+        } else {
+            EXPECT_NE(errors.find(c.refusal), std::string::npos) << c.name << ": " << errors;
+        }
+    }
+    // Without goals the figures are still there to read.
+    ChartReport plain = CheckChartText(Rows(30, Centre));
+    EXPECT_TRUE(plain.Ok());
+    EXPECT_DOUBLE_EQ(plain.summary.idleShare, 1.0);
+    EXPECT_GE(CheckChartText(Rows(30, SidesAndTraps)).summary.idleTrapRows, kIdleTrapRowsGoal);
 }
 
 }  // namespace

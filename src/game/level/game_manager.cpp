@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/chart/chart_key.h"
 #include "core/data_manager.h"
 #include "core/event_manager.h"
 #include "core/game_context.h"
@@ -148,8 +149,7 @@ void GameManager::Reset() {
     totalCount = 0;
     for (const auto& group : chart_.infoList)
         for (const NoteData& entry : group)
-            if (entry.pressKey == "Key" || entry.pressKey.find("Change") != std::string::npos)
-                ++totalCount;
+            if (CountsForResult(ChartKeyOf(entry.pressKey))) ++totalCount;
     hitCount = 0;
     hitCoin = 0;
     if (NoteManager* notes = noteMgr.get()) notes->Reset(chart_);
