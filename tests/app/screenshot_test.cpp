@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -112,7 +113,11 @@ TEST(Screenshot, MidLevelShowsTheRoadInTheLevelsFogColourUnderTheSkyTheCarAndThe
     };
     EXPECT_GT(shot.Share(0.0, 0.3, 1.0, 0.37, sky), 0.9) << "the sky is above the road";
     auto light = [](const std::array<int, 3>& c) { return Brightness(c) > 150; };
-    EXPECT_GT(shot.Share(0.4, 0.6, 0.6, 0.68, light), 0.25) << "the car, bottom centre";
+    // The car steers across the road: it is in some fifth of the width, low down.
+    double car = 0;
+    for (double x = 0.0; x <= 0.8; x += 0.05)
+        car = std::max(car, shot.Share(x, 0.6, x + 0.2, 0.68, light));
+    EXPECT_GT(car, 0.25) << "the car, low on the road";
     auto bright = [](const std::array<int, 3>& c) { return Brightness(c) > 200; };
     EXPECT_LT(shot.Share(0.0, 0.85, 1.0, 1.0, bright), 0.01) << "nothing bright under the car";
     // The score sits left of centre under the progress bar, in white.
