@@ -84,8 +84,9 @@ TEST(EffectFigures, EachSitsUnderTheMusicAsPlayed) {
         double played = MeanLoudness(audio, kSampleRate) + 20 * std::log10(EffectVolume(name));
         double under = kTargetLufs - played;
         std::printf("%-12s %.1f LU under the music\n", name.c_str(), under);
-        EXPECT_GE(under, 6) << name;
-        EXPECT_LE(under, 10) << name;
+        const EffectMargin margin = EffectUnderMusic(name);
+        EXPECT_GE(under, margin.least) << name;
+        EXPECT_LE(under, margin.most) << name;
     }
 }
 

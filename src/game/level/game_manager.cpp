@@ -5,6 +5,7 @@
 
 #include "core/chart/chart_key.h"
 #include "core/data_manager.h"
+#include "core/effect_volumes.h"
 #include "core/event_manager.h"
 #include "core/game_context.h"
 #include "core/save_keys.h"
@@ -45,8 +46,8 @@ float Bend(float startTime) {
     return std::sin(startTime / kBendPeriod) * kBendAmplitude;
 }
 
-void PlayEffect(const char* name, float volume) {
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlayEffect(name, volume);
+void PlayEffect(const char* name) {
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayEffect(name, EffectVolume(name));
 }
 
 engine::GameObject* CarMount(Player* player) {
@@ -322,7 +323,7 @@ void GameManager::OnCommand(const GameEventArgs& args) {
     } else if (name == command::kGameStart) {
         if (hud) hud->StartGame();
         StartPlay();
-        PlayEffect("FX_Start", 1.0f);
+        PlayEffect("FX_Start");
     } else if (name == command::kRestart) {
         OnRestart();
     } else if (name == command::kHitCoin) {
@@ -360,7 +361,7 @@ void GameManager::OnDamage() {
     float now = static_cast<float>(level::Clock(*this).time());
     if (now - lastDamage < kDamageCoolDown) return;
     lastDamage = now;
-    PlayEffect("FX_Hurt", 1.0f);
+    PlayEffect("FX_Hurt");
     Utils::Vibrate(200);
     hp -= 1;
     if (LevelHud* hud = Hud()) {
@@ -376,7 +377,7 @@ void GameManager::OnRestart() {
 }
 
 void GameManager::OnHitCoin() {
-    PlayEffect("FX_Coin", 0.1f);
+    PlayEffect("FX_Coin");
     Utils::Vibrate(50);
     hitCoin += 1;
     Scoring();
@@ -384,7 +385,7 @@ void GameManager::OnHitCoin() {
 }
 
 void GameManager::OnHit() {
-    PlayEffect("FX_Hit", 0.05f);
+    PlayEffect("FX_Hit");
     Utils::Vibrate(50);
     Scoring();
     hitCount += 1;
