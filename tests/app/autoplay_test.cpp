@@ -39,11 +39,7 @@ TEST_P(EverySong, IsWonWithTheSameHitsAtEveryFrameRate) {
         ASSERT_EQ(run.error, "");
         EXPECT_TRUE(run.result.win) << "at " << fps << " fps";
         EXPECT_EQ(run.result.hits, reference.result.hits) << "at " << fps << " fps";
-        // At 240 fps the finger reaches the far coins of a few rows that it just
-        // misses at 120 (a finger fault, open): coins are a bonus, the hits are not.
-        if (fps != 240) {
-            EXPECT_EQ(run.result.coins, reference.result.coins) << "at " << fps << " fps";
-        }
+        EXPECT_EQ(run.result.coins, reference.result.coins) << "at " << fps << " fps";
         EXPECT_EQ(run.result.hearts, reference.result.hearts) << "at " << fps << " fps";
     }
 }
