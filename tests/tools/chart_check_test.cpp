@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -191,6 +195,32 @@ TEST(ChartCheck, RefusesAChartACarThatNeverSteersCouldPlay) {
     EXPECT_TRUE(plain.Ok());
     EXPECT_DOUBLE_EQ(plain.summary.idleShare, 1.0);
     EXPECT_GE(CheckChartText(Rows(30, SidesAndTraps)).summary.idleTrapRows, kIdleTrapRowsGoal);
+}
+
+// What the build checks of every chart it ships, read back from the files:
+// valid, clearable, and no star for a car that never steers.
+TEST(ShippedCharts, EachMeetsTheGoalsOfItsDifficulty) {
+    const std::string assets = TEMPOLANE_BUILT_ASSETS;
+    std::ifstream list(assets + "/Config/MusicList.json");
+    nlohmann::json songs = nlohmann::json::parse(list, nullptr, false);
+    ASSERT_TRUE(songs.is_array());
+    ASSERT_GE(songs.size(), 8u);
+    for (const auto& song : songs) {
+        const std::string name = song.value("noteConfigUrl", "");
+        const std::string difficulty = song.value("difficulty", "");
+        std::ifstream in(assets + "/Music/Original/Config/" + name + ".json");
+        std::stringstream text;
+        text << in.rdbuf();
+        ChartReport report = CheckChartText(text.str(), GoalsFor(difficulty));
+        std::printf("%-18s %-5s idle %4.1f %%, %2d trap rows by half\n", name.c_str(),
+                    difficulty.c_str(), 100 * report.summary.idleShare,
+                    report.summary.idleTrapRows);
+        for (const ChartIssue& issue : report.errors) ADD_FAILURE() << FormatIssue(name, issue);
+        EXPECT_LE(report.summary.idleShare, kIdleShareGoal) << name;
+        if (difficulty != "easy") {
+            EXPECT_GE(report.summary.idleTrapRows, kIdleTrapRowsGoal) << name;
+        }
+    }
 }
 
 }  // namespace
