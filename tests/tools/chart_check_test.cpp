@@ -133,6 +133,21 @@ TEST(ChartCheck, ReportsEveryCrowdedStretchAndStillSummarises) {
     EXPECT_EQ(report.summary.groups, 18);  // a failing chart still has its figures
 }
 
+// The game's reader leaves broken groups out; the errors after them still name
+// the groups as the file numbers them.
+TEST(ChartCheck, BlamesGroupsByTheirPlaceInTheFilePastOnesTheGameLeavesOut) {
+    ChartReport report = CheckChartText(
+        File({Group(2000, {"Key"}), "[]", "{}", Group(1000, {"Key"}), Group(3000, {"Jump"})}));
+    std::vector<std::pair<int, std::string>> blamed;
+    for (const ChartIssue& issue : report.errors) blamed.push_back({issue.group, issue.reason});
+    ASSERT_EQ(blamed.size(), 4u);
+    EXPECT_EQ(blamed[0], (std::pair<int, std::string>{1, "empty group"}));
+    EXPECT_EQ(blamed[1], (std::pair<int, std::string>{2, "a group must be a list of entries"}));
+    EXPECT_EQ(blamed[2].first, 3);
+    EXPECT_NE(blamed[2].second.find("unsorted"), std::string::npos);
+    EXPECT_EQ(blamed[3], (std::pair<int, std::string>{4, "unknown key \"Jump\""}));
+}
+
 // A chart of `rows` rows 1.1 s apart from 1 s, each laid out by `row(i)`.
 std::string Rows(int rows, const std::function<std::vector<const char*>(int)>& row) {
     std::string groups;
