@@ -54,7 +54,7 @@ bool MakeSong(const fs::path& root, const SongPlan& plan) {
     fs::path area = root / "Music" / kArea;
     Composition song = Compose(plan);
     Chart chart = DeriveChart(song, plan.difficulty, plan.seed ^ 0xC4A27ull);
-    ChartReport report = CheckChart(chart);
+    ChartReport report = CheckChart(chart, GoalsFor(plan.difficulty));
     for (const ChartIssue& issue : report.errors) Log(FormatIssue(plan.slug, issue));
     if (!report.Ok()) {
         Log(plan.slug + ": " + FormatSummary(report.summary));
@@ -97,10 +97,11 @@ bool EffectLevelOk(const std::string& name, const std::vector<uint8_t>& mp3) {
     double played =
         MeanLoudness(FromPcm16(DecodeMp3(mp3)), kSampleRate) + 20 * std::log10(EffectVolume(name));
     double under = kTargetLufs - played;
-    if (std::fabs(under - kEffectUnderMusic) <= 2) return true;
-    char text[96];
-    std::snprintf(text, sizeof text, "%s: %.1f LU under the music as played (6 to 10)",
-                  name.c_str(), under);
+    const EffectMargin margin = EffectUnderMusic(name);
+    if (under >= margin.least && under <= margin.most) return true;
+    char text[112];
+    std::snprintf(text, sizeof text, "%s: %.1f LU under the music as played (%.0f to %.0f)",
+                  name.c_str(), under, margin.least, margin.most);
     Log(text);
     return false;
 }

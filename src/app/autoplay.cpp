@@ -68,7 +68,7 @@ AutoplayRun RunAutoplay(const Options& options, const std::filesystem::path& ass
     result.song = session.choice().song;
     run.shippedSongs = session.ShippedSongs();
 
-    auto finger = MakeAutoplayFinger(options.autoplay == AutoplayMode::Reckless);
+    auto finger = MakeAutoplayFinger(options.autoplay);
     finger->SetStep(step);
     session.engine().input().AddSource(finger);
     command::Listen(nullptr, [&misses](const LevelCommand& command) {

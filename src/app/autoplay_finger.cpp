@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -55,7 +56,8 @@ float SlideAhead(const Note& note, float x, float seconds) {
 // for the next row, as fast as a quick finger can.
 class LookAheadFinger final : public AutoplayFinger {
   public:
-    explicit LookAheadFinger(bool reckless) : reckless_(reckless) {}
+    explicit LookAheadFinger(AutoplayMode mode)
+        : reckless_(mode == AutoplayMode::Reckless), idle_(mode == AutoplayMode::Idle) {}
 
     void Pump(double, engine::TouchInput& input) override {
         GameManager* level = GameManager::instance();
@@ -68,6 +70,7 @@ class LookAheadFinger final : public AutoplayFinger {
             if (global.isNewGame && !global.isPause && player->CurrentCar()) Press(input);
             return;
         }
+        if (idle_) return;
         if (!global.isGaming || global.isPause) return;
         if (fingerX_ < kFingerMargin || fingerX_ > kScreenWidth - kFingerMargin) {
             input.Release(0, {fingerX_, kFingerY});
@@ -110,13 +113,24 @@ class LookAheadFinger final : public AutoplayFinger {
         if (rows_.empty() && !snapshotTaken_) Snapshot(notes);
         while (next_ < rows_.size() && rows_[next_].z < carZ - kPassed) ++next_;
         std::vector<Span> spans;
+        size_t first = rows_.size();
         for (size_t i = next_;
              i < rows_.size() && rows_[i].z < carZ + kLookAhead && spans.size() < 2; ++i) {
             float seconds = std::max(0.0f, (rows_[i].z - carZ) / Global::Instance().speed);
-            if (std::optional<Span> span = Best(Objects(rows_[i], seconds), now))
+            if (std::optional<Span> span = Best(Objects(rows_[i], seconds), now)) {
+                if (spans.empty()) first = i;
                 spans.push_back(*span);
+            }
         }
         if (spans.empty()) return std::nullopt;
+        // Alongside a row the car keeps to the place it chose as it came up: what
+        // it takes leaves the row, and chasing the rest would sweep up coins
+        // beside it, more of them the finer the frame step.
+        if (std::fabs(rows_[first].z - carZ) < kPassed) {
+            if (heldRow_ != first) held_ = spans[0];
+            heldRow_ = first;
+            return held_.Clamp(now);
+        }
         float x = spans[0].Clamp(now);
         if (spans.size() > 1) x = spans[0].Clamp(spans[1].Clamp(x));
         return x;
@@ -204,18 +218,21 @@ class LookAheadFinger final : public AutoplayFinger {
     }
 
     bool reckless_;
+    bool idle_;
     bool down_ = false;
     bool snapshotTaken_ = false;
     float fingerX_ = kScreenWidth / 2.0f;
     float stepSeconds_ = 1.0f / 120.0f;
     std::vector<Row> rows_;
     size_t next_ = 0;
+    size_t heldRow_ = SIZE_MAX;  // the row the car is alongside, and where it keeps to there
+    Span held_{0.0f, 0.0f};
 };
 
 }  // namespace
 
-std::shared_ptr<AutoplayFinger> MakeAutoplayFinger(bool reckless) {
-    return std::make_shared<LookAheadFinger>(reckless);
+std::shared_ptr<AutoplayFinger> MakeAutoplayFinger(AutoplayMode mode) {
+    return std::make_shared<LookAheadFinger>(mode);
 }
 
 }  // namespace tempolane

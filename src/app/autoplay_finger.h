@@ -1,11 +1,13 @@
 #pragma once
 // The autoplay finger: a touch source that presses once to start the level and
 // then drags to steer, looking ahead for the notes of each row, coins and
-// gates, and around traps (or into them when reckless).
+// gates, and around traps (or into them when reckless). An idle finger makes
+// the first touch and never moves: the car stays where it starts.
 
 #include <memory>
 
 #include "engine/input/touch_input.h"
+#include "app/options.h"
 
 namespace tempolane {
 
@@ -16,6 +18,6 @@ class AutoplayFinger : public engine::TouchSource {
     virtual void SetStep(float seconds) = 0;
 };
 
-std::shared_ptr<AutoplayFinger> MakeAutoplayFinger(bool reckless);
+std::shared_ptr<AutoplayFinger> MakeAutoplayFinger(AutoplayMode mode);
 
 }  // namespace tempolane

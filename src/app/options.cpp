@@ -87,13 +87,19 @@ const std::vector<OptionRow>& Rows() {
          }},
         {"--autoplay", nullptr,
          "Play a level by itself (with --song and --car) and print its result as one JSON line "
-         "(headless unless --screenshot); =reckless steers into traps.",
+         "(headless unless --screenshot); =reckless steers into traps, =idle never steers.",
          [](Options& o, const std::string& v) {
-             if (!v.empty() && v != "reckless") return false;
-             o.autoplay = v.empty() ? AutoplayMode::Careful : AutoplayMode::Reckless;
+             if (v.empty())
+                 o.autoplay = AutoplayMode::Careful;
+             else if (v == "reckless")
+                 o.autoplay = AutoplayMode::Reckless;
+             else if (v == "idle")
+                 o.autoplay = AutoplayMode::Idle;
+             else
+                 return false;
              return true;
          },
-         "reckless"},
+         "reckless|idle"},
         {"--song", "N",
          "The song to play (default: the first of the song order); \"all\" plays every "
          "shipped song in turn under --autoplay.",

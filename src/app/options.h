@@ -10,7 +10,7 @@
 
 namespace tempolane {
 
-enum class AutoplayMode { Off = 0, Careful = 1, Reckless = 2 };
+enum class AutoplayMode { Off = 0, Careful = 1, Reckless = 2, Idle = 3 };
 
 // --window WxH, in the window's own (not the high-DPI drawable's) pixels.
 struct WindowSize {

@@ -185,7 +185,7 @@ class WindowedRun {
         engine::Engine& engine = session_->engine();
         controls_ = std::make_shared<PlayerControls>(keys_, engine.device());
         if (options_.autoplay != AutoplayMode::Off) {
-            finger_ = MakeAutoplayFinger(options_.autoplay == AutoplayMode::Reckless);
+            finger_ = MakeAutoplayFinger(options_.autoplay);
             finger_->SetStep(step_ > 0.0f ? step_ : 1.0f / 60.0f);
             engine.input().AddSource(finger_);
         } else {

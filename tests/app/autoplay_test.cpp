@@ -1,5 +1,5 @@
 // Headless autoplay on the built catalog: every shipped song is won the same
-// way at any frame rate, the result line repeats, reckless driving loses.
+// way at any frame rate, the result line repeats, reckless and idle driving lose.
 
 #include "app/autoplay.h"
 
@@ -79,6 +79,19 @@ TEST(Autoplay, RecklessDrivingLosesAfterTheReviveIsDeclined) {
     EXPECT_EQ(run.result.stars, 0);
     EXPECT_LE(run.result.hearts, 0);
     EXPECT_LT(run.result.levelTime, 80.0f);
+}
+
+// A hard song asks for the whole road: a car that never steers loses every
+// heart before half the song, with no star.
+TEST(Autoplay, AnIdleCarLosesAHardSongBeforeItsMiddle) {
+    AutoplayRun steered = Play(4, 60);
+    AutoplayRun idle = Play(4, 60, AutoplayMode::Idle);
+    ASSERT_EQ(idle.error, "");
+    EXPECT_FALSE(idle.result.win);
+    EXPECT_EQ(idle.result.stars, 0);
+    EXPECT_LE(idle.result.hearts, 0);
+    EXPECT_LT(idle.result.levelTime, steered.result.levelTime / 2);
+    EXPECT_LE(idle.result.hits * 100, idle.result.total * 15);
 }
 
 TEST(Autoplay, AnUnknownSongIsAnError) {

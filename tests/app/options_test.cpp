@@ -103,3 +103,18 @@ TEST(OptionsTest, FrameRatesAndIdsOutsideTheirRangeAreRefusedNotWrapped) {
     }
     EXPECT_EQ(ParseOptions({"--fps", "1000"}).options.fps, 1000u);
 }
+
+TEST(OptionsTest, AutoplayNamesHowTheFingerDrives) {
+    using tempolane::AutoplayMode;
+    const std::pair<const char*, AutoplayMode> modes[] = {
+        {"--autoplay", AutoplayMode::Careful},
+        {"--autoplay=reckless", AutoplayMode::Reckless},
+        {"--autoplay=idle", AutoplayMode::Idle},
+    };
+    for (const auto& [arg, mode] : modes) {
+        auto parsed = ParseOptions({arg});
+        ASSERT_EQ(parsed.error, "") << arg;
+        EXPECT_EQ(parsed.options.autoplay, mode) << arg;
+    }
+    EXPECT_EQ(ParseOptions({"--autoplay=lazy"}).error, "bad value for --autoplay: lazy");
+}

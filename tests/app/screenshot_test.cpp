@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -122,7 +123,11 @@ TEST(Screenshot, MidLevelShowsTheRoadInTheLevelsFogColourUnderTheSkyTheCarAndThe
     };
     EXPECT_GT(shot.Share(0.0, 0.3, 1.0, 0.37, sky), 0.9) << "the sky is above the road";
     auto light = [](const std::array<int, 3>& c) { return Brightness(c) > 150; };
-    EXPECT_GT(shot.Share(0.4, 0.74, 0.6, 0.8, light), 0.25) << "the car, low in the middle";
+    // The car steers across the road: it is in some fifth of the width, low down.
+    double car = 0;
+    for (double x = 0.0; x <= 0.8; x += 0.05)
+        car = std::max(car, shot.Share(x, 0.74, x + 0.2, 0.8, light));
+    EXPECT_GT(car, 0.25) << "the car, low on the road";
     EXPECT_LT(shot.Share(0.3, 0.5, 0.7, 0.62, light), 0.2) << "the road ahead is clear of it";
     // The score sits left of centre under the progress bar, in white.
     auto textColour = [](const std::array<int, 3>& c) {

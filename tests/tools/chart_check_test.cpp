@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace tempolane::content {
 namespace {
@@ -125,6 +131,111 @@ TEST(ChartCheck, ReportsEveryCrowdedStretchAndStillSummarises) {
     EXPECT_EQ(report.errors[0].group, 0);
     EXPECT_EQ(report.errors[1].group, 9);
     EXPECT_EQ(report.summary.groups, 18);  // a failing chart still has its figures
+}
+
+// The game's reader leaves broken groups out; the errors after them still name
+// the groups as the file numbers them.
+TEST(ChartCheck, BlamesGroupsByTheirPlaceInTheFilePastOnesTheGameLeavesOut) {
+    ChartReport report = CheckChartText(
+        File({Group(2000, {"Key"}), "[]", "{}", Group(1000, {"Key"}), Group(3000, {"Jump"})}));
+    std::vector<std::pair<int, std::string>> blamed;
+    for (const ChartIssue& issue : report.errors) blamed.push_back({issue.group, issue.reason});
+    ASSERT_EQ(blamed.size(), 4u);
+    EXPECT_EQ(blamed[0], (std::pair<int, std::string>{1, "empty group"}));
+    EXPECT_EQ(blamed[1], (std::pair<int, std::string>{2, "a group must be a list of entries"}));
+    EXPECT_EQ(blamed[2].first, 3);
+    EXPECT_NE(blamed[2].second.find("unsorted"), std::string::npos);
+    EXPECT_EQ(blamed[3], (std::pair<int, std::string>{4, "unknown key \"Jump\""}));
+}
+
+// A chart of `rows` rows 1.1 s apart from 1 s, each laid out by `row(i)`.
+std::string Rows(int rows, const std::function<std::vector<const char*>(int)>& row) {
+    std::string groups;
+    for (int i = 0; i < rows; ++i) {
+        if (i) groups += ',';
+        groups += "[";
+        bool first = true;
+        for (const char* key : row(i)) {
+            if (!first) groups += ',';
+            groups += Entry(1000 + 1100 * i, key);
+            first = false;
+        }
+        groups += "]";
+    }
+    return "{\"infoList\":[" + groups + "]}";
+}
+
+std::vector<const char*> Centre(int) {
+    return {"Key"};
+}
+// Three units left and right in turn: the road curves bring at most one note to a centred car.
+std::vector<const char*> Sides(int i) {
+    if (i % 2) return {"Coin", "Coin", "Coin", "Coin", "Key"};
+    return {"Key", "None", "None", "None", "None"};
+}
+// Sides, with a trap beside every left-hand note: it stands in the middle of the road.
+std::vector<const char*> SidesAndTraps(int i) {
+    if (i % 2) return Sides(i);
+    return {"Key", "Trap", "None", "None", "None"};
+}
+
+TEST(ChartCheck, RefusesAChartACarThatNeverSteersCouldPlay) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> (*row)(int);
+        const char* difficulty;
+        const char* refusal;  // empty: the chart passes
+    };
+    const Case cases[] = {
+        {"all in the centre", Centre, "easy", "never steers takes 100.0 %"},
+        {"all in the centre, hard", Centre, "hard", "never steers takes 100.0 %"},
+        {"both sides", Sides, "easy", ""},
+        {"both sides, hard, nothing in the way", Sides, "hard", "0 trap rows before half"},
+        {"both sides, traps in the middle", SidesAndTraps, "hard", ""},
+        {"centre, no goals", Centre, "", "never steers"},
+    };
+    for (const Case& c : cases) {
+        ChartReport report = CheckChartText(Rows(30, c.row), GoalsFor(c.difficulty));
+        std::string errors;
+        for (const ChartIssue& issue : report.errors) errors += FormatIssue(c.name, issue) + "\n";
+        if (*c.refusal == 0) {
+            EXPECT_TRUE(report.Ok()) << errors;
+            EXPECT_LE(report.summary.idleShare, kIdleShareGoal) << c.name;
+        } else {
+            EXPECT_NE(errors.find(c.refusal), std::string::npos) << c.name << ": " << errors;
+        }
+    }
+    // Without goals the figures are still there to read.
+    ChartReport plain = CheckChartText(Rows(30, Centre));
+    EXPECT_TRUE(plain.Ok());
+    EXPECT_DOUBLE_EQ(plain.summary.idleShare, 1.0);
+    EXPECT_GE(CheckChartText(Rows(30, SidesAndTraps)).summary.idleTrapRows, kIdleTrapRowsGoal);
+}
+
+// What the build checks of every chart it ships, read back from the files:
+// valid, clearable, and no star for a car that never steers.
+TEST(ShippedCharts, EachMeetsTheGoalsOfItsDifficulty) {
+    const std::string assets = TEMPOLANE_BUILT_ASSETS;
+    std::ifstream list(assets + "/Config/MusicList.json");
+    nlohmann::json songs = nlohmann::json::parse(list, nullptr, false);
+    ASSERT_TRUE(songs.is_array());
+    ASSERT_GE(songs.size(), 8u);
+    for (const auto& song : songs) {
+        const std::string name = song.value("noteConfigUrl", "");
+        const std::string difficulty = song.value("difficulty", "");
+        std::ifstream in(assets + "/Music/Original/Config/" + name + ".json");
+        std::stringstream text;
+        text << in.rdbuf();
+        ChartReport report = CheckChartText(text.str(), GoalsFor(difficulty));
+        std::printf("%-18s %-5s idle %4.1f %%, %2d trap rows by half\n", name.c_str(),
+                    difficulty.c_str(), 100 * report.summary.idleShare,
+                    report.summary.idleTrapRows);
+        for (const ChartIssue& issue : report.errors) ADD_FAILURE() << FormatIssue(name, issue);
+        EXPECT_LE(report.summary.idleShare, kIdleShareGoal) << name;
+        if (difficulty != "easy") {
+            EXPECT_GE(report.summary.idleTrapRows, kIdleTrapRowsGoal) << name;
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -84,9 +86,39 @@ TEST(EffectFigures, EachSitsUnderTheMusicAsPlayed) {
         double played = MeanLoudness(audio, kSampleRate) + 20 * std::log10(EffectVolume(name));
         double under = kTargetLufs - played;
         std::printf("%-12s %.1f LU under the music\n", name.c_str(), under);
-        EXPECT_GE(under, 6) << name;
-        EXPECT_LE(under, 10) << name;
+        const EffectMargin margin = EffectUnderMusic(name);
+        EXPECT_GE(under, margin.least) << name;
+        EXPECT_LE(under, margin.most) << name;
     }
+}
+
+// The damage sound must be told from a hit at once: short, and far lower
+// (its waveform crosses zero several times less often).
+TEST(EffectFigures, TheDamageSoundIsShortLowAndUnlikeTheHit) {
+    struct Heard {
+        double seconds = 0;    // until the last sample within 40 dB of the peak
+        double crossings = 0;  // zero crossings a second, left channel, while audible
+    };
+    auto hear = [](const std::string& name) {
+        StereoSamples audio = FromPcm16(DecodeGapless(kAssets + "/Audio/FX/" + name + ".mp3"));
+        float peak = 0;
+        for (float v : audio) peak = std::max(peak, std::fabs(v));
+        size_t last = 0, crossings = 0;
+        for (size_t i = 0; i < audio.size(); i += 2) {
+            if (std::fabs(audio[i]) > 0.01f * peak) last = i / 2;
+            if (i >= 2 && (audio[i - 2] < 0) != (audio[i] < 0) && i / 2 <= last) ++crossings;
+        }
+        Heard heard;
+        heard.seconds = static_cast<double>(last) / kSampleRate;
+        heard.crossings = heard.seconds > 0 ? crossings / heard.seconds : 0;
+        return heard;
+    };
+    Heard hurt = hear("FX_Hurt"), hit = hear("FX_Hit");
+    std::printf("FX_Hurt %.2f s, %.0f crossings/s; FX_Hit %.2f s, %.0f crossings/s\n", hurt.seconds,
+                hurt.crossings, hit.seconds, hit.crossings);
+    EXPECT_GT(hurt.seconds, 0.05);
+    EXPECT_LT(hurt.seconds, 0.3);
+    EXPECT_LT(hurt.crossings * 3, hit.crossings);
 }
 
 TEST(SongList, CarriesEachSongsBeat) {

@@ -135,6 +135,21 @@ StepResult StepRow(const CarState& state, double seconds, const RowLayout& row) 
     return result;
 }
 
+IdleContact IdleAtRow(const RowLayout& row) {
+    IdleContact idle;
+    auto near = [](double x, double reach) { return std::fabs(x) < reach; };
+    for (float x : row.targets) idle.hits += near(x, reach::kNoteReach);
+    // Wherever a moving note is on its slide, it may pass through the car.
+    for (const MovingNote& m : row.moves) {
+        double lo = std::min({m.min, m.max, m.offset}) - kMoveOvershoot;
+        double hi = std::max({m.min, m.max, m.offset}) + kMoveOvershoot;
+        idle.hits += lo < reach::kNoteReach && hi > -reach::kNoteReach;
+    }
+    idle.hits += row.gate;
+    for (float x : row.traps) idle.trap = idle.trap || near(x, reach::kTrapReach);
+    return idle;
+}
+
 std::string VerdictReason(RowVerdict verdict) {
     switch (verdict) {
         case RowVerdict::NoPosition:

@@ -54,6 +54,16 @@ Spans ClearPositions(const RowLayout& row, const std::vector<float>& movesAt);
 // One step of the path: the car had `seconds` since the state's row.
 StepResult StepRow(const CarState& state, double seconds, const RowLayout& row);
 
+// What a car that never steers (centred all song, as after a first touch and
+// nothing more) meets at one row: the objects it takes that send a hit
+// (notes, gates, and moving notes whose slide reaches it), and whether it
+// drives into a trap.
+struct IdleContact {
+    int hits = 0;
+    bool trap = false;
+};
+IdleContact IdleAtRow(const RowLayout& row);
+
 // Reason text of a failed verdict.
 std::string VerdictReason(RowVerdict verdict);
 

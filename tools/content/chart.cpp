@@ -19,47 +19,51 @@ std::string ChartJson(const Chart& chart) {
     return file.dump() + "\n";
 }
 
-bool IsGateKey(std::string_view key) {
-    return key.find("Change") != std::string_view::npos;
-}
-
 RowLayout LayOutRow(const ChartRow& row, int functionId) {
     RowLayout out;
     if (row.empty()) return out;
     const float n = static_cast<float>(row.size());
-    const float c = game::NoteCurve(static_cast<float>(row.front().time), functionId);
+    const float c = game::NoteCurve(row.front().time, functionId);
     float x = -0.75f - 0.75f * n;
     float width = 0;
-    for (const ChartEntry& e : row)
-        width += e.pressKey == "None" ? 0.75f : e.pressKey == "Trap" ? 0 : 1.5f;
+    for (const ChartEntry& e : row) width += ChartKeyWidth(ChartKeyOf(e.pressKey), 1.5f);
     // Local x of every object placed in the first pass, in order.
     std::vector<float> placed;
     for (const ChartEntry& e : row) {
-        if (e.pressKey == "None") {
+        const ChartKey key = ChartKeyOf(e.pressKey);
+        if (key == ChartKey::None) {
             width += 0.75f;
             continue;
         }
-        if (e.pressKey == "Trap") continue;
+        if (key == ChartKey::Trap) continue;
         x += 1.5f;
-        if (e.pressKey == "Move") {
-            bool alone = row.size() < 2;
-            out.moves.push_back({c + x, alone ? -4.0f : x - 4, alone ? 4.0f : x - width + 4});
-            placed.push_back(c + x);
-        } else if (e.pressKey == "Key") {
-            out.targets.push_back(c + x);
-            placed.push_back(c + x);
-        } else if (e.pressKey == "Coin") {
-            out.coins.push_back(c + x);
-            placed.push_back(c + x);
-        } else if (IsGateKey(e.pressKey)) {
-            out.gate = true;
-            placed.push_back(0);
+        switch (key) {
+            case ChartKey::Move: {
+                bool alone = row.size() < 2;
+                out.moves.push_back({c + x, alone ? -4.0f : x - 4, alone ? 4.0f : x - width + 4});
+                placed.push_back(c + x);
+                break;
+            }
+            case ChartKey::Key:
+                out.targets.push_back(c + x);
+                placed.push_back(c + x);
+                break;
+            case ChartKey::Coin:
+                out.coins.push_back(c + x);
+                placed.push_back(c + x);
+                break;
+            case ChartKey::Gate:
+                out.gate = true;
+                placed.push_back(0);
+                break;
+            default:
+                break;
         }
     }
     bool lastIsTrap = false;
     for (const ChartEntry& e : row) {
-        if (e.pressKey != "Trap") continue;
-        float f = game::NoteCurve(static_cast<float>(e.time), functionId);
+        if (ChartKeyOf(e.pressKey) != ChartKey::Trap) continue;
+        float f = game::NoteCurve(e.time, functionId);
         float xt;
         if (placed.empty()) {
             xt = x + 1.5f * f;

@@ -3,22 +3,18 @@
 // song time, key text), each group one row on the road, and the lateral
 // layout the game gives a row, so tools can reason about where notes land.
 
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "core/chart/chart_key.h"
+#include "core/chart/note_config.h"
 
 namespace tempolane::content {
 
-struct ChartEntry {
-    double time = 0;  // milliseconds
-    std::string pressKey;
-};
-using ChartRow = std::vector<ChartEntry>;
-
-struct Chart {
-    std::vector<ChartRow> infoList;
-};
+// The game's own chart model: what the tools write is what the level reads.
+using ChartEntry = NoteData;
+using ChartRow = std::vector<NoteData>;
+using Chart = NoteConfig;
 
 // Chart file text ({"infoList": [[{"time", "pressKey"}...]...]}), times as whole milliseconds.
 std::string ChartJson(const Chart& chart);
@@ -41,7 +37,5 @@ struct RowLayout {
     bool gate = false;
 };
 RowLayout LayOutRow(const ChartRow& row, int functionId);
-
-bool IsGateKey(std::string_view key);
 
 }  // namespace tempolane::content

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <nlohmann/json.hpp>
+#include <limits>
 #include <sstream>
 
 #include "car_path.h"
@@ -12,52 +12,25 @@ namespace tempolane::content {
 
 namespace {
 
+// Damage counts again after a short cool-down; trap rows closer than this may count once.
+constexpr double kTrapRowsApartMs = 200;
+
 // Why a key text is not one the game knows, or empty when it is.
 std::string KeyProblem(const std::string& key) {
-    static const char* kKnown[] = {"Key", "Move", "Coin", "Trap", "None", "Change"};
-    for (const char* k : kKnown)
-        if (key == k) return {};
-    if (key.rfind("Change", 0) == 0) {
-        if (key.size() == 7 && key[6] >= '1' && key[6] <= '4') return {};
-        return "gate \"" + key + "\": the colour digit must be 1 to 4";
+    switch (ChartKeyOf(key)) {
+        case ChartKey::Other:
+            return "unknown key \"" + key + "\"";
+        case ChartKey::Gate:
+            if (GateColourOf(key).malformed)
+                return "gate \"" + key + "\": the colour digit must be 1 to 4";
+            return {};
+        default:
+            return {};
     }
-    return "unknown key \"" + key + "\"";
 }
 
-// The chart of a file's text, with structure errors; nothing when unusable.
-std::optional<Chart> Parse(std::string_view text, std::vector<ChartIssue>& errors) {
-    auto json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded()) {
-        errors.push_back({-1, "not valid JSON"});
-        return std::nullopt;
-    }
-    if (!json.is_object() || !json.contains("infoList") || !json["infoList"].is_array()) {
-        errors.push_back({-1, "no \"infoList\" list"});
-        return std::nullopt;
-    }
-    Chart chart;
-    const auto& groups = json["infoList"];
-    for (size_t g = 0; g < groups.size(); ++g) {
-        int gi = static_cast<int>(g);
-        ChartRow row;
-        if (!groups[g].is_array()) {
-            errors.push_back({gi, "a group must be a list of entries"});
-        } else {
-            for (size_t e = 0; e < groups[g].size(); ++e) {
-                const auto& entry = groups[g][e];
-                std::string where = "entry " + std::to_string(e) + ": ";
-                if (!entry.is_object() || !entry.contains("time") || !entry["time"].is_number() ||
-                    !entry.contains("pressKey") || !entry["pressKey"].is_string()) {
-                    errors.push_back(
-                        {gi, where + "needs a numeric \"time\" and a text \"pressKey\""});
-                    continue;
-                }
-                row.push_back({entry["time"].get<double>(), entry["pressKey"].get<std::string>()});
-            }
-        }
-        chart.infoList.push_back(std::move(row));
-    }
-    return chart;
+bool Counted(const ChartEntry& e) {
+    return ChartKeyOf(e.pressKey) != ChartKey::None;
 }
 
 // Why a time cannot be a row's time, or empty when it can.
@@ -65,6 +38,50 @@ std::string TimeProblem(double ms) {
     if (!std::isfinite(ms) || ms < 0) return "time must be a non-negative number of milliseconds";
     if (ms > kMaxTimeMs) return "time " + std::to_string(std::llround(ms)) + " ms is beyond a day";
     return {};
+}
+
+// The reasons for what the game's reader left out of the file.
+std::vector<ChartIssue> DefectIssues(const std::vector<ChartDefect>& defects) {
+    using Kind = ChartDefect::Kind;
+    std::vector<ChartIssue> out;
+    for (const ChartDefect& d : defects) {
+        int group = static_cast<int>(d.group);
+        std::string entry = "entry " + std::to_string(d.entry) + ": ";
+        switch (d.kind) {
+            case Kind::NotAGroup:
+                out.push_back({group, "a group must be a list of entries"});
+                break;
+            case Kind::BadEntry:
+                out.push_back({group, entry + "needs a numeric \"time\" and a text \"pressKey\""});
+                break;
+            case Kind::UnusableTime:
+                out.push_back({group, entry + TimeProblem(d.time)});
+                break;
+            case Kind::EmptyGroup:
+                out.push_back({group, "empty group"});
+                break;
+            case Kind::TooManyGroups:
+                out.push_back({-1, "more than " + std::to_string(kMaxChartGroups) +
+                                       " groups; the game reads only the first ones"});
+                break;
+        }
+    }
+    return out;
+}
+
+// For each group the reader kept, its index in the file.
+std::vector<int> FileIndices(const std::vector<ChartDefect>& defects, size_t kept) {
+    std::vector<size_t> dropped;
+    for (const ChartDefect& d : defects)
+        if (d.kind == ChartDefect::Kind::NotAGroup || d.kind == ChartDefect::Kind::EmptyGroup)
+            dropped.push_back(d.group);
+    std::vector<int> out;
+    for (size_t file = 0, next = 0; out.size() < kept; ++file) {
+        while (next < dropped.size() && dropped[next] < file) ++next;
+        if (next < dropped.size() && dropped[next] == file) continue;
+        out.push_back(static_cast<int>(file));
+    }
+    return out;
 }
 
 void CheckEntries(const Chart& chart, std::vector<ChartIssue>& errors) {
@@ -107,12 +124,13 @@ ChartSummary Summarise(const Chart& chart) {
     for (const ChartRow& row : chart.infoList) {
         for (const ChartEntry& e : row) {
             ++s.entriesByKind[e.pressKey];
-            if (e.pressKey != "None") times.push_back(row.front().time);
+            if (Counted(e)) times.push_back(row.front().time);
         }
         if (row.empty() || !TimeProblem(row.front().time).empty()) continue;
         rows.push_back(row.front().time);
-        if (std::any_of(row.begin(), row.end(),
-                        [](const ChartEntry& e) { return IsGateKey(e.pressKey); }))
+        if (std::any_of(row.begin(), row.end(), [](const ChartEntry& e) {
+                return ChartKeyOf(e.pressKey) == ChartKey::Gate;
+            }))
             gates.push_back(row.front().time);
     }
     std::sort(times.begin(), times.end());
@@ -146,8 +164,7 @@ void CheckDensity(const Chart& chart, std::vector<ChartIssue>& errors) {
     std::vector<std::pair<double, int>> times;  // (time, group) per counted entry
     for (size_t g = 0; g < chart.infoList.size(); ++g)
         for (const ChartEntry& e : chart.infoList[g])
-            if (e.pressKey != "None")
-                times.push_back({chart.infoList[g].front().time, static_cast<int>(g)});
+            if (Counted(e)) times.push_back({chart.infoList[g].front().time, static_cast<int>(g)});
     std::sort(times.begin(), times.end());
     bool crowded = false;
     for (size_t i = 0, j = 0; i < times.size(); ++i) {
@@ -175,7 +192,56 @@ void CheckGaps(const Chart& chart, std::vector<ChartIssue>& errors) {
     }
 }
 
+// The idle car's figures under the curve that helps it most (chart sorted by time).
+void MeasureIdle(const Chart& chart, ChartSummary& s) {
+    int counted = 0;
+    for (const ChartRow& row : chart.infoList)
+        for (const ChartEntry& e : row) counted += CountsForResult(ChartKeyOf(e.pressKey));
+    if (chart.infoList.empty()) return;
+    const double half = chart.infoList.back().front().time / 2;
+    s.idleTrapRows = std::numeric_limits<int>::max();
+    for (int curve = 0; curve < kCurveCount; ++curve) {
+        int hits = 0, trapRows = 0;
+        double lastTrap = -1e9;
+        for (const ChartRow& row : chart.infoList) {
+            IdleContact idle = IdleAtRow(LayOutRow(row, curve));
+            hits += idle.hits;
+            const double t = row.front().time;
+            // Damage a moment after the last one counts again; closer rows may not.
+            if (idle.trap && t < half && t - lastTrap >= kTrapRowsApartMs) {
+                ++trapRows;
+                lastTrap = t;
+            }
+        }
+        if (counted > 0) s.idleShare = std::max(s.idleShare, static_cast<double>(hits) / counted);
+        s.idleTrapRows = std::min(s.idleTrapRows, trapRows);
+    }
+}
+
+void CheckGoals(const ChartSummary& s, const ChartGoals& goals, std::vector<ChartIssue>& errors) {
+    char text[160];
+    if (goals.maxIdleShare && s.idleShare > *goals.maxIdleShare) {
+        std::snprintf(text, sizeof text,
+                      "a car that never steers takes %.1f %% of the notes and gates (at most "
+                      "%.0f %%)",
+                      100 * s.idleShare, 100 * *goals.maxIdleShare);
+        errors.push_back({-1, text});
+    }
+    if (s.idleTrapRows < goals.minIdleTrapRows) {
+        std::snprintf(text, sizeof text,
+                      "a car that never steers meets %d trap rows before half the chart (at "
+                      "least %d)",
+                      s.idleTrapRows, goals.minIdleTrapRows);
+        errors.push_back({-1, text});
+    }
+}
+
 }  // namespace
+
+ChartGoals GoalsFor(std::string_view difficulty) {
+    bool wrecks = difficulty == "hard" || difficulty == "crazy";
+    return {kIdleShareGoal, wrecks ? kIdleTrapRowsGoal : 0};
+}
 
 std::vector<ChartIssue> PlayabilityIssues(const Chart& chart) {
     std::map<int, std::string> found;
@@ -200,7 +266,7 @@ std::vector<ChartIssue> PlayabilityIssues(const Chart& chart) {
     return out;
 }
 
-ChartReport CheckChart(const Chart& chart) {
+ChartReport CheckChart(const Chart& chart, const ChartGoals& goals) {
     ChartReport report;
     CheckEntries(chart, report.errors);
     CheckDensity(chart, report.errors);
@@ -221,20 +287,32 @@ ChartReport CheckChart(const Chart& chart) {
         return std::all_of(r.begin(), r.end(),
                            [](const ChartEntry& e) { return TimeProblem(e.time).empty(); });
     });
-    if (inOrder && timesOk)
+    if (inOrder && timesOk) {
         for (ChartIssue& issue : PlayabilityIssues(chart))
             report.errors.push_back(std::move(issue));
+        MeasureIdle(chart, report.summary);
+        CheckGoals(report.summary, goals, report.errors);
+    }
     std::stable_sort(report.errors.begin(), report.errors.end(),
                      [](const ChartIssue& a, const ChartIssue& b) { return a.group < b.group; });
     return report;
 }
 
-ChartReport CheckChartText(std::string_view text) {
-    std::vector<ChartIssue> errors;
-    std::optional<Chart> chart = Parse(text, errors);
-    if (!chart) return {errors, {}};
-    ChartReport report = CheckChart(*chart);
-    errors.insert(errors.end(), report.errors.begin(), report.errors.end());
+ChartReport CheckChartText(std::string_view text, const ChartGoals& goals) {
+    std::string reason;
+    std::vector<ChartDefect> defects;
+    // Read as the game reads it, so that the checker passes what the level will place.
+    std::optional<Chart> chart = ParseNoteConfig(text, "chart", &reason, kMaxChartGroups, &defects);
+    if (!chart) return {{{-1, reason}}, {}};
+    std::vector<ChartIssue> errors = DefectIssues(defects);
+    ChartReport report;
+    // A file whose every group was left out is explained by its defects alone.
+    if (!chart->infoList.empty() || errors.empty()) report = CheckChart(*chart, goals);
+    const std::vector<int> file = FileIndices(defects, chart->infoList.size());
+    for (ChartIssue& issue : report.errors) {
+        if (issue.group >= 0) issue.group = file[static_cast<size_t>(issue.group)];
+        errors.push_back(std::move(issue));
+    }
     std::stable_sort(errors.begin(), errors.end(),
                      [](const ChartIssue& a, const ChartIssue& b) { return a.group < b.group; });
     report.errors = std::move(errors);
@@ -255,7 +333,8 @@ std::string FormatSummary(const ChartSummary& s) {
     out.precision(2);
     out << "), " << s.meanPerSecond << "/s mean, " << s.peakPerSecond << "/s peak, ";
     out.precision(1);
-    out << s.lengthSeconds << " s, longest gap " << s.longestGapSeconds << " s";
+    out << s.lengthSeconds << " s, longest gap " << s.longestGapSeconds << " s, idle "
+        << 100 * s.idleShare << " % with " << s.idleTrapRows << " trap rows by half";
     if (!s.sections.empty()) {
         out << ", rows/s by section:";
         for (const SectionRate& r : s.sections) out << " " << r.rowsPerSecond;

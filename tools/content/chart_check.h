@@ -4,6 +4,7 @@
 // a full combo under every road curve the level may pick (car_path.h).
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,21 @@ namespace tempolane::content {
 inline constexpr double kMaxEntriesPerSecond = 16;        // in any one-second window, "None" aside
 inline constexpr double kMaxEmptySeconds = 4;             // longest stretch without a row
 inline constexpr double kMaxTimeMs = 24.0 * 3600 * 1000;  // a day
+
+// What a car that never steers may take at most: below every star's share.
+inline constexpr double kIdleShareGoal = 0.15;
+// Trap rows a never-steering car drives into before half the chart, so that
+// it loses every heart there: as many as the sturdiest car has hearts.
+inline constexpr int kIdleTrapRowsGoal = 6;
+
+// What a chart must ask of the player beyond being valid and clearable.
+struct ChartGoals {
+    std::optional<double> maxIdleShare;  // none: no goal
+    int minIdleTrapRows = 0;
+};
+// Every shipped chart keeps an idle car below a star; "hard" and "crazy" ones
+// also wreck it before half the song.
+ChartGoals GoalsFor(std::string_view difficulty);
 
 struct ChartIssue {
     int group = -1;  // index into "infoList"; -1 for the file as a whole
@@ -36,6 +52,11 @@ struct ChartSummary {
     double peakPerSecond = 0;  // most entries in a one-second window
     double longestGapSeconds = 0;
     std::vector<SectionRate> sections;
+    // A car that never steers, under the road curve that helps it most: the
+    // share of counted entries (notes and gates) it takes, and the fewest
+    // trap rows it drives into before half the chart.
+    double idleShare = 0;
+    int idleTrapRows = 0;
 };
 
 struct ChartReport {
@@ -45,14 +66,16 @@ struct ChartReport {
 };
 
 // Parses and checks a chart file's text.
-ChartReport CheckChartText(std::string_view text);
-// Checks an already-structured chart (keys, times, order, density, playability).
-ChartReport CheckChart(const Chart& chart);
+ChartReport CheckChartText(std::string_view text, const ChartGoals& goals = {});
+// Checks an already-structured chart (keys, times, order, density,
+// playability, and the goals).
+ChartReport CheckChart(const Chart& chart, const ChartGoals& goals = {});
 // Groups (indices) that no flawless path clears, under any of the level's
 // curves; the chart must be sorted by time.
 std::vector<ChartIssue> PlayabilityIssues(const Chart& chart);
 
-// "312 groups, 400 entries (Key 300, ...), 1.2/s mean, 5/s peak, 118.3 s, rows/s by section: ..."
+// "312 groups, 400 entries (Key 300, ...), 1.2/s mean, 5/s peak, 118.3 s, ..., idle 8.1 %
+// with 9 trap rows by half, rows/s by section: ..."
 std::string FormatSummary(const ChartSummary& summary);
 // "file: group 12: reason"
 std::string FormatIssue(std::string_view file, const ChartIssue& issue);

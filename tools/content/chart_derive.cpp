@@ -6,6 +6,8 @@
 #include <map>
 
 #include "car_path.h"
+#include "chart_check.h"
+#include "game/level/note_curve.h"
 #include "rng.h"
 
 namespace tempolane::content {
@@ -34,6 +36,11 @@ const std::vector<std::string>& ShapeKeys(int shape) {
 }
 
 using Weights = std::array<double, kShapeCount>;
+
+// The share of counted entries the generator lets an idle car take, under the checker's goal.
+constexpr double kIdleBudget = 0.12;
+// Trap rows an idle car meets in the first half of a hard song, over the checker's goal.
+constexpr int kWreckingRows = kIdleTrapRowsGoal + 3;
 
 struct Level {
     double dropRate;   // rows per second in a drop
@@ -83,7 +90,15 @@ double Energy(const Section& s, int drop, double along) {
     return 0.5;
 }
 
-enum Mask : unsigned { kKick = 1, kSnare = 2, kHat = 4, kCrash = 8, kLead = 16, kTonal = 32 };
+enum Mask : unsigned {
+    kKick = 1,
+    kSnare = 2,
+    kHat = 4,
+    kCrash = 8,
+    kLead = 16,
+    kTonal = 32,
+    kArp = 64
+};
 
 unsigned MaskOf(Part p) {
     switch (p) {
@@ -98,6 +113,8 @@ unsigned MaskOf(Part p) {
             return kCrash;
         case Part::Lead:
             return kLead;
+        case Part::Arp:
+            return kTonal | kArp;
         default:
             return kTonal;
     }
@@ -108,10 +125,67 @@ struct Candidate {
     int priority;
 };
 
+// The lane path: where a row's centre sits across the road (before the road
+// curve), following the phrasing. Far from the centre on both sides, so that
+// the road asks to be steered; the rows fill in the rest.
+constexpr double kNear = 2.25, kMid = 3.0, kFar = 3.75;
+
+struct LaneSpot {
+    const Section* section;
+    double along;   // bars since the section's start
+    double beat;    // beat within the bar, 0..4
+    int row;        // index of the row in its section
+    bool arpeggio;  // the section plays an arpeggio
+};
+
+double LaneTarget(const LaneSpot& at) {
+    const int bar = static_cast<int>(at.along);
+    const double side = (bar + at.section->index) % 2 == 0 ? -1 : 1;
+    switch (at.section->kind) {
+        case SectionKind::Intro:
+        case SectionKind::Break:
+        case SectionKind::Outro: {  // sustained: held for two bars on a side
+            const double held = (bar / 2 + at.section->index) % 2 == 0 ? -1 : 1;
+            return held * kMid;
+        }
+        case SectionKind::Verse: {
+            if (at.arpeggio)  // zig-zag between the near and far lanes of a side
+                return side * (at.row % 2 == 0 ? kNear : kFar);
+            static const double steps[4] = {kNear, kMid, kFar, kMid};  // a step each beat
+            return side * steps[static_cast<int>(at.beat) % 4];
+        }
+        case SectionKind::Build: {  // a sweep across the road each bar, back and forth
+            const double u = at.along - bar;
+            return side * (-kFar + 2 * kFar * u);
+        }
+        case SectionKind::Drop:  // wide alternations
+            return (at.row % 2 == 0 ? -1 : 1) * side * kMid;
+    }
+    return 0;
+}
+
+// One way to lay a shape out: coins before it shift it right, and coins after
+// it or empty slots shift it left, by half a step each.
+std::vector<std::vector<std::string>> Shifted(const std::vector<std::string>& shape,
+                                              bool coinTrail) {
+    std::vector<std::vector<std::string>> out;
+    for (int before = 0; before <= 5; ++before)
+        for (int after = 0; after <= (coinTrail ? 2 : 0); ++after)
+            for (int none = 0; none <= 6; ++none) {
+                if (before > 0 && (after > 0 || none > 0)) continue;
+                std::vector<std::string> keys(before, "Coin");
+                keys.insert(keys.end(), shape.begin(), shape.end());
+                keys.insert(keys.end(), after, "Coin");
+                keys.insert(keys.end(), none, "None");
+                out.push_back(std::move(keys));
+            }
+    return out;
+}
+
 class Deriver {
   public:
     Deriver(const Composition& song, const std::string& difficulty, uint64_t seed)
-        : song_(song), level_(LevelOf(difficulty)), rng_(seed) {
+        : song_(song), level_(LevelOf(difficulty)), rng_(seed), wrecks_(difficulty != "easy") {
         for (const Note& n : song.notes) onsets_[std::llround(n.time * 1000)] |= MaskOf(n.part);
         for (int c = 0; c < kCurveCount; ++c) states_[c] = StartState();
     }
@@ -124,12 +198,16 @@ class Deriver {
             for (double t : Pick(s, drop)) times.push_back({t, &s});
             if (s.kind == SectionKind::Drop) ++drop;
         }
+        int row = 0;
         for (size_t i = 0; i < times.size(); ++i) {
             double next = i + 1 < times.size() ? times[i + 1].first : 1e9;
             double previous = i > 0 ? times[i - 1].first : -1e9;
-            Place(times[i].first, *times[i].second, times[i].first - previous,
-                  next - times[i].first,
-                  i > 0 && std::fabs(times[i].first - times[i].second->start) < 1e-3);
+            const Section& s = *times[i].second;
+            row = i > 0 && times[i - 1].second == &s ? row + 1 : 0;
+            LaneSpot spot{&s, (times[i].first - s.start) / (4 * song_.beat),
+                          BeatInBar(times[i].first), row, HasArpeggio(s)};
+            Place(times[i].first, spot, times[i].first - previous, next - times[i].first,
+                  i > 0 && std::fabs(times[i].first - s.start) < 1e-3);
         }
         return chart_;
     }
@@ -208,32 +286,132 @@ class Deriver {
         return rng_.Pick(w);
     }
 
-    // Places a row if the car can take it under every curve, simpler if not.
-    void Place(double t, const Section& s, double before, double after, bool gate) {
-        double ms = std::llround(t * 1000.0);
-        std::vector<std::vector<std::string>> tries;
-        if (gate) {
-            tries.push_back({Gate()});
-        } else {
-            tries.push_back(ShapeKeys(ChooseShape(s, before, after)));
-            tries.push_back({"Key"});
+    bool HasArpeggio(const Section& s) const {
+        return std::any_of(song_.notes.begin(), song_.notes.end(), [&](const Note& n) {
+            return n.part == Part::Arp && n.time >= s.start && n.time < s.end;
+        });
+    }
+
+    // One laid-out choice for a row, and what it costs against the lane path.
+    struct Option {
+        ChartRow row;
+        double cost = 0;
+        std::array<IdleContact, kCurveCount> idle;
+    };
+
+    // Entries (empty slots aside) in the second before `ms`.
+    int EntriesJustBefore(double ms) const {
+        int n = 0;
+        for (auto it = chart_.infoList.rbegin();
+             it != chart_.infoList.rend() && it->front().time > ms - 1000; ++it)
+            for (const ChartEntry& e : *it) n += ChartKeyOf(e.pressKey) != ChartKey::None;
+        return n;
+    }
+
+    Option Weigh(ChartRow row, double target, double fallback) const {
+        Option o;
+        o.row = std::move(row);
+        double centre = 0;
+        int objects = 0;
+        bool traps = false;
+        for (int c = 0; c < kCurveCount; ++c) {
+            RowLayout layout = LayOutRow(o.row, c);
+            o.idle[c] = IdleAtRow(layout);
+            traps = traps || !layout.traps.empty();
+            if (c > 0) continue;
+            const float curve = game::NoteCurve(o.row.front().time, 0);
+            for (float x : layout.targets) centre += x - curve, ++objects;
+            for (const MovingNote& m : layout.moves) centre += m.offset - curve, ++objects;
         }
-        for (const auto& keys : tries) {
-            ChartRow row;
-            for (const std::string& k : keys) row.push_back({ms, k});
+        if (objects > 0) centre /= objects;
+        o.cost = std::fabs(centre - target) + fallback;
+        for (int c = 0; c < kCurveCount; ++c) {
+            // An idle car may take a little while the song's share allows it.
+            const bool spare = (idleHits_[c] + o.idle[c].hits) < kIdleBudget * (counted_ + 1);
+            o.cost += o.idle[c].hits * (spare ? 0.2 : 4.0);
+            if (traps) o.cost += o.idle[c].trap ? -0.5 : 0.5;  // traps stand where it drives
+        }
+        // Coins mark the way across: between the row before and this one.
+        int coins = 0;
+        for (const ChartEntry& e : o.row) coins += ChartKeyOf(e.pressKey) == ChartKey::Coin;
+        if (coins > 0) {
+            const bool across = std::fabs(centre - lastCentre_) >= 3;
+            const bool leading = ChartKeyOf(o.row.front().pressKey) == ChartKey::Coin;
+            const bool towards = leading == (lastCentre_ < centre);
+            o.cost += across && towards ? -0.3 : 0.15 * coins;
+        }
+        return o;
+    }
+
+    // Places a row if the car can take it under every curve, simpler if not:
+    // of the ways to lay it out, the one nearest the lane path that the car
+    // can clear.
+    void Place(double t, const LaneSpot& spot, double before, double after, bool gate) {
+        const float ms = static_cast<float>(std::llround(t * 1000.0));
+        const double target = LaneTarget(spot);
+        std::vector<Option> options;
+        auto add = [&](const std::vector<std::string>& shape, double fallback) {
+            for (const auto& keys : Shifted(shape, true)) {
+                ChartRow row;
+                for (const std::string& k : keys) row.push_back({ms, k});
+                options.push_back(Weigh(std::move(row), target, fallback));
+            }
+        };
+        if (gate) {
+            ChartRow row{{ms, Gate()}};
+            options.push_back(Weigh(std::move(row), 0, 0));
+        } else {
+            add(ShapeKeys(ChooseShape(*spot.section, before, after)), 0);
+            add({"Key"}, 3.0);
+            // Hard songs wreck a car that never steers by their middle: traps
+            // where it drives, spread over the first half.
+            const double pace = kWreckingRows * t / (song_.length / 2);
+            if (wrecks_ && WreckingRows() < kWreckingRows && WreckingRows() + 1 < pace)
+                add({"Key", "Trap"}, 0.5);
+        }
+        std::stable_sort(options.begin(), options.end(),
+                         [](const Option& a, const Option& b) { return a.cost < b.cost; });
+        const int recent = EntriesJustBefore(ms);
+        for (Option& o : options) {
+            int entries = 0;
+            for (const ChartEntry& e : o.row) entries += ChartKeyOf(e.pressKey) != ChartKey::None;
+            // Gates open their sections whatever the density.
+            if (!gate && recent + entries > kMaxEntriesPerSecond - 2) continue;
             std::array<CarState, kCurveCount> next;
             bool ok = true;
             for (int c = 0; c < kCurveCount && ok; ++c) {
-                StepResult step = StepRow(states_[c], (ms - lastMs_) / 1000, LayOutRow(row, c));
+                StepResult step = StepRow(states_[c], (ms - lastMs_) / 1000, LayOutRow(o.row, c));
                 ok = step.verdict == RowVerdict::Clear;
                 next[c] = std::move(step.next);
             }
             if (!ok) continue;
             states_ = std::move(next);
             lastMs_ = ms;
-            chart_.infoList.push_back(std::move(row));
+            Keep(o);
             return;
         }
+    }
+
+    // The fewest trap rows an idle car has met so far, over the curves.
+    int WreckingRows() const { return *std::min_element(idleTraps_.begin(), idleTraps_.end()); }
+
+    void Keep(Option& o) {
+        for (int c = 0; c < kCurveCount; ++c)
+            if (o.idle[c].trap && o.row.front().time - lastIdleTrap_[c] >= 250) {
+                ++idleTraps_[c];
+                lastIdleTrap_[c] = o.row.front().time;
+            }
+        for (const ChartEntry& e : o.row) counted_ += CountsForResult(ChartKeyOf(e.pressKey));
+        for (int c = 0; c < kCurveCount; ++c) idleHits_[c] += o.idle[c].hits;
+        RowLayout layout = LayOutRow(o.row, 0);
+        if (!layout.targets.empty() || !layout.moves.empty()) {
+            const float curve = game::NoteCurve(o.row.front().time, 0);
+            double sum = 0;
+            for (float x : layout.targets) sum += x - curve;
+            for (const MovingNote& m : layout.moves) sum += m.offset - curve;
+            lastCentre_ = sum / (layout.targets.size() + layout.moves.size());
+        }
+        chart_.infoList.push_back(std::move(o.row));
     }
 
     std::string Gate() {
@@ -256,6 +434,13 @@ class Deriver {
     std::array<CarState, kCurveCount> states_;
     double lastMs_ = kStartTimeMs;
     Chart chart_;
+    // What a car that never steers has taken so far, under each curve, of the counted entries.
+    std::array<int, kCurveCount> idleHits_{};
+    int counted_ = 0;
+    double lastCentre_ = 0;
+    bool wrecks_;
+    std::array<int, kCurveCount> idleTraps_{};
+    std::array<double, kCurveCount> lastIdleTrap_{-1e9, -1e9, -1e9, -1e9};
     int gates_ = 0;
     int colour_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "composition.h"
+#include "core/effect_volumes.h"
 #include "dsp.h"
 #include "loudness.h"
 #include "master.h"
@@ -42,13 +43,18 @@ const std::vector<std::string>& EffectNames() {
 }
 
 double EffectVolume(const std::string& name) {
-    if (name == "FX_Hit") return 0.05;
-    if (name == "FX_Coin") return 0.1;
-    return 1.0;
+    return tempolane::EffectVolume(name);
+}
+
+EffectMargin EffectUnderMusic(const std::string& name) {
+    if (name == "FX_Hit" || name == "FX_Coin") return {6, 5, 7};
+    if (name == "FX_Hurt") return {1, 0, 2};
+    if (name == "FX_Start" || name == "FX_LevelTip") return {4, 3, 5};
+    return {};
 }
 
 double EffectTargetLufs(const std::string& name) {
-    return kTargetLufs - kEffectUnderMusic - 20 * std::log10(EffectVolume(name));
+    return kTargetLufs - EffectUnderMusic(name).aim - 20 * std::log10(EffectVolume(name));
 }
 
 namespace {
@@ -69,13 +75,14 @@ std::vector<float> Voice(const std::string& name) {
             return s * std::exp(-(t < 0.07f ? t : t - 0.07f) * 5);
         });
     }
-    if (name == "FX_Hurt") {  // a falling buzz with a thud of noise
+    if (name == "FX_Hurt") {  // a short, low crunch: a growl dropping under a thud
         Noise noise(99);
         float phase = 0;
-        return Make(0.4f, [&](float t) {
-            phase += (260.0f * std::exp(-t * 4) + 60.0f) / kSampleRate;
+        return Make(0.22f, [&](float t) {
+            phase += (140.0f * std::exp(-t * 9) + 55.0f) / kSampleRate;
             float saw = 2 * (phase - std::floor(phase)) - 1;
-            return (saw * 0.7f + noise.Next() * std::exp(-t * 20)) * std::exp(-t * 6);
+            float growl = std::tanh(3.0f * saw);
+            return (growl * 0.8f + noise.Next() * 0.5f * std::exp(-t * 40)) * std::exp(-t * 11);
         });
     }
     if (name == "FX_Start") {  // an upward major arpeggio

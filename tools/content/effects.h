@@ -1,8 +1,9 @@
 #pragma once
 // The level's and menus' sound effects, synthesised: short and crisp. Each is
-// levelled for the volume the game plays it at, so that it sits
-// `kEffectUnderMusic` LU under the songs: "FX_Hit" (volume 0.05) and
-// "FX_Coin" (0.1) are dense and near full scale, the others quieter.
+// levelled for the volume the game plays it at (core/effect_volumes.h), so
+// that as played it sits its planned margin under the songs: the hit and the
+// coin a little under, the damage sound almost as loud as the music (it must
+// be noticed), the start and warning sounds between, the menu clicks lowest.
 
 #include <cstdint>
 #include <string>
@@ -10,7 +11,11 @@
 
 namespace tempolane::content {
 
-inline constexpr double kEffectUnderMusic = 8;  // LU under the music, as played
+// LU under the music as played: the aim and the range the build accepts.
+struct EffectMargin {
+    double aim = 8, least = 6, most = 10;
+};
+EffectMargin EffectUnderMusic(const std::string& name);
 
 // Names of every effect, as the game asks for them.
 const std::vector<std::string>& EffectNames();

@@ -11,47 +11,60 @@
 namespace tempolane {
 namespace {
 
-// One entry of a group, or nothing when it breaks the format.
-std::optional<NoteData> ReadEntry(const engine::Json& entry) {
-    if (!entry.is_object()) return std::nullopt;
-    auto time = entry.find("time");
-    auto key = entry.find("pressKey");
-    if (time == entry.end() || !time->is_number() || key == entry.end() || !key->is_string())
+using Defect = ChartDefect::Kind;
+
+// One entry of a group, or nothing with a defect when it breaks the format.
+std::optional<NoteData> ReadEntry(const engine::Json& entry, size_t group, size_t index,
+                                  std::vector<ChartDefect>& defects) {
+    auto time = entry.is_object() ? entry.find("time") : entry.end();
+    auto key = entry.is_object() ? entry.find("pressKey") : entry.end();
+    if (time == entry.end() || !time->is_number() || key == entry.end() || !key->is_string()) {
+        defects.push_back({Defect::BadEntry, group, index});
         return std::nullopt;
+    }
     double ms = time->get<double>();
     // Times are kept as float; one that does not fit would place a row at infinity.
-    if (!std::isfinite(ms) || std::fabs(ms) > std::numeric_limits<float>::max())
+    if (!std::isfinite(ms) || std::fabs(ms) > std::numeric_limits<float>::max()) {
+        defects.push_back({Defect::UnusableTime, group, index, ms});
         return std::nullopt;
+    }
     return NoteData{static_cast<float>(ms), key->get<std::string>()};
 }
 
-struct Skipped {
-    size_t entries = 0;
-    size_t groups = 0;
-    std::string first;  // where the first bad entry or group sits
-};
-
-std::vector<NoteData> ReadGroup(const engine::Json& group, size_t index, Skipped& skipped) {
+std::vector<NoteData> ReadGroup(const engine::Json& group, size_t index,
+                                std::vector<ChartDefect>& defects) {
     std::vector<NoteData> notes;
     if (!group.is_array()) {
-        ++skipped.groups;
-        if (skipped.first.empty()) skipped.first = "group " + std::to_string(index);
+        defects.push_back({Defect::NotAGroup, index});
         return notes;
     }
-    for (size_t i = 0; i < group.size(); ++i) {
-        if (auto note = ReadEntry(group[i])) {
-            notes.push_back(std::move(*note));
-            continue;
-        }
-        ++skipped.entries;
-        if (skipped.first.empty())
-            skipped.first = "group " + std::to_string(index) + " entry " + std::to_string(i);
-    }
-    if (notes.empty()) {
-        ++skipped.groups;
-        if (skipped.first.empty()) skipped.first = "group " + std::to_string(index);
-    }
+    for (size_t i = 0; i < group.size(); ++i)
+        if (auto note = ReadEntry(group[i], index, i, defects)) notes.push_back(std::move(*note));
+    if (notes.empty()) defects.push_back({Defect::EmptyGroup, index});
     return notes;
+}
+
+std::string Where(const ChartDefect& defect) {
+    std::string at = "group " + std::to_string(defect.group);
+    if (defect.kind == Defect::BadEntry || defect.kind == Defect::UnusableTime)
+        at += " entry " + std::to_string(defect.entry);
+    return at;
+}
+
+void WarnLeftOut(std::string_view where, const std::vector<ChartDefect>& defects) {
+    size_t entries = 0, groups = 0;
+    const ChartDefect* first = nullptr;
+    for (const ChartDefect& d : defects) {
+        if (d.kind == Defect::TooManyGroups) continue;
+        bool entry = d.kind == Defect::BadEntry || d.kind == Defect::UnusableTime;
+        ++(entry ? entries : groups);
+        if (!first) first = &d;
+    }
+    if (!first) return;
+    engine::Log::Warning(std::string(where) + ": left out " + std::to_string(entries) +
+                         " entries without a numeric \"time\" and a text \"pressKey\" and " +
+                         std::to_string(groups) + " empty or malformed groups (first at " +
+                         Where(*first) + ")");
 }
 
 }  // namespace
@@ -63,7 +76,8 @@ size_t NoteConfig::NoteCount() const {
 }
 
 std::optional<NoteConfig> ParseNoteConfig(std::string_view text, std::string_view where,
-                                          std::string* error, size_t maxGroups) {
+                                          std::string* error, size_t maxGroups,
+                                          std::vector<ChartDefect>* defects) {
     auto fail = [error](std::string reason) -> std::optional<NoteConfig> {
         if (error) *error = std::move(reason);
         return std::nullopt;
@@ -74,6 +88,7 @@ std::optional<NoteConfig> ParseNoteConfig(std::string_view text, std::string_vie
     auto list = json->find("infoList");
     if (list == json->end() || !list->is_array()) return fail("no \"infoList\" list");
 
+    std::vector<ChartDefect> found;
     size_t groups = list->size();
     if (groups > maxGroups) {
         engine::Log::Warning(std::string(where) + ": " + std::to_string(groups) +
@@ -84,16 +99,13 @@ std::optional<NoteConfig> ParseNoteConfig(std::string_view text, std::string_vie
     }
     NoteConfig config;
     config.infoList.reserve(groups);
-    Skipped skipped;
     for (size_t g = 0; g < groups; ++g) {
-        std::vector<NoteData> notes = ReadGroup((*list)[g], g, skipped);
+        std::vector<NoteData> notes = ReadGroup((*list)[g], g, found);
         if (!notes.empty()) config.infoList.push_back(std::move(notes));
     }
-    if (skipped.entries > 0 || skipped.groups > 0)
-        engine::Log::Warning(std::string(where) + ": left out " + std::to_string(skipped.entries) +
-                             " entries without a numeric \"time\" and a text \"pressKey\" and " +
-                             std::to_string(skipped.groups) +
-                             " empty or malformed groups (first at " + skipped.first + ")");
+    WarnLeftOut(where, found);
+    if (groups < list->size()) found.push_back({Defect::TooManyGroups, groups});
+    if (defects) *defects = std::move(found);
     return config;
 }
 

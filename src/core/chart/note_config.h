@@ -29,14 +29,31 @@ struct NoteConfig {
 // broken or hostile file can cost.
 inline constexpr size_t kMaxChartGroups = 20000;
 
+// What the reader left out of a chart file, by the file's own indices.
+struct ChartDefect {
+    enum class Kind {
+        NotAGroup,      // an item of "infoList" that is not a list
+        BadEntry,       // no numeric "time" or no text "pressKey"
+        UnusableTime,   // a time too large for the game's 32-bit times
+        EmptyGroup,     // a group left without entries
+        TooManyGroups,  // `group` is the first one past the cap
+    };
+    Kind kind = Kind::BadEntry;
+    size_t group = 0;   // index into "infoList"
+    size_t entry = 0;   // BadEntry, UnusableTime: index into the group
+    double time = 0.0;  // UnusableTime: the time as written
+};
+
 // The chart of a chart file's text, or nothing with the reason in `error`
 // when the text is not a chart (not JSON, or no "infoList" list). Entries that
 // break the format (no numeric "time", no text "pressKey") are left out, and a
 // group left without entries is dropped: both with a warning naming `where`.
 // Only the first `maxGroups` groups are read, with a warning when there are more.
+// `defects`, when given, receives each thing left out, in file order.
 std::optional<NoteConfig> ParseNoteConfig(std::string_view text, std::string_view where,
                                           std::string* error = nullptr,
-                                          size_t maxGroups = kMaxChartGroups);
+                                          size_t maxGroups = kMaxChartGroups,
+                                          std::vector<ChartDefect>* defects = nullptr);
 
 // Merges every group whose first entry has exactly the time of an earlier
 // group's first entry into that earlier group, appending its entries in their

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/chart/chart_key.h"
 #include "core/data_manager.h"
+#include "core/effect_volumes.h"
 #include "core/event_manager.h"
 #include "core/game_context.h"
 #include "core/save_keys.h"
@@ -45,8 +47,8 @@ float Bend(float startTime) {
     return std::sin(startTime / kBendPeriod) * kBendAmplitude;
 }
 
-void PlayEffect(const char* name, float volume) {
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlayEffect(name, volume);
+void PlayEffect(const char* name) {
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayEffect(name, EffectVolume(name));
 }
 
 engine::GameObject* CarMount(Player* player) {
@@ -161,8 +163,7 @@ void GameManager::Reset() {
     totalCount = 0;
     for (const auto& group : chart_.infoList)
         for (const NoteData& entry : group)
-            if (entry.pressKey == "Key" || entry.pressKey.find("Change") != std::string::npos)
-                ++totalCount;
+            if (CountsForResult(ChartKeyOf(entry.pressKey))) ++totalCount;
     hitCount = 0;
     hitCoin = 0;
     if (NoteManager* notes = noteMgr.get()) notes->Reset(chart_);
@@ -310,7 +311,7 @@ void GameManager::Handle(const LevelCommand& command) {
             if (phase_ != LevelPhase::Waiting) break;
             if (hud) hud->StartGame();
             StartPlay();
-            PlayEffect("FX_Start", 1.0f);
+            PlayEffect("FX_Start");
             break;
         case Command::Restart:
             OnRestart();
@@ -359,7 +360,7 @@ void GameManager::OnDamage() {
     float now = static_cast<float>(level::Clock(*this).time());
     if (now - lastDamage < kDamageCoolDown) return;
     lastDamage = now;
-    PlayEffect("FX_Hurt", 1.0f);
+    PlayEffect("FX_Hurt");
     Utils::Vibrate(200);
     hp -= 1;
     if (LevelHud* hud = Hud()) {
@@ -375,7 +376,7 @@ void GameManager::OnRestart() {
 }
 
 void GameManager::OnHitCoin() {
-    PlayEffect("FX_Coin", 0.1f);
+    PlayEffect("FX_Coin");
     Utils::Vibrate(50);
     hitCoin += 1;
     Scoring();
@@ -383,7 +384,7 @@ void GameManager::OnHitCoin() {
 }
 
 void GameManager::OnHit() {
-    PlayEffect("FX_Hit", 0.05f);
+    PlayEffect("FX_Hit");
     Utils::Vibrate(50);
     Scoring();
     hitCount += 1;

@@ -11,6 +11,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/template_props.h"
+#include "core/chart/chart_key.h"
 #include "core/global.h"
 #include "game/level/car_reach.h"
 #include "game/level/level_services.h"
@@ -28,7 +29,6 @@ constexpr float kStep = game::reach::kRowSpacing;
 constexpr float kHalfStep = kStep / 2.0f;
 constexpr float kTrapBeside = game::reach::kTrapBeside;
 constexpr float kMoveReach = 4.0f;
-constexpr size_t kGateDigit = 6;  // the character after "Change"
 
 // A whole number below 2^24 is exact in float, so its digits are the shortest
 // that read back; to_chars writes them plainly unless the exponent form (as
@@ -58,10 +58,6 @@ std::string TimeText(float time) {
     char buffer[32];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, time);
     return std::string(buffer, result.ptr);
-}
-
-bool IsGate(const std::string& key) {
-    return key.find("Change") != std::string::npos;
 }
 
 float WorldZ(const engine::GameObject& object) {
@@ -167,8 +163,7 @@ void NoteManager::StartWindow() {
 void NoteManager::PlaceRow(const std::vector<NoteData>& group) {
     const float n = static_cast<float>(group.size());
     float width = 0.0f;
-    for (const NoteData& entry : group)
-        width += entry.pressKey == "None" ? kHalfStep : entry.pressKey == "Trap" ? 0.0f : kStep;
+    for (const NoteData& entry : group) width += ChartKeyWidth(ChartKeyOf(entry.pressKey), kStep);
 
     const float time0 = group.front().time;
     engine::GameObject* row = scene().CreateObject(TimeText(time0), parent.get());
@@ -181,14 +176,14 @@ void NoteManager::PlaceRow(const std::vector<NoteData>& group) {
     const float c = GetCurveFunction(time0, functionId_);
     float x = -kHalfStep - kHalfStep * n;
     for (const NoteData& entry : group) {
-        const std::string& key = entry.pressKey;
-        if (key == "None") {
+        const ChartKey key = ChartKeyOf(entry.pressKey);
+        if (key == ChartKey::None) {
             width += kHalfStep;
             continue;
         }
-        if (key == "Trap") continue;
+        if (key == ChartKey::Trap) continue;
         x += kStep;
-        if (key == "Move") {
+        if (key == ChartKey::Move) {
             if (engine::GameObject* placed = Place("Move", *row, c + x, entry)) {
                 auto* note = placed->GetComponent<Note>();
                 if (note) {
@@ -198,14 +193,14 @@ void NoteManager::PlaceRow(const std::vector<NoteData>& group) {
                     note->SetOffset(placed->transform().localPosition().x, min, max);
                 }
             }
-        } else if (key == "Key") {
+        } else if (key == ChartKey::Key) {
             if (engine::GameObject* placed = Place("Note", *row, c + x, entry))
                 if (auto* note = placed->GetComponent<Note>()) note->SetColor(nowColor);
-        } else if (IsGate(key)) {
-            nowColor = GateColor(key);
+        } else if (key == ChartKey::Gate) {
+            nowColor = GateColor(entry.pressKey);
             if (engine::GameObject* placed = Place("Change", *row, 0.0f, entry))
                 if (auto* note = placed->GetComponent<Note>()) note->SetColor(nowColor);
-        } else if (key == "Coin") {
+        } else if (key == ChartKey::Coin) {
             Place("Coin", *row, c + x, entry);
         }
     }
@@ -215,7 +210,7 @@ void NoteManager::PlaceRow(const std::vector<NoteData>& group) {
 void NoteManager::PlaceTraps(const std::vector<NoteData>& group, engine::GameObject& row,
                              float cursor) {
     for (const NoteData& entry : group) {
-        if (entry.pressKey != "Trap") continue;
+        if (ChartKeyOf(entry.pressKey) != ChartKey::Trap) continue;
         float x;
         if (row.childCount() == 0) {
             x = cursor + kStep * GetCurveFunction(entry.time, functionId_);
@@ -254,13 +249,11 @@ engine::GameObject* NoteManager::Place(std::string_view prefab, engine::GameObje
 // outside 1..4 (there are four colours), changes to another colour: to 0, or
 // away from 0 at random.
 int NoteManager::GateColor(const std::string& pressKey) {
-    size_t at = pressKey.find("Change") + kGateDigit;
-    if (at < pressKey.size()) {
-        int digit = pressKey[at] - '0';
-        if (digit >= 1 && digit <= 4) return digit - 1;
+    const GateColour named = GateColourOf(pressKey);
+    if (named.index) return *named.index;
+    if (named.malformed)
         engine::Log::Warning("NoteManager: gate \"" + pressKey +
                              "\" names no colour 1-4; it changes the colour as a plain gate");
-    }
     if (nowColor != 0) return 0;
     int color = 0;
     while (color == 0) color = level::Dice(*this).Range(0, 3);

@@ -15,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
+#include "core/effect_volumes.h"
 #include "core/global.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_analytics.h"
@@ -202,7 +203,7 @@ void GameView::ShowWarning(engine::Animation* tips) {
     SetShown(hardTips, tips == hardTips.get());
     SetShown(crazyTips, tips == crazyTips.get());
     if (tips) tips->Play();
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlayEffect("FX_LevelTip", 1.0f);
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayEffect("FX_LevelTip", EffectVolume("FX_LevelTip"));
     engine::Ref<engine::Animation> shown(tips);
     level::Tasks(*this).After(this, kWarningTime, [this, shown] {
         if (engine::Animation* banner = shown.get()) banner->gameObject()->SetActive(false);
