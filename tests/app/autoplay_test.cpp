@@ -27,15 +27,6 @@ AutoplayRun Play(int song, int fps, AutoplayMode mode = AutoplayMode::Careful, s
 
 class EverySong : public ::testing::TestWithParam<int> {};
 
-// Until the car and the level clock read the same time in every frame, the car
-// reaches each row one frame early: 100 ms (7 units) at 10 fps, and on song 7
-// that is enough to clip two traps, so there the two heart-costing misses
-// (and the score they cost) differ. Hits and coins match all the same. Remove
-// the entry once the car no longer leads the clock: the test then holds it too.
-bool CarLeadsTheClock(int song, int fps) {
-    return song == 7 && fps == 10;
-}
-
 // The result at 120 fps is the reference; every other frame rate, down to the
 // 10 fps of a slow machine, must play the level the same.
 TEST_P(EverySong, IsWonTheSameWayAtEveryFrameRate) {
@@ -52,7 +43,6 @@ TEST_P(EverySong, IsWonTheSameWayAtEveryFrameRate) {
         EXPECT_TRUE(run.result.win);
         EXPECT_EQ(run.result.hits, reference.result.hits);
         EXPECT_EQ(run.result.coins, reference.result.coins);
-        if (CarLeadsTheClock(song, fps)) continue;
         EXPECT_EQ(run.result.misses, reference.result.misses);
         EXPECT_EQ(run.result.score, reference.result.score);
         EXPECT_EQ(run.result.hearts, reference.result.hearts);
