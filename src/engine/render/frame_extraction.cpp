@@ -145,7 +145,8 @@ class Walker {
         const bool local = system.simulationSpace == SimulationSpace::Local;
         for (const Particle& p : particles) {
             const Vec3 at = local ? Vec3(world * Vec4(p.position, 1.0f)) : p.position;
-            frame_.particles.push_back({at, p.size, p.color});
+            const Vec3 velocity = local ? Vec3(world * Vec4(p.velocity, 0.0f)) : p.velocity;
+            frame_.particles.push_back({at, p.size, p.color, velocity});
         }
         item.model = world;
         Add(item, true);
@@ -247,6 +248,9 @@ FrameLook LookOf(const RenderSettings& settings) {
     look.fogDensity = settings.fogDensity;
     look.fogStart = settings.fogStartDistance;
     look.fogEnd = settings.fogEndDistance;
+    look.fogHeight = settings.fogHeight;
+    look.fogHeightFalloff = settings.fogHeightFalloff;
+    look.glowStrength = settings.glowStrength;
     look.skybox = settings.skybox.get();
     look.ambientLight = settings.ambientLight;
     look.pulse = settings.pulse;
