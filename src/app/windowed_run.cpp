@@ -35,7 +35,9 @@ double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// The frame log: frame, logic and render time in milliseconds, and draw calls.
+// The frame log: frame, logic, render and present time in milliseconds, and
+// draw calls. Render is the device's submission; a software renderer does
+// most of its work at the swap, which present covers.
 class FrameLog {
   public:
     explicit FrameLog(const std::filesystem::path& file) {
@@ -43,12 +45,12 @@ class FrameLog {
         out_.open(file, std::ios::trunc);
         if (!out_) engine::Log::Warning("the frame log " + file.string() + " cannot be written");
     }
-    void Write(double frame, double logic, double render, int drawCalls) {
+    void Write(double frame, double logic, double render, double present, int drawCalls) {
         if (!out_) return;
-        char line[128];
+        char line[160];
         std::snprintf(line, sizeof line,
-                      "frame_ms=%.3f logic_ms=%.3f render_ms=%.3f draw_calls=%d\n", frame * 1e3,
-                      logic * 1e3, render * 1e3, drawCalls);
+                      "frame_ms=%.3f logic_ms=%.3f render_ms=%.3f present_ms=%.3f draw_calls=%d\n",
+                      frame * 1e3, logic * 1e3, render * 1e3, present * 1e3, drawCalls);
         out_ << line;
     }
 
@@ -65,11 +67,15 @@ struct Platform {
     std::unique_ptr<engine::RenderDevice> device;
 };
 
-std::optional<Platform> OpenPlatform(bool screenshot) {
+std::optional<Platform> OpenPlatform(const Options& options) {
+    const bool screenshot = !options.screenshot.empty();
     Platform platform;
     platform.window = engine::OpenSdlWindow({.vsync = !screenshot, .allowOffscreen = screenshot});
     if (!platform.window) return std::nullopt;
-    platform.device = engine::CreateGlesDevice(platform.window->drawableSize());
+    engine::GlesOptions look;
+    look.samples = options.multisampling ? 4 : 1;
+    look.glow = options.glow;
+    platform.device = engine::CreateGlesDevice(platform.window->drawableSize(), std::move(look));
     if (!platform.device) return std::nullopt;
     return platform;
 }
@@ -197,9 +203,10 @@ class WindowedRun {
             }
             if (engine.quitRequested()) break;
             window_->SetTargetFrameRate(screenshot ? 0 : engine.time().targetFrameRate());
+            const Clock::time_point presentStart = Clock::now();
             window_->Present();
             log.Write(wall, stepSeconds - drawSeconds, drawSeconds,
-                      timed_->lastFrameStats().drawCalls);
+                      Seconds(Clock::now() - presentStart), timed_->lastFrameStats().drawCalls);
             if (options_.frames && ++frames >= *options_.frames) break;
         }
         return 0;
@@ -224,7 +231,7 @@ class WindowedRun {
 
 std::optional<int> RunWindowed(const Options& options, const RunPaths& paths) {
 #ifdef TEMPOLANE_WINDOWED
-    std::optional<Platform> platform = OpenPlatform(!options.screenshot.empty());
+    std::optional<Platform> platform = OpenPlatform(options);
     if (!platform) return std::nullopt;
     WindowedRun run(options, std::move(*platform));
     return run.Run(paths);

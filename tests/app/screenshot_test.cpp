@@ -125,7 +125,7 @@ TEST(Screenshot, MidLevelShowsTheRoadInTheLevelsFogColourUnderTheSkyTheCarAndThe
     std::ifstream log(frames);
     std::string line;
     const std::regex shape(
-        R"(frame_ms=[0-9.]+ logic_ms=-?[0-9.]+ render_ms=[0-9.]+ draw_calls=(\d+))");
+        R"(frame_ms=[0-9.]+ logic_ms=-?[0-9.]+ render_ms=[0-9.]+ present_ms=[0-9.]+ draw_calls=(\d+))");
     int lines = 0, drawn = 0;
     while (std::getline(log, line)) {
         std::smatch m;

@@ -33,7 +33,8 @@ void FrameTargets::Configure(ScreenSize size, int samples, bool glow) {
         Log::Warning("Render: " + std::to_string(wanted_) +
                      "x multisampling is not available; edges are drawn without it");
     }
-    if (!glow_) return;
+    if (!glow_ && samples_ == 1) return;
+    // Multisamples resolve only into a target of their own format, never the window's.
     resolved_ = MakeLevel(size.width, size.height);
     if (samples_ == 1) {
         // The world is drawn into the resolved texture itself, so it needs a depth buffer.
@@ -46,6 +47,7 @@ void FrameTargets::Configure(ScreenSize size, int samples, bool glow) {
     }
     int w = size.width, h = size.height;
     for (Level& level : glowLevels_) {
+        if (!glow_) break;
         w = std::max(1, w / (&level == glowLevels_ ? 4 : 2));
         h = std::max(1, h / (&level == glowLevels_ ? 4 : 2));
         level = MakeLevel(w, h);
@@ -123,15 +125,19 @@ void FrameTargets::BeginWorld() const {
 
 void FrameTargets::EndWorld(const Programs& programs, float glowStrength,
                             RenderDevice::FrameStats& stats) {
-    if (samples_ > 1) {
-        // Resolving is a blit; without glow it lands in the window directly.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, msFramebuffer_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, glow_ ? resolved_.framebuffer : 0);
+    auto blit = [this, &stats](GLuint from, GLuint to) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
         glBlitFramebuffer(0, 0, size_.width, size_.height, 0, 0, size_.width, size_.height,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
         Count(stats);
+    };
+    if (samples_ > 1) blit(msFramebuffer_, resolved_.framebuffer);
+    if (glow_) {
+        DrawGlow(programs, glowStrength, stats);
+    } else if (samples_ > 1) {
+        blit(resolved_.framebuffer, 0);
     }
-    if (glow_) DrawGlow(programs, glowStrength, stats);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Where the world is drawn before it reaches the window: a multisampled
-// target for smooth edges, resolved into a texture that the glow reads, and
+// target for smooth edges, resolved into a texture that the glow reads (or
+// that is copied to the window), and
 // the glow's chain of small targets (a quarter of the window and two halvings
 // below it). With neither multisampling nor glow the world goes straight to
 // the window.
