@@ -7,8 +7,8 @@
 namespace engine {
 namespace {
 
-// Fog, worked out per vertex (the road's rows are close enough that it
-// stays smooth) and mixed in per pixel: mode 0 off, 1 linear, 2
+// Fog, worked out per vertex (meshes that reach far ahead are cut into rows
+// close enough that it stays smooth) and mixed in per pixel: mode 0 off, 1 linear, 2
 // exponential, 3 exponential squared; params = density, start, end. It
 // thins above uFogHeight.x by exp(-height * uFogHeight.y), so tall shapes
 // stand out against the sky instead of melting into one flat colour.
@@ -101,7 +101,7 @@ void main() {
     vec4 color = uTextured ? texture(uMainTex, vUv) * vTint : vTint;
 #ifdef SURFACE_EFFECTS
     // Most of these surfaces only glow; the normal is worked out only for
-    // the lit ones (the cars) and a rim. Both tests hold for a whole draw,
+    // the lit ones ("_Lit") and a rim. Both tests hold for a whole draw,
     // so the software rasteriser skips the untaken side.
     vec3 rimLight = vec3(0.0);
     bool lit = vEmission.a > 0.5;

@@ -1,6 +1,6 @@
 #pragma once
 // The device's shader programs, one per kind of thing it draws: the world
-// shader (every mesh: texture x colour, the road bend, fog, rim flash,
+// shader (every mesh: texture x colour, the bend ahead, fog, rim flash,
 // emission), the billboard shader (particles and trails, bent and fogged
 // alike), the sky, the UI, the glow's passes (bright-pass, blur down, blur
 // up, the final composite), and a plain-colour fallback that any program
@@ -53,9 +53,8 @@ inline constexpr GLuint kPulse = 12;     // rgb flare colour, times the frame's 
 }  // namespace attrib
 
 // How strongly "_SwerveX"/"_SwerveY" bend a vertex d units ahead of the
-// camera: offset = swerve * d² * this. The level's bend swings by ±0.2, which
-// moves the road a few units at 100 ahead and some 35 at 300, where the fog
-// thickens.
+// camera: offset = swerve * d² * this. A bend of 0.2 moves a vertex about 4
+// units at 100 ahead and 36 at 300.
 inline constexpr float kBendScale = 0.002f;
 
 struct Program {

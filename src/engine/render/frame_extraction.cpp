@@ -194,7 +194,7 @@ void SortTransparent(std::vector<DrawItem>& items, size_t first, size_t count) {
 }
 
 // Whether the item lies wholly behind the camera's near plane or past its far
-// one. The road's bend moves vertices sideways and up, never along the view,
+// one. The bend ahead moves vertices sideways and up, never along the view,
 // so the distance ahead decides this alone.
 bool OutOfDepth(const CameraView& view, const DrawItem& item) {
     if (item.kind != DrawKind::Mesh || !item.mesh) return false;
