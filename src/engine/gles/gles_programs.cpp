@@ -220,15 +220,19 @@ void main() {
 }
 )";
 
-// What glows: the part of each pixel brighter than the threshold, averaged
-// over the 4x4 source pixels one target pixel covers (four bilinear taps).
-constexpr const char* kGlowBrightFragment = R"(
+// What every glow pass reads: its source and the size of one source pixel.
+constexpr const char* kScreenPassInputs = R"(
 precision mediump float;
 in vec2 vUv;
 uniform sampler2D uSource;
 uniform vec2 uTexel;
-uniform float uThreshold;
 out vec4 fragColor;
+)";
+
+// What glows: the part of each pixel brighter than the threshold, averaged
+// over the 4x4 source pixels one target pixel covers (four bilinear taps).
+constexpr const char* kGlowBrightFragment = R"(
+uniform float uThreshold;
 vec3 Bright(vec2 at) {
     vec3 c = texture(uSource, at).rgb;
     float peak = max(c.r, max(c.g, c.b));
@@ -243,11 +247,6 @@ void main() {
 
 // Halving a level: the centre and four diagonal bilinear taps, a small blur.
 constexpr const char* kGlowDownFragment = R"(
-precision mediump float;
-in vec2 vUv;
-uniform sampler2D uSource;
-uniform vec2 uTexel;
-out vec4 fragColor;
 void main() {
     vec3 sum = texture(uSource, vUv).rgb * 4.0;
     sum += texture(uSource, vUv + uTexel * vec2(-1.0, -1.0)).rgb;
@@ -260,11 +259,6 @@ void main() {
 
 // Doubling back up: a tent of four taps, added onto the level above.
 constexpr const char* kGlowUpFragment = R"(
-precision mediump float;
-in vec2 vUv;
-uniform sampler2D uSource;
-uniform vec2 uTexel;
-out vec4 fragColor;
 void main() {
     vec3 sum = texture(uSource, vUv + uTexel * vec2(-1.0, 0.0)).rgb;
     sum += texture(uSource, vUv + uTexel * vec2(1.0, 0.0)).rgb;
@@ -441,9 +435,11 @@ std::vector<ShaderSource> Programs::BuiltIn() {
         {kNames[3], Compose(kSkyVertex, false, false), Compose(kSkyFragment, false, false)},
         {kNames[4], Compose(kUiVertex, false, false), Compose(kUiFragment, false, false)},
         {kNames[5], Compose(kScreenVertex, false, false),
-         Compose(kGlowBrightFragment, false, false)},
-        {kNames[6], Compose(kScreenVertex, false, false), Compose(kGlowDownFragment, false, false)},
-        {kNames[7], Compose(kScreenVertex, false, false), Compose(kGlowUpFragment, false, false)},
+         Compose((kScreenPassInputs + std::string(kGlowBrightFragment)).c_str(), false, false)},
+        {kNames[6], Compose(kScreenVertex, false, false),
+         Compose((kScreenPassInputs + std::string(kGlowDownFragment)).c_str(), false, false)},
+        {kNames[7], Compose(kScreenVertex, false, false),
+         Compose((kScreenPassInputs + std::string(kGlowUpFragment)).c_str(), false, false)},
         {kNames[8], Compose(kScreenVertex, false, false),
          Compose(kCompositeFragment, false, false)},
         {kNames[9], Compose(kFallbackVertex, false, false),
