@@ -99,10 +99,12 @@ struct GlWindow {
     }
 };
 
-// Each figure's frame size and looks: (width, height, looks on).
+// Each figure's frame size and looks: (width, height, looks), looks 1 for
+// 4x multisampling plus 2 for the glow: everything on, the glow alone, neither.
+constexpr int kMultisampling = 1, kGlow = 2;
 void Sizes(benchmark::internal::Benchmark* b) {
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1920, 1080}})
-        for (int looks : {1, 0}) b->Args({w, h, looks});
+        for (int looks : {kMultisampling | kGlow, kGlow, 0}) b->Args({w, h, looks});
 }
 #endif
 
@@ -111,7 +113,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 class RenderedLevel {
   public:
     explicit RenderedLevel(bool withDevice, int width = kWidth, int height = kHeight,
-                           bool looks = true)
+                           int looks = 3)
         : width_(width), height_(height) {
         engine::EngineConfig config;
         config.assetsDir = TEMPOLANE_BUILT_ASSETS;
@@ -121,8 +123,8 @@ class RenderedLevel {
         if (withDevice && GlWindow::Get().ok()) {
             GlWindow::Get().Size(width, height);
             engine::GlesOptions options;
-            options.samples = looks ? 4 : 1;
-            options.glow = looks;
+            options.samples = looks & kMultisampling ? 4 : 1;
+            options.glow = (looks & kGlow) != 0;
             config.renderDevice = engine::CreateGlesDevice({width, height}, std::move(options));
         }
 #else
@@ -316,10 +318,10 @@ void WriteShot(engine::RenderDevice& device) {
 }
 
 // Whole level frames: game, extraction, drawing and present, at each size,
-// with multisampling and the glow on (looks 1) and off (looks 0).
+// with multisampling and the glow on, the glow alone, and neither.
 void BM_LevelFps(benchmark::State& state) {
     const auto width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    RenderedLevel level(true, width, height, state.range(2) != 0);
+    RenderedLevel level(true, width, height, static_cast<int>(state.range(2)));
     if (!level.ready() || !level.engine().renderer().drawsFrames())
         return state.SkipWithError("no OpenGL ES 3 context");
     for (auto _ : state) {
