@@ -39,6 +39,11 @@ struct GlWindow {
         return w;
     }
     bool ok() const { return context != nullptr; }
+    // The window, and so the default framebuffer, at the size a figure is measured at.
+    void Size(int width, int height) const {
+        SDL_SetWindowSize(window, width, height);
+        SDL_GL_SwapWindow(window);
+    }
 };
 
 }  // namespace benchgl

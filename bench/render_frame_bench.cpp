@@ -4,7 +4,9 @@
 //   - extraction alone (headless) and the frame's game work with the null
 //     device, beside extraction plus submission to the OpenGL ES 3 device;
 //   - a clear-and-present frame, beside whole frames drawn by the device
-//     (frames per second under Mesa's software renderer on a private Xvfb).
+//     (frames per second under Mesa's software renderer on a private Xvfb),
+//     at 540x960 and 1920x1080, with every look on (4x multisampling and the
+//     glow) and with both off.
 // Allocations per frame are counted while extraction and submission run.
 
 #include <benchmark/benchmark.h>
@@ -65,27 +67,42 @@ tempolane::NoteConfig DenseChart(float seconds) {
 
 #ifdef TEMPOLANE_BENCH_GL
 using benchgl::GlWindow;
+
+// Each figure's frame size and looks: (width, height, looks), looks 1 for
+// 4x multisampling plus 2 for the glow: everything on, the glow alone, neither.
+constexpr int kMultisampling = 1, kGlow = 2;
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1920, 1080}})
+        for (int looks : {kMultisampling | kGlow, kGlow, 0}) b->Args({w, h, looks});
+}
 #endif
 
 // The level as the home screen opens it: catalogs, the level scene, the HUD
 // with a new start; then the first touch starts it.
 class RenderedLevel {
   public:
-    explicit RenderedLevel(bool withDevice) {
+    explicit RenderedLevel(bool withDevice, int width = kWidth, int height = kHeight,
+                           int looks = 3)
+        : width_(width), height_(height) {
         engine::EngineConfig config;
         config.assetsDir = TEMPOLANE_BUILT_ASSETS;
         config.fixedStep = kStep;
         config.assetWorkers = 0;
 #ifdef TEMPOLANE_BENCH_GL
-        if (withDevice && GlWindow::Get().ok())
-            config.renderDevice = engine::CreateGlesDevice({kWidth, kHeight});
+        if (withDevice && GlWindow::Get().ok()) {
+            GlWindow::Get().Size(width, height);
+            engine::GlesOptions options;
+            options.samples = looks & kMultisampling ? 4 : 1;
+            options.glow = (looks & kGlow) != 0;
+            config.renderDevice = engine::CreateGlesDevice({width, height}, std::move(options));
+        }
 #else
-        (void)withDevice;
+        (void)withDevice, (void)looks;
 #endif
         context_ = std::make_unique<tempolane::GameContext>(std::move(config));
         engine::Engine& engine = context_->engine();
-        engine.device().SetScreenSize({kWidth, kHeight});
-        engine.renderer().Resize({kWidth, kHeight});
+        engine.device().SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+        engine.renderer().Resize({width, height});
         tempolane::RegisterViewComponents(engine.components());
         tempolane::RegisterLevelComponents(engine.components());
         BuildScene(engine.scene());
@@ -109,7 +126,7 @@ class RenderedLevel {
         tempolane::UIManager::instance()->ShowUI<tempolane::GameView>(
             [](tempolane::GameView* view) { view->Reset(true); });
         Frames(60);
-        engine.input().Press(0, {kWidth / 2.0f, kHeight / 3.0f});
+        engine.input().Press(0, {width / 2.0f, height / 3.0f});
         Frames(1);
         for (int i = 0; i < 2000 && !global.isGaming; ++i) Frames(1);
         Frames(static_cast<int>(10.0f / kStep));
@@ -127,7 +144,7 @@ class RenderedLevel {
     }
     void Extract(engine::RenderFrame& frame) {
         engine::Engine& e = engine();
-        engine::ExtractFrame(e.scene(), e.renderSettings(), {kWidth, kHeight}, frame);
+        engine::ExtractFrame(e.scene(), e.renderSettings(), {width_, height_}, frame);
         ui_.Extract(e.scene(), frame.ui);
     }
 
@@ -147,6 +164,7 @@ class RenderedLevel {
         manager->AddComponent<tempolane::UIManager>();
     }
 
+    int width_, height_;
     std::unique_ptr<tempolane::GameContext> context_;
     engine::UiFrameExtractor ui_;
     bool ready_ = false;
@@ -234,10 +252,13 @@ void BM_LevelFrameExtractAndSubmit(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrameExtractAndSubmit)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
-// Baseline: a frame that only clears and presents the 540x960 window.
+// Baseline: a frame that only clears and presents the window, at each size.
 void BM_ClearAndPresentFps(benchmark::State& state) {
     if (!GlWindow::Get().ok()) return state.SkipWithError("no OpenGL ES 3 context");
-    glViewport(0, 0, kWidth, kHeight);
+    const auto width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    GlWindow::Get().Size(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
     for (auto _ : state) {
         glClearColor(0.2f, 0.3f, 0.5f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -246,7 +267,12 @@ void BM_ClearAndPresentFps(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ClearAndPresentFps)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClearAndPresentFps)
+    ->Args({540, 960})
+    ->Args({1920, 1080})
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // With TEMPOLANE_BENCH_SHOT=file.ppm, the last frame is written there to look at.
 void WriteShot(engine::RenderDevice& device) {
@@ -260,9 +286,11 @@ void WriteShot(engine::RenderDevice& device) {
         out.write(reinterpret_cast<const char*>(&rgba[i]), 3);
 }
 
-// Whole level frames at 540x960: game, extraction, drawing and present.
-void BM_LevelFps540x960(benchmark::State& state) {
-    RenderedLevel level(true);
+// Whole level frames: game, extraction, drawing and present, at each size,
+// with multisampling and the glow on, the glow alone, and neither.
+void BM_LevelFps(benchmark::State& state) {
+    const auto width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    RenderedLevel level(true, width, height, static_cast<int>(state.range(2)));
     if (!level.ready() || !level.engine().renderer().drawsFrames())
         return state.SkipWithError("no OpenGL ES 3 context");
     for (auto _ : state) {
@@ -274,9 +302,10 @@ void BM_LevelFps540x960(benchmark::State& state) {
     level.Frames(1);
     WriteShot(level.engine().renderer());
     state.counters["draw_calls"] = level.engine().renderer().lastFrameStats().drawCalls;
+    state.counters["samples"] = engine::GlesSamples(level.engine().renderer());
     FrameCounters(state, level.engine().renderFrame());
 }
-BENCHMARK(BM_LevelFps540x960)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelFps)->Apply(Sizes)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 }  // namespace

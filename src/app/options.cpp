@@ -129,10 +129,22 @@ const std::vector<OptionRow>& Rows() {
         {"--at", "SECONDS", "Level-clock seconds at which --screenshot is taken (default 5).",
          [](Options& o, const std::string& v) { return ParseSeconds(v, o.at); }},
         {"--fps-log", "FILE",
-         "Write one line per frame to FILE: frame, logic and render time (ms) and draw calls.",
+         "Write one line per frame to FILE: frame, logic, render and present time (ms) and draw "
+         "calls.",
          [](Options& o, const std::string& v) {
              o.fpsLog = v;
              return !v.empty();
+         }},
+        {"--no-msaa", nullptr,
+         "Draw edges without multisampling (by default 4x where the driver offers it).",
+         [](Options& o, const std::string& v) {
+             o.multisampling = false;
+             return v.empty();
+         }},
+        {"--no-glow", nullptr, "Draw without the glow of bright parts.",
+         [](Options& o, const std::string& v) {
+             o.glow = false;
+             return v.empty();
          }},
         {"--latency-ms", "N",
          "How many milliseconds late the sound reaches you (-1000..1000); saved for later runs.",

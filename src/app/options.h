@@ -36,6 +36,8 @@ struct Options {
     double at = 5.0;                     // level-clock seconds of the screenshot
     std::filesystem::path fpsLog;        // non-empty: one line of timings per frame
     std::optional<int> latencyMs;        // sets and saves the player's latency setting
+    bool multisampling = true;           // smooth edges where the driver offers them
+    bool glow = true;                    // the glow of bright parts
     std::filesystem::path analyticsLog;  // empty: analytics events are dropped without a bridge
     std::optional<WindowSize> window;    // none: the window's default portrait size
 };

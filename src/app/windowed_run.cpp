@@ -36,20 +36,21 @@ double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// The frame log: frame, logic and render time in milliseconds, and draw calls.
-// Lines are written in batches; a file that cannot be opened or written fails
+// The frame log: frame, logic, render and present time in milliseconds, and
+// draw calls. Render is the device's submission; a software renderer does
+// most of its work at the swap, which present covers. Lines are written in batches; a file that cannot be opened or written fails
 // the run, which says so when it ends.
 class FrameLog {
   public:
     explicit FrameLog(const std::filesystem::path& file)
         : file_(file), fd_(file.empty() ? -1 : engine::OpenRegularForWrite(file, error_)) {}
 
-    void Write(double frame, double logic, double render, int drawCalls) {
+    void Write(double frame, double logic, double render, double present, int drawCalls) {
         if (fd_.get() < 0) return;
-        char line[128];
+        char line[160];
         std::snprintf(line, sizeof line,
-                      "frame_ms=%.3f logic_ms=%.3f render_ms=%.3f draw_calls=%d\n", frame * 1e3,
-                      logic * 1e3, render * 1e3, drawCalls);
+                      "frame_ms=%.3f logic_ms=%.3f render_ms=%.3f present_ms=%.3f draw_calls=%d\n",
+                      frame * 1e3, logic * 1e3, render * 1e3, present * 1e3, drawCalls);
         pending_ += line;
         if (pending_.size() >= kBatchBytes) Flush();
     }
@@ -107,7 +108,10 @@ std::optional<Platform> OpenPlatform(const Options& options) {
     Platform platform;
     platform.window = engine::OpenSdlWindow(window);
     if (!platform.window) return std::nullopt;
-    platform.device = engine::CreateGlesDevice(platform.window->drawableSize());
+    engine::GlesOptions look;
+    look.samples = options.multisampling ? 4 : 1;
+    look.glow = options.glow;
+    platform.device = engine::CreateGlesDevice(platform.window->drawableSize(), std::move(look));
     if (!platform.device) return std::nullopt;
     return platform;
 }
@@ -247,9 +251,10 @@ class WindowedRun {
             }
             if (engine.quitRequested()) break;
             window_->SetTargetFrameRate(screenshot ? 0 : engine.time().targetFrameRate());
+            const Clock::time_point presentStart = Clock::now();
             window_->Present();
             log.Write(wall, stepSeconds - drawSeconds, drawSeconds,
-                      timed_->lastFrameStats().drawCalls);
+                      Seconds(Clock::now() - presentStart), timed_->lastFrameStats().drawCalls);
             if (options_.frames && ++frames >= *options_.frames) break;
         }
         return 0;

@@ -121,7 +121,8 @@ TEST(Screenshot, MidLevelShowsTheRoadInTheLevelsFogColourUnderTheSkyTheCarAndThe
     auto sky = [&fog](const std::array<int, 3>& c) {
         return SameHue(c, fog, 0.2) && Brightness(c) > 60;
     };
-    EXPECT_GT(shot.Share(0.0, 0.3, 1.0, 0.37, sky), 0.9) << "the sky is above the road";
+    // The skyline's towers keep their own darker shade against it, as the fog thins with height.
+    EXPECT_GT(shot.Share(0.0, 0.3, 1.0, 0.37, sky), 0.7) << "the sky is above the road";
     auto light = [](const std::array<int, 3>& c) { return Brightness(c) > 150; };
     // The car steers across the road: it is in some fifth of the width, low down.
     double car = 0;
@@ -138,7 +139,7 @@ TEST(Screenshot, MidLevelShowsTheRoadInTheLevelsFogColourUnderTheSkyTheCarAndThe
     std::ifstream log(frames);
     std::string line;
     const std::regex shape(
-        R"(frame_ms=[0-9.]+ logic_ms=-?[0-9.]+ render_ms=[0-9.]+ draw_calls=(\d+))");
+        R"(frame_ms=[0-9.]+ logic_ms=-?[0-9.]+ render_ms=[0-9.]+ present_ms=[0-9.]+ draw_calls=(\d+))");
     int lines = 0, drawn = 0;
     while (std::getline(log, line)) {
         std::smatch m;

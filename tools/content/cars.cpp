@@ -414,7 +414,7 @@ std::string CarPrefab(const CarModel& car) {
     const std::string folder = "Assets/Models/Cars/car" + std::to_string(car.id) + "/";
     auto bend = [](Json colours) {
         return Json{{"shader", "Car"},
-                    {"floats", {{"_SwerveX", 0}, {"_SwerveY", 0}}},
+                    {"floats", {{"_Lit", 1}, {"_SwerveX", 0}, {"_SwerveY", 0}}},
                     {"colors", std::move(colours)}};
     };
     Json parts = Json::array();

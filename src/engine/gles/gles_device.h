@@ -4,19 +4,10 @@
 // the caller presents the frame afterwards, and reads pixels (ReadPixels)
 // before presenting.
 //
-// Per camera: the clear its flags ask for, opaque meshes grouped by shader,
-// texture and mesh and drawn instanced (each instance carries its own
-// matrix, colour, rim, emission, flare colour and bend), the sky behind them, then transparent
-// meshes, particles and trails back to front with blending; then the UI over everything in one
-// vertex buffer, batched by texture and clip.
-//
-// Material parameters it reads: "_MainTex", "_Color", "_SwerveX",
-// "_SwerveY", "_RimColor", "_RimPower", "_EmissionColor", "_PulseColor" (glows
-// by it times the frame's pulse), "_Additive" (1:
-// additive blending), "_Filter" (0 nearest, 1 bilinear, the default, 2
-// trilinear) and "_Wrap" (0 repeat, 1 clamp); for the sky "_Tint" (or "_Color"), "_MainTex"
-// (an equirectangular image) or "_TopColor"/"_HorizonColor"/"_BottomColor".
-// "Car" and "CarRim" surfaces are lit by a key light and the ambient light.
+// Per camera the world pass (gles_world_pass.h) draws into the frame targets
+// (gles_frame_targets.h): multisampled for smooth edges, then resolved and
+// given its glow; then the UI batcher (gles_ui_batcher.h) draws the UI over
+// everything. A screenshot reads the same picture the window shows.
 
 #include <memory>
 #include <vector>
@@ -26,10 +17,26 @@
 
 namespace engine {
 
+struct GlesOptions {
+    // 4: smooth edges by 4x multisampling where the driver offers it, else
+    // none; 1: none.
+    int samples = 4;
+    // The glow of bright surfaces; its strength is the frame's look.
+    bool glow = true;
+    // Swap built-in shader programs by name ("World", "WorldEffects",
+    // "Billboard", "Skybox", "UI", "GlowBright", "GlowDown", "GlowUp",
+    // "Composite", "Fallback"), for tools and tests.
+    std::vector<ShaderSource> replacements;
+};
+
 // Null, with one log line, when the current context is not OpenGL ES 3 or
-// the device's setup fails. `replacements` swap built-in shader programs by
-// name ("World", "WorldEffects", "Billboard", "Skybox", "UI", "Fallback"), for tools and tests.
+// the device's setup fails. Every program is compiled and run once here, so
+// the first frame does not pay for it.
+std::unique_ptr<RenderDevice> CreateGlesDevice(ScreenSize drawable, GlesOptions options);
 std::unique_ptr<RenderDevice> CreateGlesDevice(ScreenSize drawable,
                                                std::vector<ShaderSource> replacements = {});
+
+// The multisampling the device draws with (1: none), for tests and the log.
+int GlesSamples(const RenderDevice& device);
 
 }  // namespace engine

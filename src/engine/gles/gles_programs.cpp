@@ -7,13 +7,16 @@
 namespace engine {
 namespace {
 
-// Fog, worked out per vertex (the road's rows are close enough that it
-// stays smooth) and mixed in per pixel: mode 0 off, 1 linear, 2
-// exponential, 3 exponential squared; params = density, start, end.
+// Fog, worked out per vertex (meshes that reach far ahead are cut into rows
+// close enough that it stays smooth) and mixed in per pixel: mode 0 off, 1 linear, 2
+// exponential, 3 exponential squared; params = density, start, end. It
+// thins above uFogHeight.x by exp(-height * uFogHeight.y), so tall shapes
+// stand out against the sky instead of melting into one flat colour.
 constexpr const char* kFogFunction = R"(
 uniform int uFogMode;
 uniform vec3 uFogParams;
-float FogFactor(float distance) {
+uniform vec2 uFogHeight;
+float FogFactor(float distance, float height) {
     if (uFogMode == 0) return 1.0;
     float f = 1.0;
     if (uFogMode == 1) {
@@ -24,7 +27,8 @@ float FogFactor(float distance) {
         float k = uFogParams.x * distance;
         f = exp(-k * k);
     }
-    return clamp(f, 0.0, 1.0);
+    float thinning = exp(-max(height - uFogHeight.x, 0.0) * uFogHeight.y);
+    return 1.0 - (1.0 - clamp(f, 0.0, 1.0)) * thinning;
 }
 )";
 
@@ -75,7 +79,7 @@ void main() {
     vEmission = vec4(iEmission.rgb + iPulse * uPulse, iEmission.a);
     vNormal = mat3(model) * aNormal;
     vToCamera = uCameraPosition - world;
-    vFog = FogFactor(ahead);
+    vFog = FogFactor(ahead, world.y);
 }
 )";
 
@@ -97,7 +101,7 @@ void main() {
     vec4 color = uTextured ? texture(uMainTex, vUv) * vTint : vTint;
 #ifdef SURFACE_EFFECTS
     // Most of these surfaces only glow; the normal is worked out only for
-    // the lit ones (the cars) and a rim. Both tests hold for a whole draw,
+    // the lit ones ("_Lit") and a rim. Both tests hold for a whole draw,
     // so the software rasteriser skips the untaken side.
     vec3 rimLight = vec3(0.0);
     bool lit = vEmission.a > 0.5;
@@ -132,7 +136,7 @@ void main() {
     gl_Position = uViewProjection * vec4(world, 1.0);
     vUv = aUv;
     vColor = aColor;
-    vFog = FogFactor(ahead);
+    vFog = FogFactor(ahead, world.y);
 }
 )";
 
@@ -153,7 +157,11 @@ void main() {
 
 // A triangle over the whole screen at the far plane; each pixel looks up
 // its view direction. Mode 0: a tint gradient, 1: three colours, 2: an
-// equirectangular texture times the tint. The view ray runs from the near to
+// equirectangular texture times the tint, its upper half drawn onto the
+// low sky a chase view sees (the texture's rows spread by the square root of
+// the height), so its stars, sun, clouds or nebula show just above the
+// skyline. The fog's colour hazes the last few degrees, where the fogged
+// far world meets it. The view ray runs from the near to
 // the far plane; both map affinely from the screen, so the ray is worked out
 // at the corners and interpolated.
 constexpr const char* kSkyVertex = R"(
@@ -178,6 +186,8 @@ uniform vec4 uTopColor;
 uniform vec4 uHorizonColor;
 uniform vec4 uBottomColor;
 uniform sampler2D uMainTex;
+uniform int uFogMode;
+uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
     vec3 dir = normalize(vRay);
@@ -185,7 +195,7 @@ void main() {
     vec3 color;
     if (uSkyMode == 2) {
         float u = atan(dir.x, dir.z) / 6.2831853 + 0.5;
-        float v = 0.5 - asin(clamp(up, -1.0, 1.0)) / 3.1415927;
+        float v = 0.5 - 0.5 * sign(up) * sqrt(abs(clamp(up, -1.0, 1.0)));
         color = texture(uMainTex, vec2(u, v)).rgb * uColor.rgb;
     } else {
         // A tint alone: the horizon is the tint itself, where the fog of the
@@ -195,7 +205,80 @@ void main() {
         vec3 bottom = uSkyMode == 1 ? uBottomColor.rgb : uColor.rgb * 0.8;
         color = up >= 0.0 ? mix(horizon, top, pow(up, 0.6)) : mix(horizon, bottom, pow(-up, 0.6));
     }
+    if (uFogMode != 0) color = mix(uFogColor, color, smoothstep(0.0, 0.08, up));
     fragColor = vec4(color, 1.0);
+}
+)";
+
+// The glow's passes draw one triangle over their target; uv runs 0..1 over it.
+constexpr const char* kScreenVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// What every glow pass reads: its source and the size of one source pixel.
+constexpr const char* kScreenPassInputs = R"(
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uTexel;
+out vec4 fragColor;
+)";
+
+// What glows: the part of each pixel brighter than the threshold, averaged
+// over the 4x4 source pixels one target pixel covers (four bilinear taps).
+constexpr const char* kGlowBrightFragment = R"(
+uniform float uThreshold;
+vec3 Bright(vec2 at) {
+    vec3 c = texture(uSource, at).rgb;
+    float peak = max(c.r, max(c.g, c.b));
+    return c * (max(peak - uThreshold, 0.0) / max(peak, 0.0001));
+}
+void main() {
+    vec3 sum = Bright(vUv + uTexel * vec2(-1.0, -1.0)) + Bright(vUv + uTexel * vec2(1.0, -1.0)) +
+               Bright(vUv + uTexel * vec2(-1.0, 1.0)) + Bright(vUv + uTexel * vec2(1.0, 1.0));
+    fragColor = vec4(sum * 0.25, 1.0);
+}
+)";
+
+// Halving a level: the centre and four diagonal bilinear taps, a small blur.
+constexpr const char* kGlowDownFragment = R"(
+void main() {
+    vec3 sum = texture(uSource, vUv).rgb * 4.0;
+    sum += texture(uSource, vUv + uTexel * vec2(-1.0, -1.0)).rgb;
+    sum += texture(uSource, vUv + uTexel * vec2(1.0, -1.0)).rgb;
+    sum += texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb;
+    sum += texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb;
+    fragColor = vec4(sum * 0.125, 1.0);
+}
+)";
+
+// Doubling back up: a tent of four taps, added onto the level above.
+constexpr const char* kGlowUpFragment = R"(
+void main() {
+    vec3 sum = texture(uSource, vUv + uTexel * vec2(-1.0, 0.0)).rgb;
+    sum += texture(uSource, vUv + uTexel * vec2(1.0, 0.0)).rgb;
+    sum += texture(uSource, vUv + uTexel * vec2(0.0, -1.0)).rgb;
+    sum += texture(uSource, vUv + uTexel * vec2(0.0, 1.0)).rgb;
+    fragColor = vec4(sum * 0.25, 1.0);
+}
+)";
+
+// The world onto the window: its picture plus the glow times its strength.
+constexpr const char* kCompositeFragment = R"(
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform sampler2D uGlow;
+uniform float uStrength;
+out vec4 fragColor;
+void main() {
+    vec3 c = texture(uSource, vUv).rgb + texture(uGlow, vUv).rgb * uStrength;
+    fragColor = vec4(c, 1.0);
 }
 )";
 
@@ -247,7 +330,9 @@ void main() {
 }
 )";
 
-constexpr const char* kNames[] = {"World", "WorldEffects", "Billboard", "Skybox", "UI", "Fallback"};
+constexpr const char* kNames[] = {"World",     "WorldEffects", "Billboard", "Skybox",
+                                  "UI",        "GlowBright",   "GlowDown",  "GlowUp",
+                                  "Composite", "Fallback"};
 
 std::string Header(const char* defines) {
     return std::string("#version 300 es\n") + defines + "precision highp float;\n";
@@ -329,6 +414,12 @@ Program Locate(GLuint id, bool fallback) {
     p.screen = at("uScreen");
     p.pulse = at("uPulse");
     p.textured = at("uTextured");
+    p.fogHeight = at("uFogHeight");
+    p.source = at("uSource");
+    p.glow = at("uGlow");
+    p.texel = at("uTexel");
+    p.threshold = at("uThreshold");
+    p.strength = at("uStrength");
     return p;
 }
 
@@ -343,7 +434,15 @@ std::vector<ShaderSource> Programs::BuiltIn() {
          Compose(kBillboardFragment, false, false)},
         {kNames[3], Compose(kSkyVertex, false, false), Compose(kSkyFragment, false, false)},
         {kNames[4], Compose(kUiVertex, false, false), Compose(kUiFragment, false, false)},
-        {kNames[5], Compose(kFallbackVertex, false, false),
+        {kNames[5], Compose(kScreenVertex, false, false),
+         Compose((kScreenPassInputs + std::string(kGlowBrightFragment)).c_str(), false, false)},
+        {kNames[6], Compose(kScreenVertex, false, false),
+         Compose((kScreenPassInputs + std::string(kGlowDownFragment)).c_str(), false, false)},
+        {kNames[7], Compose(kScreenVertex, false, false),
+         Compose((kScreenPassInputs + std::string(kGlowUpFragment)).c_str(), false, false)},
+        {kNames[8], Compose(kScreenVertex, false, false),
+         Compose(kCompositeFragment, false, false)},
+        {kNames[9], Compose(kFallbackVertex, false, false),
          Compose(kFallbackFragment, false, false)},
     };
 }

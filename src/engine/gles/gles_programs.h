@@ -1,8 +1,9 @@
 #pragma once
 // The device's shader programs, one per kind of thing it draws: the world
-// shader (every mesh: texture x colour, the road bend, fog, rim flash,
+// shader (every mesh: texture x colour, the bend ahead, fog, rim flash,
 // emission), the billboard shader (particles and trails, bent and fogged
-// alike), the sky, the UI, and a plain-colour fallback that any program
+// alike), the sky, the UI, the glow's passes (bright-pass, blur down, blur
+// up, the final composite), and a plain-colour fallback that any program
 // that fails to build is replaced by.
 
 #include <GLES3/gl3.h>
@@ -22,7 +23,19 @@ struct ShaderSource {
 
 // World draws texture x colour with bend and fog; WorldEffects adds the rim
 // flash, emission and the key light, for the few surfaces that use them.
-enum class ProgramKind { World, WorldEffects, Billboard, Sky, Ui, Fallback };
+enum class ProgramKind {
+    World,
+    WorldEffects,
+    Billboard,
+    Sky,
+    Ui,
+    GlowBright,
+    GlowDown,
+    GlowUp,
+    Composite,
+    Fallback
+};
+inline constexpr int kProgramKinds = static_cast<int>(ProgramKind::Fallback) + 1;
 
 // Vertex attribute slots shared by every program and vertex layout.
 namespace attrib {
@@ -40,9 +53,8 @@ inline constexpr GLuint kPulse = 12;     // rgb flare colour, times the frame's 
 }  // namespace attrib
 
 // How strongly "_SwerveX"/"_SwerveY" bend a vertex d units ahead of the
-// camera: offset = swerve * d² * this. The level's bend swings by ±0.2, which
-// moves the road a few units at 100 ahead and some 35 at 300, where the fog
-// thickens.
+// camera: offset = swerve * d² * this. A bend of 0.2 moves a vertex about 4
+// units at 100 ahead and 36 at 300.
 inline constexpr float kBendScale = 0.002f;
 
 struct Program {
@@ -52,7 +64,8 @@ struct Program {
     GLint fogMode = -1, fogColor = -1, fogParams = -1;
     GLint ambient = -1, mainTex = -1, color = -1, swerve = -1, inverseViewProjection = -1;
     GLint topColor = -1, horizonColor = -1, bottomColor = -1, skyMode = -1;
-    GLint screen = -1, pulse = -1, textured = -1;
+    GLint screen = -1, pulse = -1, textured = -1, fogHeight = -1;
+    GLint source = -1, glow = -1, texel = -1, threshold = -1, strength = -1;
 };
 
 class Programs {
@@ -67,7 +80,7 @@ class Programs {
     static std::vector<ShaderSource> BuiltIn();
 
   private:
-    Program programs_[6];
+    Program programs_[kProgramKinds];
 };
 
 }  // namespace engine

@@ -28,6 +28,9 @@ void FogSettings::Apply() {
     settings->fogDensity = fogDensity;
     settings->fogStartDistance = fogStartDistance;
     settings->fogEndDistance = fogEndDistance;
+    settings->fogHeight = fogHeight;
+    settings->fogHeightFalloff = fogHeightFalloff;
+    settings->glowStrength = glowStrength;
 }
 
 void FogSettings::Load(const TemplateProps& props) {
@@ -36,6 +39,9 @@ void FogSettings::Load(const TemplateProps& props) {
     fogDensity = props.Float("fogDensity", fogDensity);
     fogStartDistance = props.Float("fogStartDistance", fogStartDistance);
     fogEndDistance = props.Float("fogEndDistance", fogEndDistance);
+    fogHeight = props.Float("fogHeight", fogHeight);
+    fogHeightFalloff = props.Float("fogHeightFalloff", fogHeightFalloff);
+    glowStrength = props.Float("glowStrength", glowStrength);
 }
 
 }  // namespace engine

@@ -145,7 +145,8 @@ class Walker {
         const bool local = system.simulationSpace == SimulationSpace::Local;
         for (const Particle& p : particles) {
             const Vec3 at = local ? Vec3(world * Vec4(p.position, 1.0f)) : p.position;
-            frame_.particles.push_back({at, p.size, p.color});
+            const Vec3 velocity = local ? Vec3(world * Vec4(p.velocity, 0.0f)) : p.velocity;
+            frame_.particles.push_back({at, p.size, p.color, velocity});
         }
         item.model = world;
         Add(item, true);
@@ -193,7 +194,7 @@ void SortTransparent(std::vector<DrawItem>& items, size_t first, size_t count) {
 }
 
 // Whether the item lies wholly behind the camera's near plane or past its far
-// one. The road's bend moves vertices sideways and up, never along the view,
+// one. The bend ahead moves vertices sideways and up, never along the view,
 // so the distance ahead decides this alone.
 bool OutOfDepth(const CameraView& view, const DrawItem& item) {
     if (item.kind != DrawKind::Mesh || !item.mesh) return false;
@@ -247,6 +248,9 @@ FrameLook LookOf(const RenderSettings& settings) {
     look.fogDensity = settings.fogDensity;
     look.fogStart = settings.fogStartDistance;
     look.fogEnd = settings.fogEndDistance;
+    look.fogHeight = settings.fogHeight;
+    look.fogHeightFalloff = settings.fogHeightFalloff;
+    look.glowStrength = settings.glowStrength;
     look.skybox = settings.skybox.get();
     look.ambientLight = settings.ambientLight;
     look.pulse = settings.pulse;

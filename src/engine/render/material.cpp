@@ -29,10 +29,47 @@ void EachMember(const Json& material, std::string_view key, std::string_view wha
     for (const auto& [name, value] : group->items()) read(members, name);
 }
 
+// Keeps the resolved slot of a parameter in step with its named value.
+void ResolveFloat(MaterialSurface& s, std::string_view name, float value) {
+    if (name == "_SwerveX") {
+        s.bend.x = value;
+    } else if (name == "_SwerveY") {
+        s.bend.y = value;
+    } else if (name == "_RimPower") {
+        s.rimPower = value;
+    } else if (name == "_Lit") {
+        s.lit = value == 1.0f;
+    } else if (name == "_Additive") {
+        s.additive = value == 1.0f;
+    } else if (name == "_Stretch") {
+        s.stretch = value;
+    } else if (name == "_Filter") {
+        s.filter = static_cast<int>(value);
+    } else if (name == "_Wrap") {
+        s.wrap = static_cast<int>(value);
+    }
+}
+
+void ResolveColor(MaterialSurface& s, std::string_view name, Color value) {
+    if (name == Material::kColor) {
+        s.color = value;
+    } else if (name == "_RimColor") {
+        s.hasRim = true;
+        s.rim = value;
+    } else if (name == "_EmissionColor") {
+        s.hasEmission = true;
+        s.emission = value;
+    } else if (name == "_PulseColor") {
+        s.hasPulse = true;
+        s.pulse = value;
+    }
+}
+
 }  // namespace
 
 void Material::SetFloat(std::string_view name, float value) {
     Put(floats_, name, value);
+    ResolveFloat(surface_, name, value);
 }
 
 float Material::GetFloat(std::string_view name, float fallback) const {
@@ -42,6 +79,7 @@ float Material::GetFloat(std::string_view name, float fallback) const {
 
 void Material::SetColor(std::string_view name, Color value) {
     Put(colors_, name, value);
+    ResolveColor(surface_, name, value);
 }
 
 Color Material::GetColor(std::string_view name, Color fallback) const {
@@ -50,6 +88,7 @@ Color Material::GetColor(std::string_view name, Color fallback) const {
 }
 
 void Material::SetTexture(std::string_view name, std::shared_ptr<Texture> texture) {
+    if (name == kMainTex) surface_.mainTexture = texture.get();
     Put(textures_, name, std::move(texture));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // How a surface is drawn: a shader name plus named parameters (floats,
 // colours, textures) that the shader reads, e.g. "_MainTex", "_Color",
-// "_SwerveX". MaterialSlot is the shared-or-own choice that every renderer
+// "_SwerveX". The parameters a device reads for every item are also kept
+// resolved in `surface()`, updated as they are set, so drawing looks nothing
+// up by name. MaterialSlot is the shared-or-own choice that every renderer
 // makes: many renderers may share one material, and a renderer that changes
 // its look gets a copy of its own first.
 
@@ -19,6 +21,28 @@ namespace engine {
 
 // Resolves a catalog address to a texture (null when it cannot be loaded).
 using TextureLoader = std::function<std::shared_ptr<Texture>(const std::string& address)>;
+
+// The parameters every drawn item needs, in fixed slots.
+struct MaterialSurface {
+    Color color = Color::White();  // "_Color"
+    Vec2 bend{0.0f};               // "_SwerveX", "_SwerveY": the sideways and upward bend
+    bool hasRim = false;           // "_RimColor" set: a fresnel edge light
+    Color rim = Color::Clear();
+    float rimPower = 2.0f;  // "_RimPower"
+    bool hasEmission = false;
+    Color emission = Color::Black();  // "_EmissionColor": light of its own
+    bool hasPulse = false;
+    Color pulse = Color::Black();  // "_PulseColor": glows by it times the frame's pulse
+    bool lit = false;              // "_Lit" 1: shaded by a key light and the ambient light
+    bool additive = false;         // "_Additive" 1: added onto what lies behind
+    float stretch = 0.0f;          // "_Stretch": particles drawn as streaks this many seconds long
+    int filter = 1;                // "_Filter": 0 nearest, 1 bilinear, 2 trilinear
+    int wrap = 0;                  // "_Wrap": 0 repeat, 1 clamp
+    const Texture* mainTexture = nullptr;  // "_MainTex"
+
+    // Whether it needs more than texture x colour (rim, emission, pulse or light).
+    bool effects() const { return lit || hasRim || hasEmission || hasPulse; }
+};
 
 class Material {
   public:
@@ -56,6 +80,7 @@ class Material {
     const Params<float>& floats() const { return floats_; }
     const Params<Color>& colors() const { return colors_; }
     const Params<std::shared_ptr<Texture>>& textures() const { return textures_; }
+    const MaterialSurface& surface() const { return surface_; }
 
     // A template's material: {"shader": "Road", "floats": {"_SwerveX": 0},
     // "colors": {"_RimColor": "#FF0000"}, "textures": {"_MainTex": "Assets/..."}}.
@@ -69,6 +94,7 @@ class Material {
     Params<float> floats_;
     Params<Color> colors_;
     Params<std::shared_ptr<Texture>> textures_;
+    MaterialSurface surface_;
 };
 
 // The material of one renderer. `sharedMaterial()` is what was set and may be

@@ -47,7 +47,7 @@ struct Mesh {
     // In the xy plane, facing -z (towards a camera that looks along +z).
     static std::shared_ptr<Mesh> Quad(float width = 1.0f, float height = 1.0f);
     // In the xz plane, facing +y, split into a grid so that a shader can bend
-    // it (a road is a long plane with many rows along z).
+    // it (a long plane with many rows along z).
     static std::shared_ptr<Mesh> Plane(float width = 10.0f, float length = 10.0f, int columns = 10,
                                        int rows = 10);
     // Along y, centred on the origin, with caps.

@@ -21,8 +21,9 @@ struct ScreenSize {
 class RenderDevice {
   public:
     struct FrameStats {
-        int drawCalls = 0;
+        int drawCalls = 0;  // of the frame's content: world, sky and UI
         int triangles = 0;
+        int screenPasses = 0;  // whole-screen passes after the world (resolve, glow, composite)
     };
 
     virtual ~RenderDevice() = default;

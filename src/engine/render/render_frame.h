@@ -48,11 +48,13 @@ struct DrawItem {
     uint32_t count = 0;
 };
 
-// A camera-facing square of a particle, in world space.
+// A camera-facing square of a particle, in world space; its velocity lets a
+// device draw it as a streak along its motion.
 struct ParticleQuad {
     Vec3 position{0.0f};
     float size = 1.0f;
     Color color = Color::White();
+    Vec3 velocity{0.0f};  // world units a second
 };
 
 // A trail's point, oldest first, in world space.
@@ -79,7 +81,7 @@ struct CameraView {
     uint32_t transparentFirst = 0, transparentCount = 0;
 };
 
-// The scene-wide look: fog, sky, ambient light and the flare of "_PulseColor" surfaces.
+// The scene-wide look: fog, sky, ambient light, the flare of "_PulseColor" surfaces and the glow.
 struct FrameLook {
     bool fog = false;
     Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
@@ -87,9 +89,12 @@ struct FrameLook {
     float fogDensity = 0.01f;
     float fogStart = 0.0f;
     float fogEnd = 300.0f;
+    float fogHeight = 0.0f;         // the fog thins above this height
+    float fogHeightFalloff = 0.0f;  // by exp(-falloff x height above it); 0: not at all
     const Material* skybox = nullptr;
     Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
     float pulse = 0.0f;
+    float glowStrength = 0.0f;  // how much of the bright parts' glow is added back; 0: none
 };
 
 struct PixelRect {

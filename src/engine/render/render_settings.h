@@ -1,6 +1,6 @@
 #pragma once
 // The scene-wide look that every camera shares: fog, the sky, the ambient
-// light and the beat flare. The engine owns one (Engine::renderSettings()) and hands it to the
+// light, the beat flare and the glow. The engine owns one (Engine::renderSettings()) and hands it to the
 // render backend each frame.
 
 #include <cstdint>
@@ -22,6 +22,12 @@ struct RenderSettings {
     float fogDensity = 0.01f;       // for the exponential modes
     float fogStartDistance = 0.0f;  // for the linear mode
     float fogEndDistance = 300.0f;
+    // The fog thins above fogHeight by exp(-fogHeightFalloff x height above
+    // it), so tall shapes and the sky keep their colours; 0 keeps it even.
+    float fogHeight = 0.0f;
+    float fogHeightFalloff = 0.0f;
+    // How strongly bright (emissive) parts glow into their surroundings; 0: no glow.
+    float glowStrength = 0.0f;
 
     // Drawn behind everything by cameras that clear to the sky; null draws no sky.
     std::shared_ptr<Material> skybox;

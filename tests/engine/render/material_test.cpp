@@ -41,6 +41,42 @@ TEST(RenderMaterial, ParametersReadBackAndMissingOnesGiveTheFallback) {
     EXPECT_EQ(material.floats().size(), 1u);
 }
 
+// What a device reads per item comes from the resolved slots; they must follow
+// every way a parameter is set: from a template, by a later set, and into copies.
+TEST(RenderMaterial, ResolvedSurfaceFollowsTheNamedParametersAsTheyAreSet) {
+    const Json json = Json::parse(R"({"shader": "Any", "floats": {"_SwerveX": 0.5, "_Lit": 1,
+        "_Additive": 1, "_Filter": 0, "_Wrap": 1, "_Stretch": 0.05, "_RimPower": 3},
+        "colors": {"_Color": "#FF0000", "_RimColor": "#00FF00", "_PulseColor": "#0000FF"}})");
+    auto loaded = Material::FromJson(json, nullptr, "test");
+    ASSERT_TRUE(loaded);
+    const MaterialSurface& s = loaded->surface();
+    EXPECT_FLOAT_EQ(s.bend.x, 0.5f);
+    EXPECT_FLOAT_EQ(s.bend.y, 0.0f);
+    EXPECT_TRUE(s.lit && s.additive && s.hasRim && s.hasPulse);
+    EXPECT_FALSE(s.hasEmission);
+    EXPECT_EQ(s.filter, 0);
+    EXPECT_EQ(s.wrap, 1);
+    EXPECT_FLOAT_EQ(s.stretch, 0.05f);
+    EXPECT_FLOAT_EQ(s.rimPower, 3.0f);
+    EXPECT_EQ(s.color, Color::Red());
+    EXPECT_TRUE(s.effects());
+
+    Material copy = *loaded;
+    loaded->SetFloat("_SwerveY", -0.25f);
+    loaded->SetFloat("_Lit", 0.0f);
+    loaded->SetColor("_EmissionColor", Color::White());
+    auto texture = std::make_shared<Texture>();
+    loaded->SetMainTexture(texture);
+    EXPECT_FLOAT_EQ(loaded->surface().bend.y, -0.25f);
+    EXPECT_FALSE(loaded->surface().lit);
+    EXPECT_TRUE(loaded->surface().hasEmission);
+    EXPECT_EQ(loaded->surface().mainTexture, texture.get());
+    EXPECT_FLOAT_EQ(copy.surface().bend.y, 0.0f) << "a copy keeps its own slots";
+    EXPECT_TRUE(copy.surface().lit);
+    EXPECT_EQ(copy.surface().mainTexture, nullptr);
+    EXPECT_FALSE(Material().surface().effects()) << "a plain material draws texture x colour";
+}
+
 TEST(RenderMaterial, OwnMaterialsAreIndependentAndTheSharedOneIsUntouched) {
     Engine engine(FixedStep());
     auto shared = RoadMaterial();

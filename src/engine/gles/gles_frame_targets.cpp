@@ -1,0 +1,204 @@
+#include "engine/gles/gles_frame_targets.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/log/log.h"
+
+namespace engine {
+namespace {
+
+void Count(RenderDevice::FrameStats& stats) {
+    ++stats.screenPasses;
+}
+
+}  // namespace
+
+void FrameTargets::Configure(ScreenSize size, int samples, bool glow) {
+    samples = std::max(samples, 1);
+    if (configured_ && size == size_ && samples == wanted_ && glow == glow_) return;
+    Release();
+    configured_ = true;
+    size_ = size;
+    wanted_ = samples;
+    glow_ = glow;
+    samples_ = 1;
+    glGenVertexArrays(1, &screenVao_);
+    glGenSamplers(1, &linearSampler_);
+    glSamplerParameteri(linearSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(linearSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(linearSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(linearSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (wanted_ > 1 && !MakeMultisampled()) {
+        Log::Warning("Render: " + std::to_string(wanted_) +
+                     "x multisampling is not available; edges are drawn without it");
+    }
+    if (!glow_ && samples_ == 1) return;
+    // Multisamples resolve only into a target of their own format, never the window's.
+    resolved_ = MakeLevel(size.width, size.height);
+    if (samples_ == 1) {
+        // The world is drawn into the resolved texture itself, so it needs a depth buffer.
+        glGenRenderbuffers(1, &resolvedDepth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, resolvedDepth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.width, size.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolved_.framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  resolvedDepth_);
+    }
+    int w = size.width, h = size.height;
+    for (Level& level : glowLevels_) {
+        if (!glow_) break;
+        w = std::max(1, w / (&level == glowLevels_ ? 4 : 2));
+        h = std::max(1, h / (&level == glowLevels_ ? 4 : 2));
+        level = MakeLevel(w, h);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool FrameTargets::MakeMultisampled() {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    const int samples = std::min(wanted_, static_cast<int>(most));
+    if (samples < 2) return false;
+    glGenRenderbuffers(1, &msColor_);
+    glBindRenderbuffer(GL_RENDERBUFFER, msColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size_.width,
+                                     size_.height);
+    glGenRenderbuffers(1, &msDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, msDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size_.width,
+                                     size_.height);
+    glGenFramebuffers(1, &msFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFramebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        glDeleteFramebuffers(1, &msFramebuffer_);
+        glDeleteRenderbuffers(1, &msColor_);
+        glDeleteRenderbuffers(1, &msDepth_);
+        msFramebuffer_ = msColor_ = msDepth_ = 0;
+        return false;
+    }
+    samples_ = samples;
+    return true;
+}
+
+FrameTargets::Level FrameTargets::MakeLevel(int width, int height) {
+    Level level;
+    level.width = width;
+    level.height = height;
+    glGenTextures(1, &level.texture);
+    glBindTexture(GL_TEXTURE_2D, level.texture);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
+    glGenFramebuffers(1, &level.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, level.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, level.texture, 0);
+    return level;
+}
+
+void FrameTargets::Release() {
+    auto drop = [](Level& level) {
+        glDeleteFramebuffers(1, &level.framebuffer);
+        glDeleteTextures(1, &level.texture);
+        level = {};
+    };
+    glDeleteFramebuffers(1, &msFramebuffer_);
+    glDeleteRenderbuffers(1, &msColor_);
+    glDeleteRenderbuffers(1, &msDepth_);
+    glDeleteRenderbuffers(1, &resolvedDepth_);
+    msFramebuffer_ = msColor_ = msDepth_ = resolvedDepth_ = 0;
+    drop(resolved_);
+    for (Level& level : glowLevels_) drop(level);
+    glDeleteVertexArrays(1, &screenVao_);
+    glDeleteSamplers(1, &linearSampler_);
+    screenVao_ = linearSampler_ = 0;
+    configured_ = false;
+    samples_ = 1;
+}
+
+void FrameTargets::BeginWorld() const {
+    const GLuint target = samples_ > 1 ? msFramebuffer_ : glow_ ? resolved_.framebuffer : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+}
+
+void FrameTargets::EndWorld(const Programs& programs, float glowStrength,
+                            RenderDevice::FrameStats& stats) {
+    auto blit = [this, &stats](GLuint from, GLuint to) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+        glBlitFramebuffer(0, 0, size_.width, size_.height, 0, 0, size_.width, size_.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        Count(stats);
+    };
+    if (samples_ > 1) blit(msFramebuffer_, resolved_.framebuffer);
+    if (glow_) {
+        DrawGlow(programs, glowStrength, stats);
+    } else if (samples_ > 1) {
+        blit(resolved_.framebuffer, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// One screen triangle into `target`, reading `source` of the given size.
+void FrameTargets::Pass(const Program& p, const Level& target, GLuint source, int sourceWidth,
+                        int sourceHeight, RenderDevice::FrameStats& stats) const {
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(0, 0, target.width, target.height);
+    glUseProgram(p.id);
+    glUniform1i(p.source, 0);
+    glUniform2f(p.texel, 1.0f / static_cast<float>(sourceWidth),
+                1.0f / static_cast<float>(sourceHeight));
+    glUniform1f(p.threshold, kGlowThreshold);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    Count(stats);
+}
+
+void FrameTargets::DrawGlow(const Programs& programs, float strength,
+                            RenderDevice::FrameStats& stats) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(screenVao_);
+    glBindSampler(0, linearSampler_);
+    const bool glowing = strength > 0.0f;
+    if (glowing) {
+        Pass(programs.Get(ProgramKind::GlowBright), glowLevels_[0], resolved_.texture,
+             resolved_.width, resolved_.height, stats);
+        for (int i = 1; i < kGlowLevels; ++i) {
+            const Level& from = glowLevels_[i - 1];
+            Pass(programs.Get(ProgramKind::GlowDown), glowLevels_[i], from.texture, from.width,
+                 from.height, stats);
+        }
+        // Back up, each level's blur added onto the one above it.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        for (int i = kGlowLevels - 1; i > 0; --i) {
+            const Level& from = glowLevels_[i];
+            Pass(programs.Get(ProgramKind::GlowUp), glowLevels_[i - 1], from.texture, from.width,
+                 from.height, stats);
+        }
+        glDisable(GL_BLEND);
+    }
+    const Program& composite = programs.Get(ProgramKind::Composite);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size_.width, size_.height);
+    glUseProgram(composite.id);
+    glUniform1i(composite.source, 0);
+    glUniform1i(composite.glow, 1);
+    glUniform1f(composite.strength, glowing ? strength : 0.0f);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, glowLevels_[0].texture);
+    glBindSampler(1, linearSampler_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, resolved_.texture);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    Count(stats);
+    glBindSampler(1, 0);
+}
+
+}  // namespace engine
