@@ -8,11 +8,9 @@
 #include "app/autoplay.h"
 #include "app/process_memory.h"
 #include "app/windowed_run.h"
-#include "core/asset_manager.h"
-#include "core/coroutine_manager.h"
-#include "core/game_context.h"
+#include "app/game_instance.h"
+#include "core/game_services.h"
 #include "engine/log/log.h"
-#include "engine/ui/event_system.h"
 #include "platform/brisol_sdk.h"
 #include "ui/framework/view_components.h"
 
@@ -44,14 +42,6 @@ engine::EngineConfig MakeEngineConfig(const Options& options,
     return config;
 }
 
-// The services that the game's scene holds from the start.
-void BuildServices(GameContext& context) {
-    engine::GameObject* services = context.engine().scene().CreateObject("Services");
-    services->AddComponent<AssetManager>();
-    services->AddComponent<CoroutineManager>();
-    services->AddComponent<engine::EventSystem>();
-}
-
 }  // namespace
 
 namespace {
@@ -80,14 +70,15 @@ int RunAutoplayLines(const Options& options, const std::filesystem::path& assets
 }
 
 int RunHeadless(const Options& options, const std::filesystem::path& executable) {
-    GameContext context(MakeEngineConfig(options, executable));
-    engine::Log::Info("assets: " + context.engine().assets().root().string());
-    engine::Log::Info("player data: " + context.engine().prefs().file().string());
+    GameInstance game(MakeEngineConfig(options, executable));
+    engine::Engine& engine = game.engine();
+    engine::Log::Info("assets: " + engine.assets().root().string());
+    engine::Log::Info("player data: " + engine.prefs().file().string());
     if (!options.analyticsLog.empty()) BrisolSdk::SetAnalyticsLog(options.analyticsLog);
-    RegisterViewComponents(context.engine().components());
-    BuildServices(context);
+    RegisterViewComponents(engine.components());
+    AddGameServices(engine.scene());
     BrisolSdk::Instance();
-    uint64_t ran = context.engine().Run(options.frames.value_or(600));
+    uint64_t ran = engine.Run(options.frames.value_or(600));
     engine::Log::Info("ran " + std::to_string(ran) + " frames");
     return 0;
 }

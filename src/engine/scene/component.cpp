@@ -13,9 +13,6 @@ Transform& Component::transform() const {
 Scene& Component::scene() const {
     return owner_->scene();
 }
-Engine& Component::engine() const {
-    return owner_->engine();
-}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroying_ && owner_ && owner_->activeInHierarchy();

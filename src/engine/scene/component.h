@@ -14,7 +14,6 @@
 namespace engine {
 
 class Collider;
-class Engine;
 class GameObject;
 class Scene;
 class Transform;
@@ -31,7 +30,6 @@ class Component : public Object {
     GameObject* gameObject() const { return owner_; }
     Transform& transform() const;
     Scene& scene() const;
-    Engine& engine() const;
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);

@@ -110,7 +110,7 @@ bool UIManager::HideOnArrival(std::type_index type, const std::string& name, boo
 bool UIManager::CreateView(std::type_index type, const std::string& name,
                            const engine::Template& prefab,
                            const std::function<ViewBase*(engine::GameObject*)>& pick) {
-    engine::GameObject* object = prefab.Instantiate(engine());
+    engine::GameObject* object = prefab.Instantiate(scene());
     ViewBase* view = object ? pick(object) : nullptr;
     if (!view) {
         engine::Log::Warning("UIManager: the template of " + name + " has no " + name +

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/engine.h"
+#include "engine/assets/asset_catalog.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/template_props.h"
 
@@ -24,7 +24,7 @@ void LoadingView::OnEnable() {
 }
 
 void LoadingView::Update(float dt) {
-    float rate = engine().assets().loading() > 0 ? kRateLoading : kRateIdle;
+    float rate = scene().Get<engine::AssetCatalog>()->loading() > 0 ? kRateLoading : kRateIdle;
     // Eases towards the cap: quick at first, slower near the end, never there.
     float step = 1.0f - std::exp(-rate * std::max(dt, 0.0f));
     progress_ += (kMaxProgress - progress_) * step;
