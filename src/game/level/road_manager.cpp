@@ -42,7 +42,7 @@ void RoadManager::Load(const engine::TemplateProps& props) {
     buildingSize = props.Int("buildingSize", buildingSize);
     tunnel = props.ObjectRef("tunnel");
     roadSize = props.Float("roadSize", roadSize);
-    roadCount = props.Int("roadCount", roadCount);
+    roadCount = props.fields().Capped("roadCount", roadCount, kMaxRoadCount);
 }
 
 void RoadManager::RemapReferences(const engine::CloneMap& map) {
