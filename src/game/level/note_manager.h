@@ -38,7 +38,7 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     float nowVertical = 0.0f;
     float targetHorizontal = 0.0f;
     float targetVertical = 0.0f;
-    int nowColor = 0;
+    int nowColor = 0;  // the colour of the rows being laid out, not the car's (Global's)
     // Walk every placed object in each sweep instead of the window.
     bool plainSweeps = false;
 
