@@ -1,11 +1,22 @@
 #include "engine/scene/component.h"
 
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
 
 Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+
+void Component::RemapReferences(const CloneMap& map) {
+    FieldVisitor fields(map);
+    Describe(fields);
+}
+
+void Component::Load(const TemplateProps& props) {
+    FieldVisitor fields(props);
+    Describe(fields);
+}
 
 Transform& Component::transform() const {
     return owner_->transform();

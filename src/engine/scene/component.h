@@ -19,6 +19,7 @@ class Scene;
 class Transform;
 class CloneMap;
 class TemplateProps;
+class FieldVisitor;
 
 class Component : public Object {
   public:
@@ -45,10 +46,13 @@ class Component : public Object {
 
     // A deep copy for Instantiate: the copy constructor carries the fields.
     virtual std::unique_ptr<Component> Clone() const = 0;
+    // The fields a template sets and the references a copy remaps, declared
+    // once (scene/field_visitor.h); Load and RemapReferences walk it.
+    virtual void Describe(FieldVisitor&) {}
     // After a whole tree is copied: point references into the original tree at the copies.
-    virtual void RemapReferences(const CloneMap&) {}
+    virtual void RemapReferences(const CloneMap& map);
     // Reads the fields a template sets (see scene/template.h).
-    virtual void Load(const TemplateProps&) {}
+    virtual void Load(const TemplateProps& props);
 
     virtual void OnTriggerEnter(Collider&) {}
 

@@ -10,14 +10,13 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 #include "core/global.h"
 #include "game/level/car_reach.h"
 #include "game/level/level_services.h"
 #include "game/level/mesh_walk.h"
 #include "game/level/note.h"
 #include "game/level/note_curve.h"
-#include "game/level/template_lists.h"
 
 namespace tempolane {
 
@@ -77,16 +76,9 @@ void SetShown(engine::GameObject& object, bool shown) {
 
 }  // namespace
 
-void NoteManager::Load(const engine::TemplateProps& props) {
-    parent = props.ObjectRef("parent");
-    prefabs.clear();
-    for (engine::GameObject* prefab : level::ObjectList(props, "prefabs", *this))
-        prefabs.emplace_back(prefab);
-}
-
-void NoteManager::RemapReferences(const engine::CloneMap& map) {
-    map.Remap(parent);
-    for (auto& prefab : prefabs) map.Remap(prefab);
+void NoteManager::Describe(engine::FieldVisitor& v) {
+    v.Ref("parent", parent);
+    v.Refs("prefabs", prefabs);
 }
 
 engine::GameObject* NoteManager::GetPrefab(std::string_view name) const {

@@ -56,9 +56,7 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     size_t noteCount() const { return listed_; }
     int functionId() const { return functionId_; }
 
-    // "parent" (path), "prefabs" (paths).
-    void Load(const engine::TemplateProps& props) override;
-    void RemapReferences(const engine::CloneMap& map) override;
+    void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void Update(float dt) override;

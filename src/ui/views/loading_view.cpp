@@ -5,17 +5,12 @@
 
 #include "engine/assets/asset_catalog.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 
 namespace tempolane {
 
-void LoadingView::Load(const engine::TemplateProps& props) {
-    ViewBase::Load(props);
-    if (props.Has("progressBar")) progressBar = props.ComponentRef<engine::Image>("progressBar");
-}
-
-void LoadingView::RemapReferences(const engine::CloneMap& map) {
-    map.Remap(progressBar);
+void LoadingView::Describe(engine::FieldVisitor& v) {
+    v.Ref("progressBar", progressBar);
 }
 
 void LoadingView::OnEnable() {
