@@ -10,6 +10,7 @@
 //   }
 
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/scene/scene.h"
@@ -26,6 +27,11 @@ class FieldVisitor {
     template <class T>
     void Field(std::string_view key, T& value) {
         if (props_) value = props_->fields().Get<T>(key, value);
+    }
+    // An enum written as one of `names`.
+    template <class E>
+    void Enum(std::string_view key, E& value, std::type_identity_t<EnumNames<E>> names) {
+        if (props_) value = props_->fields().Enum(key, value, names);
     }
     // A reference to an object or component of the same template.
     void Ref(std::string_view key, engine::Ref<GameObject>& ref) {
