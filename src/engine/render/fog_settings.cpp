@@ -4,7 +4,7 @@
 
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 
 namespace engine {
 namespace {
@@ -30,12 +30,12 @@ void FogSettings::Apply() {
     settings->fogEndDistance = fogEndDistance;
 }
 
-void FogSettings::Load(const TemplateProps& props) {
-    fog = props.Bool("fog", fog);
-    fogMode = props.Enum("fogMode", fogMode, kModes);
-    fogDensity = props.Float("fogDensity", fogDensity);
-    fogStartDistance = props.Float("fogStartDistance", fogStartDistance);
-    fogEndDistance = props.Float("fogEndDistance", fogEndDistance);
+void FogSettings::Describe(FieldVisitor& v) {
+    v.Field("fog", fog);
+    v.Enum("fogMode", fogMode, kModes);
+    v.Field("fogDensity", fogDensity);
+    v.Field("fogStartDistance", fogStartDistance);
+    v.Field("fogEndDistance", fogEndDistance);
 }
 
 }  // namespace engine

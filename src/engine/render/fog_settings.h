@@ -19,9 +19,7 @@ class FogSettings : public ComponentOf<FogSettings> {
     // Writes the fields now (they are also written whenever it is enabled).
     void Apply();
 
-    // Reads "fog", "fogMode" ("linear", "exponential", "exponentialSquared"),
-    // "fogDensity", "fogStartDistance", "fogEndDistance".
-    void Load(const TemplateProps& props) override;
+    void Describe(FieldVisitor& v) override;
 
   protected:
     void OnEnable() override { Apply(); }

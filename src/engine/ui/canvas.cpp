@@ -8,7 +8,7 @@
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -56,11 +56,11 @@ const Canvas& Canvas::rootCanvas() const {
     return root ? *root : *this;
 }
 
-void Canvas::Load(const TemplateProps& props) {
-    referenceResolution = props.Vector2("referenceResolution", referenceResolution);
-    matchWidthOrHeight = props.Float("matchWidthOrHeight", matchWidthOrHeight);
-    sortOrder = props.Int("sortOrder", sortOrder);
-    overrideSorting = props.Bool("overrideSorting", overrideSorting);
+void Canvas::Describe(FieldVisitor& v) {
+    v.Field("referenceResolution", referenceResolution);
+    v.Field("matchWidthOrHeight", matchWidthOrHeight);
+    v.Field("sortOrder", sortOrder);
+    v.Field("overrideSorting", overrideSorting);
 }
 
 }  // namespace engine

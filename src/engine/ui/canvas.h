@@ -47,8 +47,7 @@ class Canvas : public ComponentOf<Canvas> {
     // This canvas when it is a root, else the outermost canvas above it.
     const Canvas& rootCanvas() const;
 
-    // Reads "referenceResolution", "matchWidthOrHeight", "sortOrder", "overrideSorting".
-    void Load(const TemplateProps& props) override;
+    void Describe(FieldVisitor& v) override;
 
   private:
     mutable bool warnedScreen_ = false;
