@@ -14,9 +14,8 @@
 
 #include "alloc_count.h"
 #include "app/autoplay.h"
-#include "core/asset_manager.h"
-#include "core/coroutine_manager.h"
-#include "core/game_context.h"
+#include "app/game_instance.h"
+#include "core/game_services.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/template.h"
 #include "core/global.h"
@@ -29,7 +28,7 @@
 
 namespace {
 
-using tempolane::GameContext;
+using tempolane::GameInstance;
 using tempolane::NoteConfig;
 using tempolane::NoteData;
 
@@ -67,12 +66,10 @@ class Level {
         config.assetsDir = TEMPOLANE_BUILT_ASSETS;
         config.fixedStep = kStep;
         config.assetWorkers = 0;
-        context_ = std::make_unique<GameContext>(std::move(config));
+        context_ = std::make_unique<GameInstance>(std::move(config));
         engine::Engine& engine = context_->engine();
         tempolane::RegisterLevelComponents(engine.components());
-        auto* services = engine.scene().CreateObject("Services");
-        services->AddComponent<tempolane::AssetManager>();
-        services->AddComponent<tempolane::CoroutineManager>();
+        tempolane::AddGameServices(engine.scene(), tempolane::UiEvents::Ignored);
         int loaded = 0;
         tempolane::MusicManager::Instance().Init([&loaded] { ++loaded; });
         tempolane::CarManager::Instance().Init([&loaded] { ++loaded; });
@@ -108,7 +105,7 @@ class Level {
     }
 
   private:
-    std::unique_ptr<GameContext> context_;
+    std::unique_ptr<GameInstance> context_;
 };
 
 // One running frame with 2,000 or 5,000 entries placed; plain:1 walks every object.

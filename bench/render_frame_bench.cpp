@@ -18,26 +18,14 @@
 #include <vector>
 
 #include "alloc_count.h"
-#include "core/asset_manager.h"
-#include "core/coroutine_manager.h"
-#include "core/game_context.h"
+#include "app/level_session.h"
 #include "engine/render/frame_extraction.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/event_system.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_frame.h"
 #include "core/global.h"
 #include "game/level/game_manager.h"
-#include "game/level/level_components.h"
 #include "gl_window.h"
-#include "meta/car/car_manager.h"
 #include "meta/music/music_manager.h"
-#include "platform/brisol_sdk.h"
-#include "ui/framework/ui_manager.h"
-#include "ui/framework/view_components.h"
-#include "ui/views/game_view.h"
 
 #ifdef TEMPOLANE_BENCH_GL
 #include <GLES3/gl3.h>
@@ -99,34 +87,23 @@ class RenderedLevel {
 #else
         (void)withDevice, (void)looks;
 #endif
-        context_ = std::make_unique<tempolane::GameContext>(std::move(config));
-        engine::Engine& engine = context_->engine();
-        engine.device().SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
-        engine.renderer().Resize({width, height});
-        tempolane::RegisterViewComponents(engine.components());
-        tempolane::RegisterLevelComponents(engine.components());
-        BuildScene(engine.scene());
-        tempolane::BrisolSdk::Instance();
-        int loaded = 0;
-        tempolane::MusicManager::Instance().Init([&loaded] { ++loaded; });
-        tempolane::CarManager::Instance().Init([&loaded] { ++loaded; });
-        for (int i = 0; i < 50 && loaded < 2; ++i) engine.Step();
-        std::shared_ptr<const engine::Template> scene;
-        engine.assets().LoadTemplate("Assets/Prefabs/Level/LevelScene.prefab",
-                                     [&scene](auto t) { scene = std::move(t); });
-        for (int i = 0; i < 50 && !scene; ++i) engine.Step();
-        if (!scene) return;
-        scene->Instantiate(engine);
+        tempolane::LevelSession::Choice choice;
+        choice.song = 1;
+        choice.car = 1;
+        choice.waitForLoads = false;
+        auto opened = tempolane::LevelSession::Open(std::move(config), choice, [width, height](engine::Engine& e) {
+            e.device().SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+            e.renderer().Resize({width, height});
+        });
+        session_ = std::move(opened.session);
+        if (!session_) return;
+        // A denser chart than the shipped one, laid out again by a fresh start.
         tempolane::MusicManager::Instance().GetMusicData(1)->noteConfig = DenseChart(120.0f);
+        session_->level()->Init();
         tempolane::Global& global = tempolane::Global::Instance();
-        global.musicId = 1;
-        global.selectCarId = 1;
-        global.guideId = 1;
         global.isPause = false;
-        tempolane::UIManager::instance()->ShowUI<tempolane::GameView>(
-            [](tempolane::GameView* view) { view->Reset(true); });
         Frames(60);
-        engine.input().Press(0, {width / 2.0f, height / 3.0f});
+        engine().input().Press(0, {width / 2.0f, height / 3.0f});
         Frames(1);
         for (int i = 0; i < 2000 && !global.isGaming; ++i) Frames(1);
         Frames(static_cast<int>(10.0f / kStep));
@@ -137,10 +114,10 @@ class RenderedLevel {
         return ready_;
     }
     engine::Engine& engine() {
-        return context_->engine();
+        return session_->engine();
     }
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) engine().Step();
+        for (int i = 0; i < count; ++i) session_->Step();
     }
     void Extract(engine::RenderFrame& frame) {
         engine::Engine& e = engine();
@@ -149,23 +126,8 @@ class RenderedLevel {
     }
 
   private:
-    static void BuildScene(engine::Scene& scene) {
-        engine::GameObject* services = scene.CreateObject("Services");
-        services->AddComponent<tempolane::AssetManager>();
-        services->AddComponent<tempolane::CoroutineManager>();
-        services->AddComponent<engine::EventSystem>();
-        engine::GameObject* uiRoot = scene.CreateObject("UIRoot");
-        uiRoot->AddComponent<engine::Canvas>();
-        engine::GameObject* manager = scene.CreateObject("UIManager", uiRoot);
-        auto* rect = manager->AddComponent<engine::RectTransform>();
-        rect->anchorMin = engine::Vec2(0.0f);
-        rect->anchorMax = engine::Vec2(1.0f);
-        rect->sizeDelta = engine::Vec2(0.0f);
-        manager->AddComponent<tempolane::UIManager>();
-    }
-
     int width_, height_;
-    std::unique_ptr<tempolane::GameContext> context_;
+    std::unique_ptr<tempolane::LevelSession> session_;
     engine::UiFrameExtractor ui_;
     bool ready_ = false;
 };

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -22,26 +21,12 @@
 #include "content/models.h"
 #include "content/palette.h"
 #include "content/textures.h"
+#include "content/tool_output.h"
 
 namespace fs = std::filesystem;
 using namespace tempolane::content;
 
 namespace {
-
-std::mutex logMutex;
-
-void Log(const std::string& line) {
-    std::lock_guard lock(logMutex);
-    std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-bool WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) Log("cannot write " + path.string());
-    return static_cast<bool>(out);
-}
 
 bool WritePng(const fs::path& path, const Canvas& canvas) {
     if (!IsPowerOfTwo(canvas.width()) || !IsPowerOfTwo(canvas.height())) {

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -26,28 +26,15 @@
 #include "content/measure.h"
 #include "content/mp3.h"
 #include "content/render.h"
+#include "content/tool_output.h"
 
 namespace fs = std::filesystem;
 using namespace tempolane::content;
 
 namespace {
 
-std::mutex logMutex;
-
-void Log(const std::string& line) {
-    std::lock_guard lock(logMutex);
-    std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-bool WriteFile(const fs::path& path, const void* data, size_t size) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out) Log("cannot write " + path.string());
-    return static_cast<bool>(out);
-}
-bool WriteText(const fs::path& path, const std::string& text) {
-    return WriteFile(path, text.data(), text.size());
+std::string_view AsText(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 bool MakeSong(const fs::path& root, const SongPlan& plan) {
@@ -82,8 +69,8 @@ bool MakeSong(const fs::path& root, const SongPlan& plan) {
         Log(plan.slug + ": " + problem + " (" + FormatFigures(figures) + ")");
         return false;
     }
-    bool ok = WriteFile(area / "Audio" / (plan.slug + ".mp3"), mp3.data(), mp3.size()) &&
-              WriteText(area / "Config" / (plan.slug + ".json"), ChartJson(chart));
+    bool ok = WriteFile(area / "Audio" / (plan.slug + ".mp3"), AsText(mp3)) &&
+              WriteFile(area / "Config" / (plan.slug + ".json"), ChartJson(chart));
     fs::create_directories(area / "Cover");
     ok = ok &&
          WriteJpeg((area / "Cover" / (plan.slug + ".jpg")).string(), DrawCover(plan), kCoverSize);
@@ -111,7 +98,7 @@ bool MakeEffects(const fs::path& root) {
     for (const std::string& name : EffectNames()) {
         std::vector<uint8_t> mp3 = EncodeMp3(RenderEffect(name), kSampleRate, 160);
         ok = !mp3.empty() && EffectLevelOk(name, mp3) &&
-             WriteFile(root / "Audio" / "FX" / (name + ".mp3"), mp3.data(), mp3.size()) && ok;
+             WriteFile(root / "Audio" / "FX" / (name + ".mp3"), AsText(mp3)) && ok;
     }
     return ok;
 }
@@ -138,7 +125,7 @@ int main(int argc, char** argv) {
 
     const std::vector<SongPlan>& songs = Catalog();
     std::atomic<size_t> next{0};
-    std::atomic<bool> ok{WriteText(root / "Config" / "MusicList.json", MusicListJson(songs))};
+    std::atomic<bool> ok{WriteFile(root / "Config" / "MusicList.json", MusicListJson(songs))};
     // A few hundred megabytes a song: a few at a time, however many cores.
     unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     std::vector<std::thread> threads;

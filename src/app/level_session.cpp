@@ -1,7 +1,6 @@
 #include "app/level_session.h"
 
-#include "core/asset_manager.h"
-#include "core/coroutine_manager.h"
+#include "core/game_services.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/template.h"
 #include "engine/ui/canvas.h"
@@ -25,12 +24,10 @@ namespace {
 constexpr const char* kLevelScene = "Assets/Prefabs/Level/LevelScene.prefab";
 constexpr int kSetUpFrameLimit = 3000;
 
-void BuildScene(GameContext& context) {
-    engine::Scene& scene = context.engine().scene();
-    engine::GameObject* services = scene.CreateObject("Services");
-    services->AddComponent<AssetManager>();
-    services->AddComponent<CoroutineManager>();
-    services->AddComponent<engine::EventSystem>();
+}  // namespace
+
+void BuildGameScene(engine::Scene& scene) {
+    AddGameServices(scene);
     engine::GameObject* uiRoot = scene.CreateObject("UIRoot");
     // Every screen lives in a 9:16 column, the reference canvas fitted to the
     // window and centred, running the window's whole height; the world behind
@@ -45,6 +42,8 @@ void BuildScene(GameContext& context) {
     manager->AddComponent<engine::RectMask>();
     manager->AddComponent<UIManager>();
 }
+
+namespace {
 
 // Song 0 asks for the song the order opens with, as a first run plays it.
 int FirstOfTheSongOrder() {
@@ -64,7 +63,7 @@ std::vector<int> LevelSession::ShippedSongs() const {
 }
 
 LevelSession::LevelSession(engine::EngineConfig config, const Choice& choice)
-    : choice_(choice), context_(std::make_unique<GameContext>(std::move(config))) {}
+    : choice_(choice), game_(std::make_unique<GameInstance>(std::move(config))) {}
 
 LevelSession::~LevelSession() = default;
 
@@ -101,10 +100,10 @@ bool LevelSession::RunUntil(Done done) {
 }
 
 std::string LevelSession::SetUp() {
-    engine::Engine& engine = context_->engine();
+    engine::Engine& engine = game_->engine();
     RegisterViewComponents(engine.components());
     RegisterLevelComponents(engine.components());
-    BuildScene(*context_);
+    BuildGameScene(engine.scene());
     BrisolSdk::Instance();
 
     int catalogs = 0;

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "core/game_context.h"
-#include "engine/engine.h"
+#include "app/game_instance.h"
 
 namespace tempolane {
 
 class GameManager;
+
+// The game's services and its UI root (a canvas with the view manager under it).
+void BuildGameScene(engine::Scene& scene);
 
 class LevelSession {
   public:
@@ -41,8 +43,8 @@ class LevelSession {
     LevelSession& operator=(const LevelSession&) = delete;
     ~LevelSession();
 
-    engine::Engine& engine() { return context_->engine(); }
-    GameContext& context() { return *context_; }
+    engine::Engine& engine() { return game_->engine(); }
+    GameContext& context() { return game_->context(); }
     // The level controller; null once the level scene is gone.
     GameManager* level() const;
     const Choice& choice() const { return choice_; }
@@ -63,7 +65,7 @@ class LevelSession {
     bool RunUntil(Done done);
 
     Choice choice_;
-    std::unique_ptr<GameContext> context_;
+    std::unique_ptr<GameInstance> game_;
     uint64_t frames_ = 0;
 };
 

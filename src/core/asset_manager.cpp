@@ -2,7 +2,9 @@
 
 #include "core/game_context.h"
 #include "engine/audio/audio_source.h"
-#include "engine/engine.h"
+#include "engine/net/http_client.h"
+#include "engine/tasks/tasks.h"
+#include "engine/time/time.h"
 #include "engine/scene/scene.h"
 
 namespace tempolane {
@@ -54,7 +56,7 @@ void AssetManager::LoadPrefabAsync(const std::string& resKey, engine::GameObject
                                      " was destroyed before it loaded");
                 return;
             }
-            engine::GameObject* object = t->Instantiate(manager->engine(), parentRef.get());
+            engine::GameObject* object = t->Instantiate(manager->scene(), parentRef.get());
             if (!object) return;
             manager->instances_.insert(object->id());
             if (callback) callback(object);
@@ -77,7 +79,7 @@ void AssetManager::ReleaseInstance(engine::GameObject* object, float delayTime) 
     if (!object) return;
     engine::Ref<engine::GameObject> ref(object);
     if (delayTime != 0.0f) {
-        engine().tasks().After(this, delayTime, [this, ref] { Release(ref); });
+        tasks().After(this, delayTime, [this, ref] { Release(ref); });
         return;
     }
     Release(ref);
@@ -99,7 +101,7 @@ void AssetManager::DownloadWebMusic(
     request.progress = [](float progress) {
         engine::Log::Info("DownloadWebMusic " + std::to_string(progress));
     };
-    engine().http().Send(std::move(request), [url, callback](engine::HttpResponse response) {
+    scene().Get<engine::HttpClient>()->Send(std::move(request), [url, callback](engine::HttpResponse response) {
         std::shared_ptr<engine::AudioClip> clip;
         if (response.outcome == engine::HttpOutcome::Success) {
             std::vector<uint8_t> bytes(response.body.begin(), response.body.end());
@@ -130,7 +132,7 @@ std::vector<std::string> AssetManager::LabelAddresses(
     std::vector<std::vector<std::string>> perLabel;
     for (const std::string& label : labels) {
         std::vector<std::string> found;
-        for (std::string& address : engine().assets().List(label))
+        for (std::string& address : catalog().List(label))
             if (holdsKind(address)) found.push_back(std::move(address));
         perLabel.push_back(std::move(found));
     }
@@ -169,11 +171,13 @@ void AssetManager::LoadSceneAsync(const std::string& sceneName, std::function<vo
         engine::TaskId task = 0;
     };
     auto load = std::make_shared<Load>();
-    engine::Engine* owner = &engine();
+    engine::Scene* owner = &scene();
+    engine::TaskScheduler* tasks = &this->tasks();
+    const engine::Time* time = owner->Get<engine::Time>();
     // The content swap and the callbacks belong to the engine, not to this
     // service: the scene being replaced may hold the service itself.
     auto activate = [owner, load, sceneName, doneCB] {
-        owner->scene().DestroyUnkept();
+        owner->DestroyUnkept();
         if (load->scene) {
             load->scene->Instantiate(*owner);
         } else {
@@ -189,14 +193,14 @@ void AssetManager::LoadSceneAsync(const std::string& sceneName, std::function<vo
             if (activateOnLoad) activate();
         });
     if (activateOnLoad) return;
-    load->task = owner->tasks().Every(
+    load->task = tasks->Every(
         nullptr, 1e-4f,
-        [owner, load, activate, loadCB] {
+        [tasks, time, load, activate, loadCB] {
             float percent = load->done ? 1.0f : 0.0f;
-            load->shown = std::min(percent, load->shown + owner->time().deltaTime());
+            load->shown = std::min(percent, load->shown + time->deltaTime());
             if (loadCB) loadCB(load->shown);
             if (load->done && load->shown == 1.0f) {
-                owner->tasks().Stop(load->task);
+                tasks->Stop(load->task);
                 activate();
             }
         },

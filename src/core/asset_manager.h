@@ -13,12 +13,13 @@
 
 #include "engine/assets/asset_catalog.h"
 #include "engine/audio/audio_clip.h"
-#include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/render/texture.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/template.h"
+#include "engine/tasks/tasks.h"
 
 namespace engine {
 class AudioSource;
@@ -76,9 +77,6 @@ class AssetManager : public engine::ComponentOf<AssetManager> {
     void LoadAudioAsync(const std::string& resKey, engine::AudioSource* audioSource,
                         std::function<void(engine::AudioSource*)> callback);
 
-    // Nothing to return for a shared asset: the cache keeps it until the process ends.
-    template <class T>
-    void ReleaseAsset(const std::shared_ptr<T>&) {}
     // Destroys an instance made by LoadPrefabAsync, now or after `delayTime` seconds.
     void ReleaseInstance(engine::GameObject* object, float delayTime);
     // Downloads and decodes an MP3 from the web; null when it failed.
@@ -105,6 +103,9 @@ class AssetManager : public engine::ComponentOf<AssetManager> {
     void Awake() override;
 
   private:
+    engine::AssetCatalog& catalog() const { return *scene().Get<engine::AssetCatalog>(); }
+    engine::TaskScheduler& tasks() const { return *scene().Get<engine::TaskScheduler>(); }
+
     struct Entry {
         std::type_index type;
         std::shared_ptr<void> asset;
@@ -140,7 +141,7 @@ void AssetManager::LoadParsedAsync(const std::string& resKey,
                                    std::function<void(std::shared_ptr<T>)> callback) {
     LoadCached<T>(resKey, std::move(callback),
                   [this, &resKey, &parse](std::function<void(std::shared_ptr<T>)> done) {
-                      engine().assets().LoadParsed<T>(resKey, std::move(parse), std::move(done));
+                      catalog().LoadParsed<T>(resKey, std::move(parse), std::move(done));
                   });
 }
 
@@ -167,7 +168,7 @@ void AssetManager::LoadCached(const std::string& resKey,
 template <class T>
 void AssetManager::StartLoad(const std::string& resKey,
                              std::function<void(std::shared_ptr<T>)> done) {
-    auto& catalog = engine().assets();
+    engine::AssetCatalog& catalog = this->catalog();
     if constexpr (std::is_same_v<T, TextAsset>) {
         catalog.LoadText(resKey, [done = std::move(done)](std::optional<std::string> text) {
             done(text ? std::make_shared<TextAsset>(TextAsset{std::move(*text)}) : nullptr);

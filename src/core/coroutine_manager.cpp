@@ -1,7 +1,8 @@
 #include "core/coroutine_manager.h"
 
 #include "core/game_context.h"
-#include "engine/engine.h"
+#include "engine/scene/scene.h"
+#include "engine/tasks/tasks.h"
 #include "engine/log/log.h"
 
 namespace tempolane {
@@ -15,18 +16,18 @@ void CoroutineManager::Awake() {
 }
 
 engine::TaskId CoroutineManager::StartCoroutine(Routine routine) {
-    auto& tasks = engine().tasks();
+    auto& tasks = *scene().Get<engine::TaskScheduler>();
     if (routine.interval > 0.0f)
         return tasks.Every(this, routine.interval, std::move(routine.work), routine.delay);
     return tasks.After(this, routine.delay, std::move(routine.work));
 }
 
 void CoroutineManager::StopCoroutine(engine::TaskId handle) {
-    engine().tasks().Stop(handle);
+    scene().Get<engine::TaskScheduler>()->Stop(handle);
 }
 
 void CoroutineManager::StopAllCoroutines() {
-    engine().tasks().StopAll(this);
+    scene().Get<engine::TaskScheduler>()->StopAll(this);
 }
 
 }  // namespace tempolane

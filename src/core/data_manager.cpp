@@ -10,7 +10,7 @@ DataManager& DataManager::Instance() {
     return GameContext::Current().Get<DataManager>();
 }
 
-DataManager::DataManager() : DataManager(GameContext::Current().engine().prefs()) {}
+DataManager::DataManager() : DataManager(GameContext::Current().Service<engine::Preferences>()) {}
 
 DataManager::DataManager(engine::Preferences& prefs) : prefs_(prefs) {
     LoadData();

@@ -7,22 +7,12 @@
 
 namespace tempolane {
 
-enum class EventText { GameEvent = 0 };
-
 namespace events {
 inline constexpr const char* kGameEvent = "GameEvent";
 inline constexpr const char* kUpdateCoin = "updateCoin";
 inline constexpr const char* kUpdateNote = "updateNote";
 inline constexpr const char* kBuyFinished = "buyFinished";
 }  // namespace events
-
-inline const char* ToString(EventText e) {
-    switch (e) {
-        case EventText::GameEvent:
-            return events::kGameEvent;
-    }
-    return "";
-}
 
 // The payload of "GameEvent": the command name first, then at most one value.
 using GameEventValue = std::variant<std::string, int, float>;

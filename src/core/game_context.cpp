@@ -14,17 +14,15 @@ std::vector<GameContext*>& Live() {
 }
 }  // namespace
 
-GameContext::GameContext(engine::EngineConfig config)
-    : engine_(std::make_unique<engine::Engine>(std::move(config))) {
+GameContext::GameContext(engine::Scene& scene) : scene_(scene) {
     Live().push_back(this);
 }
 
 GameContext::~GameContext() {
     // The scene goes first: its components may still call managers on the way out.
-    engine_->scene().Clear();
+    scene_.Clear();
     while (!owners_.empty()) owners_.pop_back();
     plain_.clear();
-    engine_.reset();
     auto& live = Live();
     if (live.empty() || live.back() != this)
         engine::Log::Error(

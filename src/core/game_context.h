@@ -1,22 +1,25 @@
 #pragma once
-// The one context behind every single instance of the game. It owns the
-// engine (and with it the scene) and each manager. Plain managers are made on
-// first use; component managers register themselves when the engine creates
-// them. A test makes a fresh context and drops it, so nothing leaks between runs.
+// The one context behind every single instance of the game. It owns each
+// manager and reaches the engine's services through the game's scene, whose
+// slots the app filled. Plain managers are made on first use; component
+// managers register themselves when their object wakes. A test makes a fresh
+// context and drops it, so nothing leaks between runs.
 
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/scene/scene.h"
 
 namespace tempolane {
 
 class GameContext {
   public:
-    explicit GameContext(engine::EngineConfig config = {});
+    // The scene must outlive the context.
+    explicit GameContext(engine::Scene& scene);
     ~GameContext();
     GameContext(const GameContext&) = delete;
     GameContext& operator=(const GameContext&) = delete;
@@ -27,7 +30,14 @@ class GameContext {
     static GameContext& Current();
     static bool Exists();
 
-    engine::Engine& engine() { return *engine_; }
+    engine::Scene& scene() { return scene_; }
+    // The scene's service of type T; every game scene has the engine's services.
+    template <class T>
+    T& Service() {
+        T* service = scene_.Get<T>();
+        assert(service && "the game's scene lacks this service");
+        return *service;
+    }
 
     // The plain manager of type T, made with its default constructor on first use.
     template <class T>
@@ -58,7 +68,7 @@ class GameContext {
     }
 
   private:
-    std::unique_ptr<engine::Engine> engine_;
+    engine::Scene& scene_;
     std::unordered_map<std::type_index, void*> plain_;
     std::vector<std::shared_ptr<void>> owners_;
     std::unordered_map<std::type_index, engine::Ref<engine::Object>> components_;

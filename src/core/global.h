@@ -27,7 +27,7 @@ class Global {
     int musicId = -1;
     // World units per second, and the chart's length scale: a second of song is `speed` units.
     int speed = 70;
-    int nowColor = 0;
+    int nowColor = 0;  // the colour the car has taken at the last gate it passed
     bool isAnimation = false;
     bool isNewGame = true;
     bool isGaming = false;

@@ -40,7 +40,6 @@ Engine::Engine(EngineConfig config) : random_(config.seed) {
 
 void Engine::ProvideServices() {
     Services& services = scene_->services();
-    services.Provide(this);
     services.Provide(&time_);
     services.Provide(&wallClock_);
     services.Provide(&random_);

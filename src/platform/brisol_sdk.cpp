@@ -1,7 +1,9 @@
 #include "platform/brisol_sdk.h"
 
 #include "core/game_context.h"
-#include "engine/engine.h"
+#include "engine/device/device.h"
+#include "engine/scene/scene.h"
+#include "engine/tasks/tasks.h"
 #include "engine/log/log.h"
 #include "platform/action_handler.h"
 #include "platform/analytics_message.h"
@@ -60,7 +62,7 @@ BrisolSdk& BrisolSdk::Instance() {
         std::lock_guard lock(instanceLock_);
         auto& context = GameContext::Current();
         if (auto* sdk = context.Registered<BrisolSdk>()) return *sdk;
-        engine::Scene& scene = context.engine().scene();
+        engine::Scene& scene = context.scene();
         engine::GameObject* object = scene.CreateObject(kObjectName);
         scene.KeepAcrossLoads(object);
         made = object->AddComponent<BrisolSdk>();
@@ -313,14 +315,14 @@ void BrisolSdk::RequestRemoteConfig(TextListener complete, float timeOut) {
 
 int BrisolSdk::ShowToast(const std::string& text, bool blocksRaycasts, float duration) {
     Log("toast: " + text);
-    BrisolSdkToast* toast = BrisolSdkToast::GetToast(engine());
+    BrisolSdkToast* toast = BrisolSdkToast::GetToast(scene());
     // Without an overlay the toasts are still counted; their text is in the log.
     if (!toast) return ++toastInstanceId_;
     return toast->Show(text, blocksRaycasts, duration);
 }
 
 engine::TaskId BrisolSdk::WaitTo(float time, CallBack callback) {
-    return engine().tasks().After(this, time, [callback = std::move(callback)] {
+    return scene().Get<engine::TaskScheduler>()->After(this, time, [callback = std::move(callback)] {
         if (callback) callback();
     });
 }
@@ -338,15 +340,15 @@ std::string BrisolSdk::GetNetWorkCountryIso() {
 }
 
 std::string BrisolSdk::GetSDKUserID() {
-    return AppConfig::SDK_ON ? engine().device().uniqueId() : std::string();
+    return AppConfig::SDK_ON ? scene().Get<engine::Device>()->uniqueId() : std::string();
 }
 
 std::string BrisolSdk::GetDeviceUniqueID() {
-    return engine().device().uniqueId();
+    return scene().Get<engine::Device>()->uniqueId();
 }
 
 engine::Vec2 BrisolSdk::GetMiniGameScreenSize() {
-    return engine().device().screenSize();
+    return scene().Get<engine::Device>()->screenSize();
 }
 
 std::string BrisolSdk::GetVersionCode() {

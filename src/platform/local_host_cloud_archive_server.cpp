@@ -1,7 +1,8 @@
 #include "platform/local_host_cloud_archive_server.h"
 
 #include "core/game_context.h"
-#include "engine/engine.h"
+#include "engine/prefs/preferences.h"
+#include "engine/scene/scene.h"
 #include "engine/log/log.h"
 
 namespace tempolane {
@@ -17,7 +18,7 @@ void LocalHostCloudArchiveServer::StartServer(float interval) {
     // text until the next successful SetData or UploadSync writes over it, so
     // a damaged archive can still be looked at by hand until then.
     Cloud.FromJson(
-        engine().prefs().GetString(KEY_LOCAL_HOST_CLOUD_ARCHIVE_SERVER_PLAYER_PREFS_KEY));
+        scene().Get<engine::Preferences>()->GetString(KEY_LOCAL_HOST_CLOUD_ARCHIVE_SERVER_PLAYER_PREFS_KEY));
     if (interval < 1.0f) interval = 5.0f;
     Cache = Cloud;
     CurrentTime = 0.0f;
@@ -36,7 +37,7 @@ std::optional<std::string> LocalHostCloudArchiveServer::SetData(const std::strin
         engine::Log::Error(*refused);
         return refused;
     }
-    auto& prefs = engine().prefs();
+    auto& prefs = *scene().Get<engine::Preferences>();
     LocalHostCloudArchive before = Cloud;
     std::optional<std::string> stored =
         prefs.Get(KEY_LOCAL_HOST_CLOUD_ARCHIVE_SERVER_PLAYER_PREFS_KEY);
@@ -79,7 +80,7 @@ bool LocalHostCloudArchiveServer::UploadSync() {
 }
 
 bool LocalHostCloudArchiveServer::Write() {
-    auto& prefs = engine().prefs();
+    auto& prefs = *scene().Get<engine::Preferences>();
     prefs.Set(KEY_LOCAL_HOST_CLOUD_ARCHIVE_SERVER_PLAYER_PREFS_KEY, Cloud.ToJson());
     return prefs.Save();
 }

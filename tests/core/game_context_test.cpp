@@ -5,13 +5,15 @@
 #include <memory>
 
 #include "engine/log/log.h"
+#include "engine/scene/scene.h"
 
 using tempolane::GameContext;
 
 TEST(GameContextTest, ContextsEndedOutOfOrderLeaveTheLiveOneCurrent) {
     const bool before = GameContext::Exists();
-    auto first = std::make_unique<GameContext>();
-    auto second = std::make_unique<GameContext>();
+    engine::Scene scene;
+    auto first = std::make_unique<GameContext>(scene);
+    auto second = std::make_unique<GameContext>(scene);
     EXPECT_EQ(&GameContext::Current(), second.get());
 
     engine::LogCapture log;

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "core/game_context.h"
+#include "engine/scene/scene.h"
 
 using tempolane::GameContext;
 using tempolane::Global;
 
 TEST(GlobalTest, FirstAccessGivesTheInitialValuesAndEachContextStartsAfresh) {
     for (int run = 0; run < 2; ++run) {
-        GameContext context;
+        engine::Scene scene;
+        GameContext context(scene);
         Global& g = Global::Instance();
         EXPECT_EQ(&g, &Global::Instance());
         EXPECT_EQ(g.songSort, (std::vector<int>{1, 2, 3, 4, 5})) << run;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game_context.h"
+#include "app/game_instance.h"
 #include "platform/bridge_registry.h"
 #include "platform/sdk_interfaces.h"
 #include "support/temp_dir.h"
@@ -28,7 +28,7 @@ class PlatformTest : public ::testing::Test {
         engine::EngineConfig config;
         config.dataDir = data_.path();
         config.fixedStep = kStep;
-        context_ = std::make_unique<tempolane::GameContext>(std::move(config));
+        context_ = std::make_unique<tempolane::GameInstance>(std::move(config));
     }
     engine::Engine& engine() { return context_->engine(); }
     void Step(int frames = 1) {
@@ -36,7 +36,7 @@ class PlatformTest : public ::testing::Test {
     }
 
     testsupport::TempDir data_;
-    std::unique_ptr<tempolane::GameContext> context_;
+    std::unique_ptr<tempolane::GameInstance> context_;
 };
 
 // Puts a factory under a class name for one test and restores what was there.

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "app/game_instance.h"
 #include "core/game_context.h"
 #include "engine/log/log.h"
 #include "platform/brisol_sdk.h"
@@ -36,18 +37,18 @@ class ToastTest : public ::testing::Test {
         config.assetsDir = assets_.path();
         config.dataDir = data_.path();
         config.fixedStep = 1.0f / 60.0f;
-        context_ = std::make_unique<tempolane::GameContext>(std::move(config));
+        context_ = std::make_unique<tempolane::GameInstance>(std::move(config));
     }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) context_->engine().Step();
     }
-    BrisolSdkToast* toast() { return BrisolSdkToast::GetToast(context_->engine()); }
+    BrisolSdkToast* toast() { return BrisolSdkToast::GetToast(context_->engine().scene()); }
     float alpha() { return toast()->group->alpha(); }
     float scale() { return toast()->RectToast->transform().localScale().x; }
 
     testsupport::TempDir assets_;
     testsupport::TempDir data_;
-    std::unique_ptr<tempolane::GameContext> context_;
+    std::unique_ptr<tempolane::GameInstance> context_;
 };
 
 TEST_F(ToastTest, ScalesInStaysAndIsGoneAfterItsDurationAndTheFadeOut) {

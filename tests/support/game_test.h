@@ -7,10 +7,11 @@
 
 #include <memory>
 
+#include "app/game_instance.h"
 #include "core/asset_manager.h"
 #include "core/coroutine_manager.h"
 #include "core/data_manager.h"
-#include "core/game_context.h"
+#include "core/game_services.h"
 #include "support/temp_dir.h"
 
 namespace testsupport {
@@ -27,10 +28,8 @@ class GameTest : public ::testing::Test {
         config.dataDir = data_.path();
         config.fixedStep = 1.0f / 60.0f;
         Configure(config);
-        context_ = std::make_unique<tempolane::GameContext>(std::move(config));
-        auto* services = engine().scene().CreateObject("Services");
-        services->AddComponent<tempolane::AssetManager>();
-        services->AddComponent<tempolane::CoroutineManager>();
+        context_ = std::make_unique<tempolane::GameInstance>(std::move(config));
+        tempolane::AddGameServices(engine().scene(), tempolane::UiEvents::Ignored);
         Started();
     }
     // Changes to the engine's settings before each start.
@@ -50,7 +49,7 @@ class GameTest : public ::testing::Test {
 
     TempDir data_;
     TempDir assets_;
-    std::unique_ptr<tempolane::GameContext> context_;
+    std::unique_ptr<tempolane::GameInstance> context_;
 };
 
 }  // namespace testsupport

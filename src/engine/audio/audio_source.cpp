@@ -18,7 +18,7 @@ float Clamp01(float value) {
     return std::clamp(value, 0.0f, 1.0f);
 }
 
-std::string Describe(const AudioSource& source) {
+std::string Named(const AudioSource& source) {
     return "AudioSource on '" + (source.gameObject() ? source.gameObject()->name() : "?") + "'";
 }
 
@@ -38,13 +38,13 @@ AudioBackend* AudioSource::backend() const {
 
 AudioBackend* AudioSource::PlayableBackend(std::string_view operation) const {
     if (!isActiveAndEnabled()) {
-        Log::Warning(std::string(operation) + ": " + Describe(*this) +
+        Log::Warning(std::string(operation) + ": " + Named(*this) +
                      " is disabled or inactive; enable it before playing");
         return nullptr;
     }
     AudioBackend* audio = backend();
     if (!audio)
-        Log::Warning(std::string(operation) + ": " + Describe(*this) +
+        Log::Warning(std::string(operation) + ": " + Named(*this) +
                      " is in a scene without an engine; nothing plays");
     return audio;
 }
@@ -63,7 +63,7 @@ void AudioSource::SetLoop(bool loop) {
 
 void AudioSource::SetVolume(float volume) {
     if (std::isnan(volume)) {
-        Log::Warning("SetVolume: " + Describe(*this) + " was given NaN; the volume stays " +
+        Log::Warning("SetVolume: " + Named(*this) + " was given NaN; the volume stays " +
                      std::to_string(volume_));
         return;
     }
@@ -76,7 +76,7 @@ void AudioSource::SetVolume(float volume) {
 
 void AudioSource::Play() {
     if (!clip_) {
-        Log::Warning("Play: " + Describe(*this) + " has no clip");
+        Log::Warning("Play: " + Named(*this) + " has no clip");
         return;
     }
     AudioBackend* audio = PlayableBackend("Play");
@@ -117,7 +117,7 @@ double AudioSource::time() const {
 void AudioSource::SetTime(double seconds) {
     AudioBackend* audio = backend();
     if (!audio || voice_ == 0 || !clip_) {
-        Log::Warning("SetTime: " + Describe(*this) + " has no clip playing; call Play first");
+        Log::Warning("SetTime: " + Named(*this) + " has no clip playing; call Play first");
         return;
     }
     double length = static_cast<double>(clip_->frames()) / std::max(clip_->sampleRate, 1);
@@ -131,7 +131,7 @@ void AudioSource::SetTime(double seconds) {
 
 VoiceId AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
     if (!clip) {
-        Log::Warning("PlayOneShot: " + Describe(*this) + " was given no clip");
+        Log::Warning("PlayOneShot: " + Named(*this) + " was given no clip");
         return 0;
     }
     AudioBackend* audio = PlayableBackend("PlayOneShot");

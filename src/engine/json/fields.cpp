@@ -138,6 +138,12 @@ void Fields::WarnKind(std::string_view key, std::string_view expected) const {
     Warn(key, "should be " + std::string(expected) + ", got " + (value ? Preview(*value) : "null"));
 }
 
+void Fields::WarnCapped(std::string_view key, std::string_view cap) const {
+    const Json* value = Find(key);
+    Log::Warning(where_ + ": \"" + std::string(key) + "\" is " + (value ? Preview(*value) : "null") +
+                 ", more than " + std::string(cap) + "; " + std::string(cap) + " is used");
+}
+
 void Fields::Warn(std::string_view key, std::string_view why) const {
     Log::Warning(where_ + ": \"" + std::string(key) + "\" " + std::string(why) +
                  "; the default is used");

@@ -125,6 +125,15 @@ class Fields {
     std::vector<std::string> TextList(std::string_view key) const {
         return Get<std::vector<std::string>>(key, {});
     }
+    // A count or size with an upper bound: a larger value gives `cap`, with a
+    // warning, so content cannot ask for unbounded work or memory.
+    template <class T>
+    T Capped(std::string_view key, T fallback, T cap) const {
+        T value = Get<T>(key, fallback);
+        if (!(value > cap)) return value;
+        WarnCapped(key, Preview(Json(cap)));
+        return cap;
+    }
     // A bad entry costs only itself.
     template <class V>
     std::map<int, V> IdMap(std::string_view key) const {
@@ -146,6 +155,8 @@ class Fields {
     void WarnKind(std::string_view key, std::string_view expected) const;
     // "<where>: "<key>" <why>; the default is used".
     void Warn(std::string_view key, std::string_view why) const;
+    // "<where>: "<key>" is <value>, more than <cap>; <cap> is used".
+    void WarnCapped(std::string_view key, std::string_view cap) const;
 
   private:
     const Json& object_;

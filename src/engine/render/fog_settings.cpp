@@ -4,7 +4,7 @@
 
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 
 namespace engine {
 namespace {
@@ -33,15 +33,15 @@ void FogSettings::Apply() {
     settings->glowStrength = glowStrength;
 }
 
-void FogSettings::Load(const TemplateProps& props) {
-    fog = props.Bool("fog", fog);
-    fogMode = props.Enum("fogMode", fogMode, kModes);
-    fogDensity = props.Float("fogDensity", fogDensity);
-    fogStartDistance = props.Float("fogStartDistance", fogStartDistance);
-    fogEndDistance = props.Float("fogEndDistance", fogEndDistance);
-    fogHeight = props.Float("fogHeight", fogHeight);
-    fogHeightFalloff = props.Float("fogHeightFalloff", fogHeightFalloff);
-    glowStrength = props.Float("glowStrength", glowStrength);
+void FogSettings::Describe(FieldVisitor& v) {
+    v.Field("fog", fog);
+    v.Enum("fogMode", fogMode, kModes);
+    v.Field("fogDensity", fogDensity);
+    v.Field("fogStartDistance", fogStartDistance);
+    v.Field("fogEndDistance", fogEndDistance);
+    v.Field("fogHeight", fogHeight);
+    v.Field("fogHeightFalloff", fogHeightFalloff);
+    v.Field("glowStrength", glowStrength);
 }
 
 }  // namespace engine

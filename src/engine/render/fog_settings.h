@@ -23,10 +23,10 @@ class FogSettings : public ComponentOf<FogSettings> {
     // Writes the fields now (they are also written whenever it is enabled).
     void Apply();
 
-    // Reads "fog", "fogMode" ("linear", "exponential", "exponentialSquared"),
+    // Its fields: "fog", "fogMode" ("linear", "exponential", "exponentialSquared"),
     // "fogDensity", "fogStartDistance", "fogEndDistance", "fogHeight",
     // "fogHeightFalloff", "glowStrength".
-    void Load(const TemplateProps& props) override;
+    void Describe(FieldVisitor& v) override;
 
   protected:
     void OnEnable() override { Apply(); }

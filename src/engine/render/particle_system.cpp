@@ -44,7 +44,8 @@ std::vector<ParticleBurst> ReadBursts(const Fields& props) {
             continue;
         }
         const Fields burst(item, props.where() + " burst");
-        bursts.push_back({burst.Float("time", 0.0f), burst.Int("count", 10)});
+        bursts.push_back(
+            {burst.Float("time", 0.0f), burst.Capped("count", 10, ParticleSystem::kMaxParticles)});
     }
     return bursts;
 }
@@ -169,8 +170,8 @@ void ParticleSystem::LoadJson(const Json& props, const TextureLoader& textures) 
     startSize = fields.Float("startSize", startSize);
     startColor = fields.ColorValue("startColor", startColor);
     gravityModifier = fields.Float("gravityModifier", gravityModifier);
-    maxParticles = fields.Int("maxParticles", maxParticles);
-    rateOverTime = fields.Float("rateOverTime", rateOverTime);
+    maxParticles = fields.Capped("maxParticles", maxParticles, kMaxParticles);
+    rateOverTime = fields.Capped("rateOverTime", rateOverTime, kMaxRateOverTime);
     shapeAngle = fields.Float("shapeAngle", shapeAngle);
     randomSeed = static_cast<uint32_t>(fields.Int("randomSeed", static_cast<int>(randomSeed)));
     if (fields.Has("bursts")) bursts = ReadBursts(fields);

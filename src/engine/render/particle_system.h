@@ -47,6 +47,10 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
     float startSize = 1.0f;
     Color startColor = Color::White();
     float gravityModifier = 0.0f;  // times 9.81 m/s² downwards in the world
+    // Caps on what a template may ask for.
+    static constexpr int kMaxParticles = 10000;
+    static constexpr float kMaxRateOverTime = 10000.0f;
+
     int maxParticles = 1000;
     float rateOverTime = 10.0f;  // particles a second
     std::vector<ParticleBurst> bursts;

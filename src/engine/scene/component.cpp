@@ -1,5 +1,6 @@
 #include "engine/scene/component.h"
 
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 
@@ -7,14 +8,21 @@ namespace engine {
 
 Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
 
+void Component::RemapReferences(const CloneMap& map) {
+    FieldVisitor fields(map);
+    Describe(fields);
+}
+
+void Component::Load(const TemplateProps& props) {
+    FieldVisitor fields(props);
+    Describe(fields);
+}
+
 Transform& Component::transform() const {
     return owner_->transform();
 }
 Scene& Component::scene() const {
     return owner_->scene();
-}
-Engine& Component::engine() const {
-    return owner_->engine();
 }
 
 bool Component::isActiveAndEnabled() const {

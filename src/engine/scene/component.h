@@ -14,12 +14,12 @@
 namespace engine {
 
 class Collider;
-class Engine;
 class GameObject;
 class Scene;
 class Transform;
 class CloneMap;
 class TemplateProps;
+class FieldVisitor;
 
 class Component : public Object {
   public:
@@ -31,7 +31,6 @@ class Component : public Object {
     GameObject* gameObject() const { return owner_; }
     Transform& transform() const;
     Scene& scene() const;
-    Engine& engine() const;
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -47,10 +46,13 @@ class Component : public Object {
 
     // A deep copy for Instantiate: the copy constructor carries the fields.
     virtual std::unique_ptr<Component> Clone() const = 0;
+    // The fields a template sets and the references a copy remaps, declared
+    // once (scene/field_visitor.h); Load and RemapReferences walk it.
+    virtual void Describe(FieldVisitor&) {}
     // After a whole tree is copied: point references into the original tree at the copies.
-    virtual void RemapReferences(const CloneMap&) {}
+    virtual void RemapReferences(const CloneMap& map);
     // Reads the fields a template sets (see scene/template.h).
-    virtual void Load(const TemplateProps&) {}
+    virtual void Load(const TemplateProps& props);
 
     virtual void OnTriggerEnter(Collider&) {}
 

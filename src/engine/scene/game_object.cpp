@@ -16,10 +16,6 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
-Engine& GameObject::engine() const {
-    return *scene_->engine();
-}
-
 bool GameObject::activeInHierarchy() const {
     if (!activeSelf_ || destroying_) return false;
     if (isSceneRoot_) return true;

@@ -135,7 +135,6 @@ class GameObject final : public Object {
     void SendTriggerEnter(Collider& other);
 
     Scene& scene() const { return *scene_; }
-    Engine& engine() const;
 
   private:
     friend class Scene;

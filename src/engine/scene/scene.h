@@ -121,8 +121,6 @@ class Scene {
     T* Get() const {
         return services_.Get<T>();
     }
-    // The engine that runs this scene, or null for a bare scene (tests).
-    Engine* engine() const { return services_.Get<Engine>(); }
     GameObject& root() { return *root_; }
 
     // Raised just before a component's OnDisable (its object deactivated

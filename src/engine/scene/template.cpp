@@ -228,4 +228,13 @@ GameObject* Template::Instantiate(Scene& scene, GameObject* parent,
     return scene.Adopt(std::move(tree), parent);
 }
 
+GameObject* Template::Instantiate(Scene& scene, GameObject* parent) const {
+    const ComponentRegistry* registry = scene.Get<ComponentRegistry>();
+    if (!registry) {
+        Log::Error("Template " + name_ + ": the scene has no component registry");
+        return nullptr;
+    }
+    return Instantiate(scene, parent, *registry, scene.Get<AssetResolver>());
+}
+
 }  // namespace engine

@@ -57,6 +57,9 @@ class Template {
     // Asset fields are resolved through `assets` (null: they stay empty, with a warning).
     GameObject* Instantiate(Scene& scene, GameObject* parent, const ComponentRegistry& registry,
                             AssetResolver* assets) const;
+    // The same with the registry and asset resolver from the scene's services
+    // (null when the scene has no registry).
+    GameObject* Instantiate(Scene& scene, GameObject* parent = nullptr) const;
     // The same with the engine's scene, registry and asset catalog.
     template <class EngineT>
     GameObject* Instantiate(EngineT& engine, GameObject* parent = nullptr) const {

@@ -11,11 +11,20 @@ void TemplateProps::WarnNoComponent(std::string_view key) const {
 
 GameObject* TemplateProps::ObjectRef(std::string_view key) const {
     std::optional<std::string> path = fields_.Get<std::string>(key);
-    if (!path) return nullptr;
-    if (path->empty()) return &root_;
-    GameObject* found = root_.Find(*path);
+    return path ? ObjectAt(key, *path) : nullptr;
+}
+
+std::vector<GameObject*> TemplateProps::ObjectList(std::string_view key) const {
+    std::vector<GameObject*> found;
+    for (const std::string& path : fields_.TextList(key)) found.push_back(ObjectAt(key, path));
+    return found;
+}
+
+GameObject* TemplateProps::ObjectAt(std::string_view key, const std::string& path) const {
+    if (path.empty()) return &root_;
+    GameObject* found = root_.Find(path);
     if (!found)
-        Log::Warning(context() + ": \"" + std::string(key) + "\" names \"" + *path +
+        Log::Warning(context() + ": \"" + std::string(key) + "\" names \"" + path +
                      "\", but the template has no object at that path under \"" + root_.name() +
                      "\"");
     return found;

@@ -60,6 +60,9 @@ class TemplateProps {
     // The object at the path held by `key`, or null (with a warning) when it does
     // not exist. A key that is absent gives null quietly: the reference is optional.
     GameObject* ObjectRef(std::string_view key) const;
+    // The objects at the paths listed under `key`, a null entry (with a warning)
+    // for a path that names nothing.
+    std::vector<GameObject*> ObjectList(std::string_view key) const;
     // The first T on that object; null, with a warning, when it has none.
     template <class T>
     T* ComponentRef(std::string_view key) const;
@@ -69,6 +72,7 @@ class TemplateProps {
 
   private:
     std::optional<std::string> Address(std::string_view key) const;
+    GameObject* ObjectAt(std::string_view key, const std::string& path) const;
     void WarnNoComponent(std::string_view key) const;
 
     Fields fields_;

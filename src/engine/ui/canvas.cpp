@@ -10,7 +10,7 @@
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -69,12 +69,12 @@ const Canvas& Canvas::rootCanvas() const {
     return root ? *root : *this;
 }
 
-void Canvas::Load(const TemplateProps& props) {
-    referenceResolution = props.Vector2("referenceResolution", referenceResolution);
-    screenMatchMode = props.Enum("screenMatchMode", screenMatchMode, kScreenMatchModes);
-    matchWidthOrHeight = props.Float("matchWidthOrHeight", matchWidthOrHeight);
-    sortOrder = props.Int("sortOrder", sortOrder);
-    overrideSorting = props.Bool("overrideSorting", overrideSorting);
+void Canvas::Describe(FieldVisitor& v) {
+    v.Field("referenceResolution", referenceResolution);
+    v.Enum("screenMatchMode", screenMatchMode, kScreenMatchModes);
+    v.Field("matchWidthOrHeight", matchWidthOrHeight);
+    v.Field("sortOrder", sortOrder);
+    v.Field("overrideSorting", overrideSorting);
 }
 
 }  // namespace engine

@@ -54,9 +54,9 @@ class Canvas : public ComponentOf<Canvas> {
     // This canvas when it is a root, else the outermost canvas above it.
     const Canvas& rootCanvas() const;
 
-    // Reads "referenceResolution", "screenMatchMode" ("matchWidthOrHeight", "expand"),
+    // Its fields: "referenceResolution", "screenMatchMode" ("matchWidthOrHeight", "expand"),
     // "matchWidthOrHeight", "sortOrder", "overrideSorting".
-    void Load(const TemplateProps& props) override;
+    void Describe(FieldVisitor& v) override;
 
   private:
     mutable bool warnedScreen_ = false;

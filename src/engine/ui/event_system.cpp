@@ -5,7 +5,7 @@
 #include "engine/input/touch_input.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/ui/event_handlers.h"
 #include "engine/ui/raycast.h"
 #include "engine/ui/text_input.h"
@@ -80,8 +80,8 @@ const PointerEventData* EventSystem::pointer(int pointerId) const {
     return it == pointers_->end() ? nullptr : it->second.get();
 }
 
-void EventSystem::Load(const TemplateProps& props) {
-    dragThreshold = props.Float("dragThreshold", dragThreshold);
+void EventSystem::Describe(FieldVisitor& v) {
+    v.Field("dragThreshold", dragThreshold);
 }
 
 void EventSystem::Update(float) {

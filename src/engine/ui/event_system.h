@@ -53,8 +53,7 @@ class EventSystem : public ComponentOf<EventSystem> {
     const PointerEventData* pointer(int pointerId) const;
     size_t pointersDown() const { return pointers_->size(); }
 
-    // Reads "dragThreshold".
-    void Load(const TemplateProps& props) override;
+    void Describe(FieldVisitor& v) override;
 
   protected:
     void Update(float dt) override;

@@ -18,7 +18,7 @@ namespace {
 
 // [left, bottom, right, top] in texture pixels; anything else reads as no border.
 Vec4 ReadBorder(const TemplateProps& props, const std::string& who) {
-    const Json& value = props.raw()["spriteBorder"];
+    const Json& value = *props.fields().Find("spriteBorder");  // the caller checked Has
     Vec4 border{0.0f};
     bool ok = value.is_array() && value.size() == 4;
     for (size_t i = 0; ok && i < 4; ++i) {

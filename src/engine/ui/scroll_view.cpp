@@ -6,7 +6,7 @@
 
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/time/time.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -259,24 +259,19 @@ void ScrollView::Report() {
     if (!first) onValueChanged(now);
 }
 
-void ScrollView::Load(const TemplateProps& props) {
+void ScrollView::Describe(FieldVisitor& v) {
     static constexpr std::pair<std::string_view, MovementType> kTypes[] = {
         {"Unrestricted", MovementType::Unrestricted},
         {"Elastic", MovementType::Elastic},
         {"Clamped", MovementType::Clamped}};
-    if (props.Has("content")) content = props.ComponentRef<RectTransform>("content");
-    if (props.Has("viewport")) viewport = props.ComponentRef<RectTransform>("viewport");
-    horizontal = props.Bool("horizontal", horizontal);
-    vertical = props.Bool("vertical", vertical);
-    movementType = props.Enum("movementType", movementType, kTypes);
-    elasticity = props.Float("elasticity", elasticity);
-    inertia = props.Bool("inertia", inertia);
-    decelerationRate = props.Float("decelerationRate", decelerationRate);
-}
-
-void ScrollView::RemapReferences(const CloneMap& map) {
-    map.Remap(content);
-    map.Remap(viewport);
+    v.Ref("content", content);
+    v.Ref("viewport", viewport);
+    v.Field("horizontal", horizontal);
+    v.Field("vertical", vertical);
+    v.Enum("movementType", movementType, kTypes);
+    v.Field("elasticity", elasticity);
+    v.Field("inertia", inertia);
+    v.Field("decelerationRate", decelerationRate);
 }
 
 }  // namespace engine

@@ -64,8 +64,7 @@ class ScrollView : public ComponentOf<ScrollView>,
     // Reads the paths "content" and "viewport", "horizontal", "vertical",
     // "movementType" ("Unrestricted", "Elastic", "Clamped"), "elasticity",
     // "inertia", "decelerationRate".
-    void Load(const TemplateProps& props) override;
-    void RemapReferences(const CloneMap& map) override;
+    void Describe(FieldVisitor& v) override;
 
   protected:
     void LateUpdate(float dt) override;

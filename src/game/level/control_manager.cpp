@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/ui/event_handlers.h"
 #include "engine/ui/event_system.h"
 #include "core/global.h"
@@ -12,9 +12,9 @@
 
 namespace tempolane {
 
-void ControlManager::Load(const engine::TemplateProps& props) {
-    moveSpeed = props.Float("moveSpeed", moveSpeed);
-    moveRange = props.Float("moveRange", moveRange);
+void ControlManager::Describe(engine::FieldVisitor& v) {
+    v.Field("moveSpeed", moveSpeed);
+    v.Field("moveRange", moveRange);
 }
 
 const engine::Vec2* ControlManager::TouchZero() const {
@@ -60,12 +60,8 @@ void ControlManager::ResetLevel() {
     objectNowPosition = objectStartPosition;
 }
 
-void TouchSurface::Load(const engine::TemplateProps& props) {
-    control = props.ComponentRef<ControlManager>("control");
-}
-
-void TouchSurface::RemapReferences(const engine::CloneMap& map) {
-    map.Remap(control);
+void TouchSurface::Describe(engine::FieldVisitor& v) {
+    v.Ref("control", control);
 }
 
 // What the UI's event system presses under this touch: a button, a slider.

@@ -29,8 +29,7 @@ class ControlManager : public engine::ComponentOf<ControlManager> {
     void ResetLevel();
     float HorizontalSwipeDistance() const { return fingerUpPosition.x - fingerDownPosition.x; }
 
-    // "moveSpeed", "moveRange".
-    void Load(const engine::TemplateProps& props) override;
+    void Describe(engine::FieldVisitor& v) override;
 
   private:
     // Touch 0, the first finger of this frame's touch list; null when none is down.
@@ -44,9 +43,8 @@ class TouchSurface : public engine::ComponentOf<TouchSurface> {
   public:
     engine::Ref<ControlManager> control;
 
-    // "control" (path to the object with the ControlManager; "" for this one).
-    void Load(const engine::TemplateProps& props) override;
-    void RemapReferences(const engine::CloneMap& map) override;
+    // "control": the path to the object with the ControlManager; "" for this one.
+    void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void Update(float dt) override;

@@ -63,11 +63,11 @@ class GameManager : public engine::ComponentOf<GameManager> {
     int totalCount = 0;
     int hitCount = 0;
     int hitCoin = 0;
-    float musicTime = 0.0f;
-    float startTime = 0.0f;
+    float musicTime = 0.0f;  // seconds of the song left; the level ends past -kSongDelay
+    float startTime = 0.0f;  // seconds the level has run, not when it started
     int score = 0;
     int combo = 0;
-    int reviveTime = 1;
+    int reviveTime = 1;  // revives left in this level, not a time
     bool isPlaying = false;
     float lastDamage = 0.0f;
 

@@ -1,5 +1,10 @@
 #include "game/level/note.h"
 
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <utility>
+
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
@@ -13,22 +18,22 @@ namespace tempolane {
 
 namespace {
 
+// In the order of the enum's values, so a type written as its number finds its name.
+constexpr std::pair<std::string_view, NoteType> kNoteTypes[] = {
+    {"Normal", NoteType::Normal}, {"Trap", NoteType::Trap},
+    {"ChangeColor", NoteType::ChangeColor}, {"Coin", NoteType::Coin},
+    {"Move", NoteType::Move}};
+
+// "noteType" is a name or, in older templates, the type's number.
 NoteType ParseNoteType(const engine::TemplateProps& props) {
-    const engine::Json& raw = props.raw();
-    auto it = raw.find("noteType");
-    if (it == raw.end()) return NoteType::Normal;
-    if (it->is_number_integer()) {
-        int value = it->get<int>();
-        if (value >= 0 && value <= 4) return static_cast<NoteType>(value);
-    } else if (it->is_string()) {
-        const std::string name = it->get<std::string>();
-        if (name == "Normal") return NoteType::Normal;
-        if (name == "Trap") return NoteType::Trap;
-        if (name == "ChangeColor") return NoteType::ChangeColor;
-        if (name == "Coin") return NoteType::Coin;
-        if (name == "Move") return NoteType::Move;
-    }
-    engine::Log::Warning("Note: unknown noteType in a template; a normal note it is");
+    const engine::Fields& fields = props.fields();
+    const engine::Json* value = fields.Find("noteType");
+    if (!value || !value->is_number()) return fields.Enum("noteType", NoteType::Normal, kNoteTypes);
+    const std::optional<int> number = fields.Get<int>("noteType");  // warns when not whole
+    if (!number) return NoteType::Normal;
+    if (*number >= 0 && *number < static_cast<int>(std::size(kNoteTypes)))
+        return kNoteTypes[*number].second;
+    fields.Warn("noteType", "is no note type's number (0-4)");
     return NoteType::Normal;
 }
 

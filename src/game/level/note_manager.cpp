@@ -10,6 +10,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/template_props.h"
 #include "core/chart/chart_key.h"
 #include "core/global.h"
@@ -18,7 +19,6 @@
 #include "game/level/mesh_walk.h"
 #include "game/level/note.h"
 #include "game/level/note_curve.h"
-#include "game/level/template_lists.h"
 
 namespace tempolane {
 
@@ -73,16 +73,9 @@ void SetShown(engine::GameObject& object, bool shown) {
 
 }  // namespace
 
-void NoteManager::Load(const engine::TemplateProps& props) {
-    parent = props.ObjectRef("parent");
-    prefabs.clear();
-    for (engine::GameObject* prefab : level::ObjectList(props, "prefabs", *this))
-        prefabs.emplace_back(prefab);
-}
-
-void NoteManager::RemapReferences(const engine::CloneMap& map) {
-    map.Remap(parent);
-    for (auto& prefab : prefabs) map.Remap(prefab);
+void NoteManager::Describe(engine::FieldVisitor& v) {
+    v.Ref("parent", parent);
+    v.Refs("prefabs", prefabs);
 }
 
 engine::GameObject* NoteManager::GetPrefab(std::string_view name) const {

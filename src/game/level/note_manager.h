@@ -38,7 +38,7 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     float nowVertical = 0.0f;
     float targetHorizontal = 0.0f;
     float targetVertical = 0.0f;
-    int nowColor = 0;
+    int nowColor = 0;  // the colour of the rows being laid out, not the car's (Global's)
     // Walk every placed object in each sweep instead of the window.
     bool plainSweeps = false;
 
@@ -56,9 +56,7 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     size_t noteCount() const { return listed_; }
     int functionId() const { return functionId_; }
 
-    // "parent" (path), "prefabs" (paths).
-    void Load(const engine::TemplateProps& props) override;
-    void RemapReferences(const engine::CloneMap& map) override;
+    void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void Update(float dt) override;

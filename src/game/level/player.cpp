@@ -169,7 +169,7 @@ void Player::SetCar(int index) {
                 engine::Log::Warning("Player: car " + std::to_string(index) + " did not load");
                 return;
             }
-            engine::GameObject* model = car->Instantiate(player->engine(), mount);
+            engine::GameObject* model = car->Instantiate(player->scene(), mount);
             model->transform().SetLocalPosition(engine::Vec3(0.0f));
             model->transform().SetLocalRotation(engine::IdentityQuat());
             player->PaintTrails(*model, ColorOf(Global::Instance().fogColors[0]), true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
@@ -42,7 +43,7 @@ void RoadManager::Load(const engine::TemplateProps& props) {
     buildingSize = props.Int("buildingSize", buildingSize);
     tunnel = props.ObjectRef("tunnel");
     roadSize = props.Float("roadSize", roadSize);
-    roadCount = props.Int("roadCount", roadCount);
+    roadCount = props.fields().Capped("roadCount", roadCount, kMaxRoadCount);
 }
 
 void RoadManager::RemapReferences(const engine::CloneMap& map) {
@@ -228,11 +229,16 @@ void RoadManager::RefreshWinding() {
 
 void FollowCurveManager::Load(const engine::TemplateProps& props) {
     std::vector<engine::Vec3> points;
-    if (props.Has("points") && props.raw()["points"].is_array())
-        for (const engine::Json& p : props.raw()["points"])
-            if (p.is_array() && p.size() == 3 && p[0].is_number() && p[1].is_number() &&
-                p[2].is_number())
-                points.emplace_back(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+    if (const engine::Json* list = props.fields().Find("points")) {
+        bool damaged = !list->is_array();
+        if (list->is_array())
+            for (const engine::Json& p : *list) {
+                std::optional<engine::Vec3> point = engine::ReadVec3(p);
+                if (point) points.push_back(*point);
+                damaged = damaged || !point;
+            }
+        if (damaged) props.fields().WarnKind("points", "a list of [x, y, z]");
+    }
     spline = engine::Spline(std::move(points), props.Bool("closed", false));
     player = props.ObjectRef("player");
     speed = props.Float("speed", speed);

@@ -31,6 +31,7 @@ class RoadManager : public engine::ComponentOf<RoadManager> {
     int buildingSize = 100;
     engine::Ref<engine::GameObject> tunnel;
     float roadSize = 100.0f;
+    static constexpr int kMaxRoadCount = 200;  // pieces a template may ask for
     int roadCount = 20;
     std::vector<engine::Ref<engine::GameObject>> roads;
     std::vector<engine::Ref<engine::GameObject>> buildingNodes;

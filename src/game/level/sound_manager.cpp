@@ -6,7 +6,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 #include "game/level/level_services.h"
 
 namespace tempolane {
@@ -15,8 +15,8 @@ SoundManager* SoundManager::Instance() {
     return GameContext::Exists() ? GameContext::Current().Registered<SoundManager>() : nullptr;
 }
 
-void SoundManager::Load(const engine::TemplateProps& props) {
-    clipAddresses_ = props.StringList("audioClips");
+void SoundManager::Describe(engine::FieldVisitor& v) {
+    v.Field("audioClips", clipAddresses_);
 }
 
 void SoundManager::Awake() {

@@ -21,7 +21,7 @@ class SoundManager : public engine::ComponentOf<SoundManager> {
     void PlayEffect(const std::string& musicName, float volume);
 
     // "audioClips": catalog addresses of the clips, loaded when the object wakes.
-    void Load(const engine::TemplateProps& props) override;
+    void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void Awake() override;

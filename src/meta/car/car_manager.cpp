@@ -13,6 +13,7 @@
 #include "core/save_keys.h"
 #include "core/utils.h"
 #include "engine/log/log.h"
+#include "engine/time/random.h"
 #include "core/global.h"
 #include "meta/data/record_list.h"
 #include "platform/analytics_events.h"
@@ -333,7 +334,7 @@ std::vector<CarCardData> CarManager::GetCardData(int countMin, int countMax,
     std::string grade = Utils::RandomGetListByWeight(grades, weights).value_or(grades.front());
     std::vector<CarData*> pool = GetCarDataByRank(grade);
 
-    engine::Random& random = GameContext::Current().engine().random();
+    engine::Random& random = GameContext::Current().Service<engine::Random>();
     int n = random.Range(countMin, countMax);
     std::vector<CarCardData> cards;
     if (pool.empty() && n > 0)

@@ -13,6 +13,7 @@
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/time/random.h"
 #include "core/global.h"
 
 namespace tempolane {
@@ -213,7 +214,7 @@ MusicData* MusicManager::GetRandomLockMusicData() {
         if (song.HasChart() && !song.isUnlock) locked.push_back(&song);
     if (locked.empty()) return nullptr;
     int last = static_cast<int>(locked.size()) - 1;
-    return locked[static_cast<size_t>(GameContext::Current().engine().random().Range(0, last))];
+    return locked[static_cast<size_t>(GameContext::Current().Service<engine::Random>().Range(0, last))];
 }
 
 MusicData* MusicManager::GetNextMusicData(int id) {
@@ -246,7 +247,7 @@ void MusicManager::SetFavourite(int id, bool v) {
 }
 
 engine::AudioSource* MusicManager::FindPlayer(const char* operation) const {
-    engine::GameObject* object = GameContext::Current().engine().scene().Find(kMusicPlayerName);
+    engine::GameObject* object = GameContext::Current().scene().Find(kMusicPlayerName);
     engine::AudioSource* player = object ? object->GetComponent<engine::AudioSource>() : nullptr;
     if (!player)
         engine::Log::Warning(std::string(operation) +
@@ -373,7 +374,7 @@ float MusicManager::GetMusicLength() {
 std::optional<double> MusicManager::PlayingMusicTime() const {
     engine::AudioSource* player = framePlayer_.get();
     if (!player) {
-        engine::GameObject* object = GameContext::Current().engine().scene().Find(kMusicPlayerName);
+        engine::GameObject* object = GameContext::Current().scene().Find(kMusicPlayerName);
         player = object ? object->GetComponent<engine::AudioSource>() : nullptr;
         framePlayer_ = player;
     }

@@ -11,6 +11,7 @@
 #include "core/game_context.h"
 #include "core/save_keys.h"
 #include "engine/log/log.h"
+#include "engine/time/random.h"
 #include "meta/car/car_manager.h"
 #include "meta/shop/shop_manager.h"
 
@@ -22,7 +23,7 @@ bool IsCurrency(int type) {
 }
 
 int RollCount(const RewardData& row) {
-    return GameContext::Current().engine().random().Range(row.countMin, row.countMax);
+    return GameContext::Current().Service<engine::Random>().Range(row.countMin, row.countMax);
 }
 
 // The row that cards without a locked car turn into: the first row when it is

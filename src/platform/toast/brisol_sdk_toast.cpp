@@ -6,7 +6,7 @@
 
 #include "core/game_context.h"
 #include "engine/assets/asset_catalog.h"
-#include "engine/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/log/log.h"
 #include "engine/scene/template.h"
 
@@ -22,13 +22,13 @@ struct ToastOverlayState {
 };
 
 // Read now, not through a load: a toast must show on the frame it is asked for.
-BrisolSdkToast* MakeOverlay(engine::Engine& engine, const char* address) {
-    auto prefab = engine.assets().TemplateNow(address);
+BrisolSdkToast* MakeOverlay(engine::Scene& scene, const char* address) {
+    auto prefab = scene.Get<engine::AssetCatalog>()->TemplateNow(address);
     if (!prefab) return nullptr;
-    engine::GameObject* object = prefab->Instantiate(engine);
+    engine::GameObject* object = prefab->Instantiate(scene);
     if (!object) return nullptr;
     object->SetName(kObjectName);
-    engine.scene().KeepAcrossLoads(object);
+    scene.KeepAcrossLoads(object);
     auto* toast = object->AddComponent<BrisolSdkToast>();
     toast->Init();
     toast->Hide();
@@ -37,18 +37,18 @@ BrisolSdkToast* MakeOverlay(engine::Engine& engine, const char* address) {
 
 }  // namespace
 
-BrisolSdkToast* BrisolSdkToast::GetToast(engine::Engine& engine) {
+BrisolSdkToast* BrisolSdkToast::GetToast(engine::Scene& scene) {
     auto& context = GameContext::Current();
     if (auto* toast = context.Registered<BrisolSdkToast>()) return toast;
     auto& state = context.Get<ToastOverlayState>();
     if (state.unavailable) return nullptr;
-    if (auto* toast = MakeOverlay(engine, kCustomTemplate)) {
+    if (auto* toast = MakeOverlay(scene, kCustomTemplate)) {
         context.Register(toast);
         return toast;
     }
     engine::Log::Warning(std::string("##brisol sdk:toast template ") + kCustomTemplate +
                          " is missing; using " + kFallbackTemplate);
-    auto* fallback = MakeOverlay(engine, kFallbackTemplate);
+    auto* fallback = MakeOverlay(scene, kFallbackTemplate);
     if (!fallback) {
         engine::Log::Error(std::string("##brisol sdk:no toast template (") + kCustomTemplate +
                            ", " + kFallbackTemplate + "); toasts go to the log only");

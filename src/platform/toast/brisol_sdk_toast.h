@@ -13,7 +13,7 @@
 #include "engine/ui/text.h"
 
 namespace engine {
-class Engine;
+class Scene;
 }
 
 namespace tempolane {
@@ -43,7 +43,7 @@ class BrisolSdkToast : public engine::ComponentOf<BrisolSdkToast> {
 
     // The overlay of the running game, made on first use; null (with an error)
     // when neither template can be loaded.
-    static BrisolSdkToast* GetToast(engine::Engine& engine);
+    static BrisolSdkToast* GetToast(engine::Scene& scene);
 
     // Finds the group and the named children.
     void Init();

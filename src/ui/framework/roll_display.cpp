@@ -4,22 +4,18 @@
 
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/ui/text.h"
 
 namespace tempolane {
 
-void RollDisplay::Load(const engine::TemplateProps& props) {
-    moveSpeed = props.Float("moveSpeed", moveSpeed);
-    isLoop = props.Bool("isLoop", isLoop);
-    isPingpong = props.Bool("isPingpong", isPingpong);
-    isHorizontal = props.Bool("isHorizontal", isHorizontal);
-    isVertical = props.Bool("isVertical", isVertical);
-    if (props.Has("content")) content = props.ComponentRef<engine::RectTransform>("content");
-}
-
-void RollDisplay::RemapReferences(const engine::CloneMap& map) {
-    map.Remap(content);
+void RollDisplay::Describe(engine::FieldVisitor& v) {
+    v.Field("moveSpeed", moveSpeed);
+    v.Field("isLoop", isLoop);
+    v.Field("isPingpong", isPingpong);
+    v.Field("isHorizontal", isHorizontal);
+    v.Field("isVertical", isVertical);
+    v.Ref("content", content);
 }
 
 void RollDisplay::Awake() {

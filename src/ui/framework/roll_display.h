@@ -21,8 +21,7 @@ class RollDisplay : public engine::ComponentOf<RollDisplay> {
     void Reset();
 
     // Reads "moveSpeed", "isLoop", "isPingpong", "isHorizontal", "isVertical", the path "content".
-    void Load(const engine::TemplateProps& props) override;
-    void RemapReferences(const engine::CloneMap& map) override;
+    void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void Awake() override;

@@ -6,21 +6,17 @@
 
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 
 namespace tempolane {
 
-void UIList::Load(const engine::TemplateProps& props) {
-    if (props.Has("ItemBase")) ItemBase = props.ComponentRef<engine::RectTransform>("ItemBase");
-    ItemMagin = props.Float("ItemMagin", ItemMagin);
-    TopMagin = props.Float("TopMagin", TopMagin);
-    BottomMagin = props.Float("BottomMagin", BottomMagin);
-}
-
-void UIList::RemapReferences(const engine::CloneMap& map) {
-    map.Remap(ScrollRect);
-    map.Remap(ItemBase);
-    for (auto& item : items) map.Remap(item);
+void UIList::Describe(engine::FieldVisitor& v) {
+    v.Ref("ItemBase", ItemBase);
+    v.Field("ItemMagin", ItemMagin);
+    v.Field("TopMagin", TopMagin);
+    v.Field("BottomMagin", BottomMagin);
+    v.Kept(ScrollRect);
+    v.Kept(items);
 }
 
 void UIList::Awake() {

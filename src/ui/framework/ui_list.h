@@ -40,8 +40,7 @@ class UIList : public engine::ComponentOf<UIList> {
 
     // Reads the path "ItemBase", "ItemMagin", "TopMagin", "BottomMagin"
     // (the scroll view is the one on the same object).
-    void Load(const engine::TemplateProps& props) override;
-    void RemapReferences(const engine::CloneMap& map) override;
+    void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void Awake() override;

@@ -1,7 +1,7 @@
 #include "ui/framework/ui_manager.h"
 
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/ui/canvas.h"
 
 namespace tempolane {
@@ -17,8 +17,8 @@ void UIManager::Awake() {
     FindLayers();
 }
 
-void UIManager::Load(const engine::TemplateProps& props) {
-    isSafeArea = props.Bool("isSafeArea", isSafeArea);
+void UIManager::Describe(engine::FieldVisitor& v) {
+    v.Field("isSafeArea", isSafeArea);
 }
 
 void UIManager::ApplySafeArea() {
@@ -107,7 +107,7 @@ bool UIManager::HideOnArrival(std::type_index type, const std::string& name, boo
 bool UIManager::CreateView(std::type_index type, const std::string& name,
                            const engine::Template& prefab,
                            const std::function<ViewBase*(engine::GameObject*)>& pick) {
-    engine::GameObject* object = prefab.Instantiate(engine());
+    engine::GameObject* object = prefab.Instantiate(scene());
     ViewBase* view = object ? pick(object) : nullptr;
     if (!view) {
         engine::Log::Warning("UIManager: the template of " + name + " has no " + name +

@@ -55,8 +55,7 @@ class UIManager : public engine::ComponentOf<UIManager> {
     engine::GameObject* LayerNode(Layer layer) const;
     size_t registeredCount() const { return uiDictionary_.size(); }
 
-    // Reads "isSafeArea".
-    void Load(const engine::TemplateProps& props) override;
+    void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void Awake() override;

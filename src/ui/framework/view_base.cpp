@@ -194,6 +194,7 @@ void ViewBase::Load(const engine::TemplateProps& props) {
                                  engine::Preview(raw["animationType"]) +
                                  "; it shows without motion");
     }
+    engine::Component::Load(props);
 }
 
 }  // namespace tempolane

@@ -11,7 +11,8 @@
 //     public:
 //       static constexpr const char* ViewName() { return "HomeView"; }
 //   };
-// A view that reads more template fields overrides Load and calls ViewBase::Load.
+// A view that reads more template fields declares them in Describe; ViewBase::Load
+// reads the layer and the motion, then walks Describe.
 
 #include <optional>
 #include <string>

@@ -6,7 +6,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/animation.h"
@@ -23,7 +23,6 @@
 #include "game/level/level_result.h"
 #include "game/level/level_services.h"
 #include "game/level/sound_manager.h"
-#include "game/level/template_lists.h"
 #include "meta/car/car_manager.h"
 #include "meta/music/music_manager.h"
 #include "platform/analytics_events.h"
@@ -63,51 +62,26 @@ void GameView::InstallAsLevelHud() {
     };
 }
 
-void GameView::Load(const engine::TemplateProps& props) {
-    ViewBase::Load(props);
-    pauseBtn = props.ObjectRef("pauseBtn");
-    backBtn = props.ObjectRef("backBtn");
-    progress = props.ComponentRef<engine::Image>("progress");
-    musicName = props.ComponentRef<engine::Text>("musicName");
-    scoreText = props.ComponentRef<engine::Text>("scoreText");
-    addScore = props.ComponentRef<engine::Text>("addScore");
-    coin = props.ComponentRef<engine::Text>("coin");
-    comboText = props.ComponentRef<engine::Text>("comboText");
-    heartNode = props.ObjectRef("heartNode");
-    heartParent = props.ObjectRef("heartParent");
-    missNode = props.ObjectRef("missNode");
-    comboNode = props.ObjectRef("comboNode");
-    startBtn = props.ObjectRef("startBtn");
-    topNode = props.ObjectRef("topNode");
-    stars.clear();
-    for (engine::GameObject* star : level::ObjectList(props, "stars", *this))
-        stars.emplace_back(star);
-    hardTips = props.ComponentRef<engine::Animation>("hardTips");
-    crazyTips = props.ComponentRef<engine::Animation>("crazyTips");
-    hurtTips = props.ObjectRef("hurtTips");
-    colorBanner = props.ComponentRef<engine::Animation>("colorBanner");
-}
-
-void GameView::RemapReferences(const engine::CloneMap& map) {
-    map.Remap(pauseBtn);
-    map.Remap(backBtn);
-    map.Remap(progress);
-    map.Remap(musicName);
-    map.Remap(scoreText);
-    map.Remap(addScore);
-    map.Remap(coin);
-    map.Remap(comboText);
-    map.Remap(heartNode);
-    map.Remap(heartParent);
-    map.Remap(missNode);
-    map.Remap(comboNode);
-    map.Remap(startBtn);
-    map.Remap(topNode);
-    for (auto& star : stars) map.Remap(star);
-    map.Remap(hardTips);
-    map.Remap(crazyTips);
-    map.Remap(hurtTips);
-    map.Remap(colorBanner);
+void GameView::Describe(engine::FieldVisitor& v) {
+    v.Ref("pauseBtn", pauseBtn);
+    v.Ref("backBtn", backBtn);
+    v.Ref("progress", progress);
+    v.Ref("musicName", musicName);
+    v.Ref("scoreText", scoreText);
+    v.Ref("addScore", addScore);
+    v.Ref("coin", coin);
+    v.Ref("comboText", comboText);
+    v.Ref("heartNode", heartNode);
+    v.Ref("heartParent", heartParent);
+    v.Ref("missNode", missNode);
+    v.Ref("comboNode", comboNode);
+    v.Ref("startBtn", startBtn);
+    v.Ref("topNode", topNode);
+    v.Refs("stars", stars);
+    v.Ref("hardTips", hardTips);
+    v.Ref("crazyTips", crazyTips);
+    v.Ref("hurtTips", hurtTips);
+    v.Ref("colorBanner", colorBanner);
 }
 
 void GameView::Awake() {

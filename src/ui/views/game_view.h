@@ -73,8 +73,7 @@ class GameView : public ViewOf<GameView>, public LevelHud {
     void OnPause();
     void OnBack();
 
-    void Load(const engine::TemplateProps& props) override;
-    void RemapReferences(const engine::CloneMap& map) override;
+    void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void Awake() override;

@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/engine.h"
+#include "engine/assets/asset_catalog.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 
 namespace tempolane {
 
-void LoadingView::Load(const engine::TemplateProps& props) {
-    ViewBase::Load(props);
-    if (props.Has("progressBar")) progressBar = props.ComponentRef<engine::Image>("progressBar");
-}
-
-void LoadingView::RemapReferences(const engine::CloneMap& map) {
-    map.Remap(progressBar);
+void LoadingView::Describe(engine::FieldVisitor& v) {
+    v.Ref("progressBar", progressBar);
 }
 
 void LoadingView::OnEnable() {
@@ -24,7 +19,7 @@ void LoadingView::OnEnable() {
 }
 
 void LoadingView::Update(float dt) {
-    float rate = engine().assets().loading() > 0 ? kRateLoading : kRateIdle;
+    float rate = scene().Get<engine::AssetCatalog>()->loading() > 0 ? kRateLoading : kRateIdle;
     // Eases towards the cap: quick at first, slower near the end, never there.
     float step = 1.0f - std::exp(-rate * std::max(dt, 0.0f));
     progress_ += (kMaxProgress - progress_) * step;

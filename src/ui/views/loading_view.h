@@ -23,8 +23,7 @@ class LoadingView : public ViewOf<LoadingView> {
 
     float progress() const { return progress_; }
 
-    void Load(const engine::TemplateProps& props) override;
-    void RemapReferences(const engine::CloneMap& map) override;
+    void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void OnEnable() override;

@@ -167,6 +167,11 @@ TEST_F(IncludeOrder, EveryIncludeUnderSrcPointsDownTheDeclaredOrder) {
             wrong.push_back(include.file.string() + " (" + from + ") includes " + include.target);
             continue;
         }
+        if (include.target == "engine/" + kTop && from != "app" && from != "engine") {
+            wrong.push_back(include.file.string() + " (" + from +
+                            ") includes the engine context, which only the app knows");
+            continue;
+        }
         if (from != "engine" || to != "engine") continue;
         const std::string source = FolderOf(include.file.lexically_relative("engine"));
         const std::string folder = FolderOf(target.lexically_relative("engine"));

@@ -135,3 +135,35 @@ TEST(RenderParticles, SameSeedGivesTheSameParticles) {
         EXPECT_GE(offset.z / glm::length(offset), std::cos(glm::radians(40.0f)) - 1e-4f);
     }
 }
+
+// A template cannot make a system allocate without bound: every count it gives
+// is capped, with a warning naming the key.
+TEST(RenderParticles, HugeCountsFromATemplateAreCappedWithAWarning) {
+    struct Case {
+        const char* props;
+        const char* key;
+    };
+    const Case cases[] = {
+        {R"({"maxParticles": 2147483647, "rateOverTime": 3e38})", "rateOverTime"},
+        {R"({"maxParticles": 2147483647, "rateOverTime": 0})", "maxParticles"},
+        {R"({"rateOverTime": 0, "bursts": [{"time": 0, "count": 2147483647}]})", "count"},
+    };
+    for (const Case& c : cases) {
+        Engine engine(FixedStep());
+        auto object = engine.scene().CreateDetached("Sparks");
+        auto* system = object->AddComponent<ParticleSystem>();
+        LogCapture log;
+        system->LoadJson(Json::parse(c.props), {});
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, std::string("\"") + c.key + "\" is"))
+            << c.props;
+        EXPECT_LE(system->maxParticles, ParticleSystem::kMaxParticles) << c.props;
+        EXPECT_LE(system->rateOverTime, ParticleSystem::kMaxRateOverTime) << c.props;
+        for (const ParticleBurst& burst : system->bursts)
+            EXPECT_LE(burst.count, ParticleSystem::kMaxParticles) << c.props;
+        system->startLifetime = 5.0f;
+        engine.scene().Adopt(std::move(object));
+        StepFrames(engine, 30);
+        EXPECT_LE(system->particleCount(), static_cast<size_t>(ParticleSystem::kMaxParticles))
+            << c.props;
+    }
+}
