@@ -122,12 +122,12 @@ TEST(Screenshot, MidLevelShowsTheRoadInTheLevelsFogColourUnderTheSkyTheCarAndThe
         return SameHue(c, fog, 0.2) && Brightness(c) > 60;
     };
     // The skyline's towers keep their own darker shade against it, as the fog thins with height.
-    EXPECT_GT(shot.Share(0.0, 0.3, 1.0, 0.37, sky), 0.7) << "the sky is above the road";
+    EXPECT_GT(shot.Share(0.0, 0.37, 1.0, 0.42, sky), 0.9) << "the sky is above the road";
     auto light = [](const std::array<int, 3>& c) { return Brightness(c) > 150; };
     // The car steers across the road: it is in some fifth of the width, low down.
     double car = 0;
     for (double x = 0.0; x <= 0.8; x += 0.05)
-        car = std::max(car, shot.Share(x, 0.74, x + 0.2, 0.8, light));
+        car = std::max(car, shot.Share(x, 0.66, x + 0.2, 0.72, light));
     EXPECT_GT(car, 0.25) << "the car, low on the road";
     EXPECT_LT(shot.Share(0.3, 0.5, 0.7, 0.62, light), 0.2) << "the road ahead is clear of it";
     // The score sits left of centre under the progress bar, in white.
@@ -157,19 +157,30 @@ struct WindowShape {
 
 class ScreenshotShape : public ::testing::TestWithParam<WindowShape> {};
 
-// The outermost bright pixels of a row below the skyline: the road's two glowing
-// edge lines (the lane lines lie between them).
+// The outermost glowing edge lines of a row below the skyline: bright, bluish
+// pixels with the dark road surface just inside them. Speed streaks and tower
+// outlines over the fog have no road beside them, so they are not taken.
 struct RoadEdges {
     int left = -1, right = -1;
 };
 RoadEdges EdgesOnRow(const Picture& shot, int y) {
-    RoadEdges edges;
-    for (int x = 0; x < shot.width; ++x) {
+    const int reach = std::max(8, shot.width / 40);
+    auto glow = [&](int x) {
         const std::array<int, 3> c = shot.At(x, y);
-        if (Brightness(c) < 170 || c[2] < c[0]) continue;
-        if (edges.left < 0) edges.left = x;
-        edges.right = x;
-    }
+        return Brightness(c) >= 170 && c[2] >= c[0];
+    };
+    auto roadWithin = [&](int x, int step) {
+        for (int k = 1; k < reach; ++k) {
+            const int at = x + k * step;
+            if (at >= 0 && at < shot.width && Brightness(shot.At(at, y)) < 90) return true;
+        }
+        return false;
+    };
+    RoadEdges edges;
+    for (int x = 0; x < shot.width && edges.left < 0; ++x)
+        if (glow(x) && roadWithin(x, +1)) edges.left = x;
+    for (int x = shot.width - 1; x >= 0 && edges.right < 0; --x)
+        if (glow(x) && roadWithin(x, -1)) edges.right = x;
     return edges;
 }
 
@@ -201,7 +212,7 @@ TEST_P(ScreenshotShape, TheWindowsShapeKeepsTheHudInItsColumnAndTheRoadWholeAndC
         << "no HUD text left of the column";
 
     int found = 0;
-    for (double row = 0.44; row < 0.53; row += 0.02) {
+    for (double row = 0.52; row < 0.59; row += 0.02) {
         const RoadEdges edges = EdgesOnRow(shot, static_cast<int>(row * window.height));
         SCOPED_TRACE(row);
         if (edges.left < 0) continue;
