@@ -48,7 +48,9 @@ void DataManager::SaveData() {
 void DataManager::LoadData() {
     std::optional<std::string> text = prefs_.Get(keys::kPrefsEntry);
     if (!text) return;
-    std::optional<engine::Json> parsed = engine::ParseJsonObject(*text, "Saved progress");
+    int rounded = 0;
+    std::optional<engine::Json> parsed =
+        engine::ParseJsonObjectExact(*text, "Saved progress", rounded);
     if (!parsed) {
         std::string aside = KeepAside(std::string(keys::kPrefsEntry) + ".damaged", *text, {},
                                       engine::Json::object());
@@ -58,8 +60,21 @@ void DataManager::LoadData() {
         data_ = engine::Json::object();
         return;
     }
+    if (rounded > 0) KeepAsideRounded(*text, *parsed, rounded);
     data_ = std::move(*parsed);
     engine::Log::Info("Load data: " + Summary(*text));
+}
+
+// Whole numbers beyond 64 bits cannot be held exactly, and saving them again
+// would write them in another form: they read as absent (so their readers take
+// their defaults), and the save as it was is kept aside, digits and all.
+void DataManager::KeepAsideRounded(const std::string& text, engine::Json& progress, int rounded) {
+    for (auto it = progress.begin(); it != progress.end();)
+        it = it->is_null() ? progress.erase(it) : std::next(it);
+    std::string aside = KeepAside(std::string(keys::kPrefsEntry) + ".damaged", text, {}, progress);
+    engine::Log::Warning("Saved progress holds " + std::to_string(rounded) +
+                         " whole number(s) beyond 64 bits, which read as absent; the original is "
+                         "kept under the preference \"" + aside + "\"");
 }
 
 std::string DataManager::KeepAside(const std::string& base, const std::string& text,

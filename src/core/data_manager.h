@@ -96,6 +96,7 @@ class DataManager {
     // in place of the damaged value in the saved progress (of its whole when
     // `key` is empty); both are saved at once, so the next start finds nothing
     // to keep aside again. Returns the preference's key.
+    void KeepAsideRounded(const std::string& text, engine::Json& progress, int rounded);
     std::string KeepAside(const std::string& base, const std::string& text, std::string_view key,
                           const engine::Json& repaired);
 

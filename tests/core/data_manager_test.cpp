@@ -130,6 +130,22 @@ TEST_F(DataManagerTest, WholeNumbersBeyond32BitsGiveTheDefaultAndAreNeverWrapped
     EXPECT_NE(store().ToText().find("4294967296"), std::string::npos) << "left as it is";
 }
 
+// The parser can hold a whole number beyond 64 bits only as a rounded real,
+// which a save would write back as -9.223372036854776e+18.
+TEST_F(DataManagerTest, WholeNumbersBeyond64BitsReadAsAbsentAndAreNeverRewrittenRounded) {
+    engine().prefs().Set("data", R"({"coin":-9223372036854775809,"note":18446744073709551616,)"
+                                 R"("carId":3})");
+    engine().prefs().Save();
+    Restart();
+    engine::LogCapture log;
+    EXPECT_EQ(store().GetData<int64_t>("coin", 7), 7);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "2 whole number(s) beyond 64 bits"));
+    EXPECT_EQ(store().GetData<int>("note", 0), 0);
+    EXPECT_EQ(store().GetData<int>("carId", 1), 3);
+    store().SaveData();
+    EXPECT_EQ(SavedText(), R"({"carId":3,"coin":7,"note":0})");
+}
+
 TEST_F(DataManagerTest, AnUnreadableMapEntryIsDroppedAndTheOriginalKeptAsideBeforeAnyWrite) {
     const std::string saved = R"({"1":0,"2":7,"3":2.5})";
     engine().prefs().Set("data", R"({"ownCarDic":)" + saved + "}");
@@ -157,6 +173,8 @@ TEST_F(DataManagerTest, DamageIsKeptAsideOnceAndTheRepairedValueReplacesItInTheS
         {R"({"coin":12)", "data.damaged", R"({"coin":12)", "{}"},
         {R"({"coin":3,"ownCarDic":{"1":0,"2":2.5}})", "data.ownCarDic.damaged",
          R"({"1":0,"2":2.5})", R"({"coin":3,"ownCarDic":{"1":0}})"},
+        {R"({"coin":-9223372036854775809,"note":5})", "data.damaged",
+         R"({"coin":-9223372036854775809,"note":5})", R"({"note":5})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saved);

@@ -34,6 +34,13 @@ std::optional<Json> ParseJson(std::string_view text, std::string_view what);
 // Parses text that must hold a JSON object; anything else is refused the same way.
 std::optional<Json> ParseJsonObject(std::string_view text, std::string_view what);
 
+// Like ParseJsonObject, for text that must come back exactly as it was read:
+// a whole number written beyond 64 bits, which the parser could only keep as
+// a rounded real (and a later dump would write in that other form), becomes
+// null instead. `rounded` counts them.
+std::optional<Json> ParseJsonObjectExact(std::string_view text, std::string_view what,
+                                         int& rounded);
+
 // The deepest nesting of arrays and objects in `text`, brackets inside strings
 // not counted; stops counting once past `limit`.
 int JsonDepth(std::string_view text, int limit);
