@@ -234,10 +234,13 @@ void GameManager::StartPlay() {
     car->isStartAnimation = true;
 }
 
+bool GameManager::RunsThisFrame() const {
+    return phase_ == LevelPhase::Running && level::Clock(*this).frameCount() >= runningFrom_;
+}
+
 void GameManager::Update(float dt) {
     Global& global = Global::Instance();
-    if (phase_ != LevelPhase::Running) return;
-    if (level::Clock(*this).frameCount() < runningFrom_) return;
+    if (!RunsThisFrame()) return;
     if (engine::GameObject* mount = CarMount(player.get())) {
         engine::Transform& t = mount->transform();
         float step = std::clamp(dt * kCarStraighten, 0.0f, 1.0f);
