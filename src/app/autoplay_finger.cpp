@@ -182,16 +182,19 @@ class LookAheadFinger final : public AutoplayFinger {
             }
         }
         if (met.empty()) return to.x;
-        // With room to spare: the straight way surely takes what the decided
-        // way takes and surely keeps clear of the rest.
+        // The straight way takes what the decided way takes and keeps clear of
+        // the rest; better still with room to spare, where the road allows it
+        // (a key at the edge of the car's range leaves no room).
         auto cost = [&](float x) {
             float sum = 0.0f;
             for (const Met& m : met) {
+                const float weight = m.object.type == NoteType::Trap   ? 1000.0f
+                                     : m.object.type == NoteType::Coin ? 10.0f
+                                                                       : 100.0f;
                 const float margin = m.touched ? -kTakeMargin : kClearMargin;
-                if (Touches(from, {to.z, x}, m.object, m.z, margin) == m.touched) continue;
-                sum += m.object.type == NoteType::Trap   ? 1000.0f
-                       : m.object.type == NoteType::Coin ? 10.0f
-                                                         : 100.0f;
+                if (Touches(from, {to.z, x}, m.object, m.z) != m.touched) sum += weight;
+                if (Touches(from, {to.z, x}, m.object, m.z, margin) != m.touched)
+                    sum += weight * 0.01f;
             }
             return sum;
         };
