@@ -7,6 +7,7 @@
 #include "engine/ui/event_handlers.h"
 #include "engine/ui/event_system.h"
 #include "core/global.h"
+#include "game/level/game_manager.h"
 #include "game/level/level_commands.h"
 #include "game/level/level_services.h"
 
@@ -24,26 +25,31 @@ const engine::Vec2* ControlManager::TouchZero() const {
 
 void ControlManager::OnTouchBegin() {
     const Global& global = Global::Instance();
+    // The drag is measured from where the finger went down, also when that
+    // touch starts the level: the first running frame steers by all of its
+    // drag, however long the frame.
+    if (const engine::Vec2* touch = TouchZero()) fingerDownPosition = *touch;
     if (global.isPause) return;
     // The level controller leaves the waiting phase, which clears isNewGame.
     if (global.isNewGame) command::Send(Command::GameStart);
-    if (!global.isGaming) return;
-    if (const engine::Vec2* touch = TouchZero()) fingerDownPosition = *touch;
 }
 
 void ControlManager::OnTouchMove() {
-    Global& global = Global::Instance();
-    if (!global.isGaming || global.isPause) return;
     const engine::Vec2* touch = TouchZero();
     if (!touch) return;
     if (glm::dot(fingerDownPosition, fingerDownPosition) < 1e-10f) fingerDownPosition = *touch;
-    fingerUpPosition = *touch;
     float d = (touch->x - fingerDownPosition.x) / kPixelsPerUnit;
+    // Outside running frames the finger is followed but does not steer, so a
+    // drag made before the level runs or while it is paused moves nothing,
+    // then or later.
+    fingerDownPosition = *touch;
+    const GameManager* level = GameManager::instance();
+    if (!level || !level->RunsThisFrame()) return;
+    fingerUpPosition = *touch;
     if (d == 0.0f) return;
     objectNowPosition.x =
         std::clamp(objectNowPosition.x + d * moveSpeed, objectStartPosition.x - moveRange,
                    objectStartPosition.x + moveRange);
-    fingerDownPosition = *touch;
     command::Send(Command::PlayerMove, objectNowPosition.x);
 }
 

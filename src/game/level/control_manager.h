@@ -1,8 +1,11 @@
 #pragma once
 // Turns touches on the level's touch surface into the start of the level and
-// the car's lateral target: every drag event moves the target by the finger's
-// sideways movement since the last one, `moveSpeed` units per 80 pixels,
-// within `moveRange` of the start position.
+// the car's lateral target: every drag event of a running frame moves the
+// target by the finger's sideways movement since the last event, `moveSpeed`
+// units per 80 pixels, within `moveRange` of the start position. The finger is
+// followed from the moment it goes down, so what it moves while the level
+// runs steers in full at any frame length, and what it moves before or during
+// a pause never does.
 
 #include "engine/input/touch_input.h"
 #include "engine/math/math.h"

@@ -39,6 +39,7 @@ namespace {
 constexpr float kBendPeriod = 10.0f;
 constexpr float kBendAmplitude = 0.2f;
 constexpr float kCarStraighten = 10.0f;
+// Degrees the body turns per unit of sideways step in a frame of 1/kTargetFrameRate s.
 constexpr float kTurnPerUnit = 20.0f;
 // Without the song's audio the level runs this long past the chart's last row.
 constexpr float kTailWithoutAudio = 2.0f;
@@ -234,10 +235,13 @@ void GameManager::StartPlay() {
     car->isStartAnimation = true;
 }
 
+bool GameManager::RunsThisFrame() const {
+    return phase_ == LevelPhase::Running && level::Clock(*this).frameCount() >= runningFrom_;
+}
+
 void GameManager::Update(float dt) {
     Global& global = Global::Instance();
-    if (phase_ != LevelPhase::Running) return;
-    if (level::Clock(*this).frameCount() < runningFrom_) return;
+    if (!RunsThisFrame()) return;
     if (engine::GameObject* mount = CarMount(player.get())) {
         engine::Transform& t = mount->transform();
         float step = std::clamp(dt * kCarStraighten, 0.0f, 1.0f);
@@ -351,7 +355,11 @@ void GameManager::OnPlayerMove(float x) {
     engine::Transform& t = mount->transform();
     engine::Vec3 position = t.position();
     float old = position.x;
-    t.SetEulerAngles({0.0f, 180.0f + kTurnPerUnit * (x - old), 0.0f});
+    // The body turns by how fast it moves sideways, so a long frame's step
+    // turns it, and widens its collider, no more than the same drag at 120 fps.
+    const float dt = level::Clock(*this).deltaTime();
+    const float frames = dt > 0.0f ? dt * static_cast<float>(kTargetFrameRate) : 1.0f;
+    t.SetEulerAngles({0.0f, 180.0f + kTurnPerUnit * (x - old) / frames, 0.0f});
     position.x = x;
     t.SetPosition(position);
 }

@@ -82,6 +82,9 @@ class GameManager : public engine::ComponentOf<GameManager> {
     void SetSkyBox(int skyBoxId);
 
     LevelPhase phase() const { return phase_; }
+    // Whether the car, the clock and the steering move in this frame: running,
+    // and past the frame in which the start move ended.
+    bool RunsThisFrame() const;
     // Seconds of song the level plays: the song's length, or the chart's without audio.
     // It ends one kSongDelay of running time after this.
     float levelLength() const { return static_cast<float>(levelLength_); }

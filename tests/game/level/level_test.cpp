@@ -2,6 +2,7 @@
 // on the shipped level scene.
 
 #include <cmath>
+#include <tuple>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/physics/collider.h"
@@ -353,6 +354,85 @@ TEST_F(HighFrameRateTest, TheWinComesOnTheFrameTheClockSays) {
     EXPECT_NEAR(frames, 2 * kFps, 1);
     tempolane::LevelScreens::Instance().showResult = nullptr;
 }
+
+// A finger held from the first touch drags steadily sideways. The car follows
+// the drag made while the level runs, from the first running frame on and
+// however long the frames are, and nothing of a drag made during the start move.
+class SteadyDragTest : public LevelTest,
+                       public ::testing::WithParamInterface<std::tuple<int, bool>> {
+  protected:
+    SteadyDragTest() : LevelTest(1.0f / static_cast<float>(std::get<0>(GetParam()))) {}
+};
+
+TEST_P(SteadyDragTest, TheCarFollowsTheDragMadeWhileTheLevelRuns) {
+    const bool dragsDuringStartMove = std::get<1>(GetParam());
+    constexpr float kPixelsPerSecond = 400.0f;
+    SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    auto& input = engine().input();
+    engine::Vec2 finger{200.0f, 500.0f};
+    auto drag = [&] {
+        finger.x += kPixelsPerSecond * step_;
+        input.MoveTo(0, finger);
+    };
+    input.Press(0, finger);
+    Frames(1);
+    ASSERT_EQ(Count(Command::GameStart), 1);
+    for (int i = 0; i < 600 && !global().isGaming; ++i) {
+        if (dragsDuringStartMove) drag();
+        Frames(1);
+    }
+    ASSERT_TRUE(global().isGaming);
+    EXPECT_EQ(control().objectNowPosition.x, 0.0f) << "nothing steers before the level runs";
+    while (level().startTime < 0.5f - step_ / 2.0f) {
+        drag();
+        Frames(1);
+    }
+    const float units = kPixelsPerSecond * level().startTime / tempolane::ControlManager::kPixelsPerUnit *
+                        control().moveSpeed;
+    EXPECT_NEAR(control().objectNowPosition.x, units, 1e-3f);
+    EXPECT_NEAR(player().carParent->transform().position().x, units, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, SteadyDragTest,
+                         ::testing::Combine(::testing::Values(10, 30, 120), ::testing::Bool()));
+
+// Alongside a trap 2 units away (its reach is 1.75), the car steers 3 units
+// away from it: in one frame of 0.1 s, or in steps of 0.25 at 120 fps. The body
+// turns by its sideways speed, so the long frame does not turn it more, widen
+// its collider and catch the trap.
+class SteerAwayTest : public LevelTest, public ::testing::WithParamInterface<int> {
+  protected:
+    SteerAwayTest() : LevelTest(1.0f / static_cast<float>(GetParam())) {}
+};
+
+TEST_P(SteerAwayTest, SteeringAwayFromATrapBesideTheCarMissesItAtAnyFrameRate) {
+    SetUpLevel(Chart({{2000.0f, {"Trap"}}}));
+    auto& input = engine().input();
+    engine::Vec2 finger{540.0f, 500.0f};
+    input.Press(0, finger);
+    for (int i = 0; i < 600 && !global().isGaming; ++i) Frames(1);
+    ASSERT_TRUE(global().isGaming);
+    engine::GameObject* trap = notes().notes()[0];
+    const float trapZ = trap->transform().position().z;
+    const float side = trap->transform().position().x > 0.0f ? -1.0f : 1.0f;
+    const float pixels = tempolane::ControlManager::kPixelsPerUnit / control().moveSpeed;
+    // 2 units beside the trap, well before it.
+    finger.x += (trap->transform().position().x + side * 2.0f) * pixels;
+    input.MoveTo(0, finger);
+    const float alongside = game::reach::kCarHalfLength + game::reach::kObjectHalfLength - 0.1f;
+    while (player().transform().position().z < trapZ - alongside) Frames(1);
+    ASSERT_LT(player().transform().position().z, trapZ + alongside) << "a frame starts alongside";
+    const float perFrame = 30.0f * step_;  // a quick finger, 30 units a second
+    for (float moved = 0.0f; moved < 3.0f - 1e-4f; moved += perFrame) {
+        finger.x += side * perFrame * pixels;
+        input.MoveTo(0, finger);
+        Frames(1);
+    }
+    while (player().transform().position().z < trapZ + 10.0f) Frames(1);
+    EXPECT_EQ(Count(Command::Damage), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, SteerAwayTest, ::testing::Values(10, 120));
 
 // Contacts on the road: a key on the car's line is taken, one beside it
 // reaches the miss trigger, a trap costs a heart and a gate changes the colour.
