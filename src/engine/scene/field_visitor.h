@@ -9,6 +9,8 @@
 //       v.Ref("cameraNode", cameraNode);
 //   }
 
+#include <memory>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -33,6 +35,51 @@ class FieldVisitor {
     void Enum(std::string_view key, E& value, std::type_identity_t<EnumNames<E>> names) {
         if (props_) value = props_->fields().Enum(key, value, names);
     }
+    // A value the component takes through its setter, which checks or spreads
+    // it: on load the setter runs with the value read, or `current`.
+    template <class T, class Set>
+    void Field(std::string_view key, const T& current, Set&& set) {
+        if (props_) set(props_->fields().Get<T>(key, current));
+    }
+    // The same, for a setter that must run only when the template writes the key.
+    template <class T, class Set>
+    void Given(std::string_view key, const T& fallback, Set&& set) {
+        if (props_ && props_->Has(key)) set(props_->fields().Get<T>(key, fallback));
+    }
+    // A count or size bounded by `cap` (see Fields::Capped).
+    template <class T>
+    void Capped(std::string_view key, T& value, std::type_identity_t<T> cap) {
+        if (props_) value = props_->fields().Capped(key, value, cap);
+    }
+    // A nested structure with its own reader, handed the member when it is there
+    // and the component's fields, for warnings that name it.
+    template <class Read>
+    void Nested(std::string_view key, Read&& read) {
+        Custom(key, [&](const Json* value, const Fields& fields) {
+            if (value) read(*value, fields);
+        });
+    }
+    // A field with its own reader, run on every load: it gets the member (null
+    // when absent) and the component's fields.
+    template <class Read>
+    void Custom(std::string_view key, Read&& read) {
+        if (props_) read(props_->fields().Find(key), props_->fields());
+    }
+    // A list of texts, each made into a value (an asset by its address, say).
+    template <class T, class Make>
+    void List(std::string_view key, std::vector<T>& values, Make&& make) {
+        if (!props_) return;
+        values.clear();
+        for (const std::string& text : props_->StringList(key)) values.push_back(make(text));
+    }
+    // An asset named by its catalog address: when the template names one, `take`
+    // gets it (null when it cannot be had) and the address.
+    template <class T, class Take>
+    void Asset(std::string_view key, Take&& take) {
+        if (!props_ || !props_->Has(key)) return;
+        std::shared_ptr<T> asset = props_->AssetRef<T>(key);
+        take(std::move(asset), props_->String(key));
+    }
     // A reference to an object or component of the same template.
     void Ref(std::string_view key, engine::Ref<GameObject>& ref) {
         if (props_)
@@ -55,6 +102,21 @@ class FieldVisitor {
         } else {
             for (auto& ref : refs) map_->Remap(ref);
         }
+    }
+    // The same, leaving out a path that names nothing.
+    void RefsFound(std::string_view key, std::vector<engine::Ref<GameObject>>& refs) {
+        if (!props_) return Refs(key, refs);
+        refs.clear();
+        for (GameObject* object : props_->ObjectList(key))
+            if (object) refs.emplace_back(object);
+    }
+    // The first T on each object listed, leaving out a path that names nothing.
+    template <class T>
+    void RefsFound(std::string_view key, std::vector<engine::Ref<T>>& refs) {
+        if (!props_) return Kept(refs);
+        refs.clear();
+        for (GameObject* object : props_->ObjectList(key))
+            if (object) refs.emplace_back(object->GetComponent<T>());
     }
     // A reference the component sets itself (no key): only remapped on a copy.
     template <class T>
