@@ -10,7 +10,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 #include "game/level/level_commands.h"
 #include "game/level/template_lists.h"
 
@@ -25,8 +25,7 @@ constexpr std::pair<std::string_view, NoteType> kNoteTypes[] = {
     {"Move", NoteType::Move}};
 
 // "noteType" is a name or, in older templates, the type's number.
-NoteType ParseNoteType(const engine::TemplateProps& props) {
-    const engine::Fields& fields = props.fields();
+NoteType ParseNoteType(const engine::Fields& fields) {
     const engine::Json* value = fields.Find("noteType");
     if (!value || !value->is_number()) return fields.Enum("noteType", NoteType::Normal, kNoteTypes);
     const std::optional<int> number = fields.Get<int>("noteType");  // warns when not whole
@@ -39,16 +38,13 @@ NoteType ParseNoteType(const engine::TemplateProps& props) {
 
 }  // namespace
 
-void Note::Load(const engine::TemplateProps& props) {
-    noteType = ParseNoteType(props);
-    noteEffects.clear();
-    for (engine::GameObject* effect : level::ObjectList(props, "noteEffects", *this))
-        noteEffects.emplace_back(effect);
-    textures = level::TextureList(props, "textures", *this);
-}
-
-void Note::RemapReferences(const engine::CloneMap& map) {
-    for (auto& effect : noteEffects) map.Remap(effect);
+void Note::Describe(engine::FieldVisitor& v) {
+    // Absent is a normal note, whatever the note was before.
+    v.Custom("noteType", [this](const engine::Json*, const engine::Fields& fields) {
+        noteType = ParseNoteType(fields);
+    });
+    v.Refs("noteEffects", noteEffects);
+    v.List("textures", textures, level::CatalogTexture{*this});
 }
 
 void Note::SetColor(int newColor) {
