@@ -73,7 +73,7 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
     // Seconds into the current emission cycle.
     double time() const { return cycleTime_; }
 
-    void Load(const TemplateProps& props) override;
+    void Describe(FieldVisitor& v) override;
     // Reads every field above by its name ("bursts": [{"time", "count"}],
     // "simulationSpace": "local" or "world", "material": a material object).
     void LoadJson(const Json& props, const TextureLoader& textures);
@@ -84,6 +84,8 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
     void Update(float dt) override;
 
   private:
+    // The fields, with a material's textures loaded through `textures`.
+    void DescribeWith(FieldVisitor& v, const TextureLoader& textures);
     void Age(float dt);
     void Emit(double dt);
     // Emits for the part of the cycle from `from` to `to` seconds.
