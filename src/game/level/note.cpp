@@ -24,24 +24,13 @@ constexpr std::pair<std::string_view, NoteType> kNoteTypes[] = {
     {"ChangeColor", NoteType::ChangeColor}, {"Coin", NoteType::Coin},
     {"Move", NoteType::Move}};
 
-// "noteType" is a name or, in older templates, the type's number.
-NoteType ParseNoteType(const engine::Fields& fields) {
-    const engine::Json* value = fields.Find("noteType");
-    if (!value || !value->is_number()) return fields.Enum("noteType", NoteType::Normal, kNoteTypes);
-    const std::optional<int> number = fields.Get<int>("noteType");  // warns when not whole
-    if (!number) return NoteType::Normal;
-    if (*number >= 0 && *number < static_cast<int>(std::size(kNoteTypes)))
-        return kNoteTypes[*number].second;
-    fields.Warn("noteType", "is no note type's number (0-4)");
-    return NoteType::Normal;
-}
-
 }  // namespace
 
 void Note::Describe(engine::FieldVisitor& v) {
-    // Absent is a normal note, whatever the note was before.
+    // A name or, in older templates, the type's number; absent is a normal
+    // note, whatever the note was before.
     v.Custom("noteType", [this](const engine::Json*, const engine::Fields& fields) {
-        noteType = ParseNoteType(fields);
+        noteType = fields.EnumOrNumber("noteType", NoteType::Normal, kNoteTypes);
     });
     v.Refs("noteEffects", noteEffects);
     v.List("textures", textures, level::CatalogTexture{*this});
