@@ -7,9 +7,9 @@
 #include "engine/log/log.h"
 #include "engine/scene/asset_resolver.h"
 #include "engine/scene/component_registry.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/field_visitor.h"
 
 namespace engine {
 namespace {

@@ -7,9 +7,9 @@
 #include "engine/log/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/component_registry.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/field_visitor.h"
 
 namespace engine {
 namespace {
@@ -107,9 +107,8 @@ Shape SphereCollider::WorldShape() const {
 
 void SphereCollider::Describe(FieldVisitor& v) {
     Collider::Describe(v);
-    v.Field("radius", radius.get(), [this](float read) {
-        radius = NonNegative(read, "radius", gameObject());
-    });
+    v.Field("radius", radius.get(),
+            [this](float read) { radius = NonNegative(read, "radius", gameObject()); });
 }
 
 void RegisterPhysicsComponents(ComponentRegistry& registry) {

@@ -7,8 +7,8 @@
 
 #include "engine/json/fields.h"
 #include "engine/log/log.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/field_visitor.h"
+#include "engine/scene/scene.h"
 
 namespace engine {
 namespace {

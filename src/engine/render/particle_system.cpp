@@ -7,8 +7,8 @@
 #include "engine/json/fields.h"
 #include "engine/log/log.h"
 #include "engine/render/render_components.h"
-#include "engine/scene/game_object.h"
 #include "engine/scene/field_visitor.h"
+#include "engine/scene/game_object.h"
 
 namespace engine {
 namespace {
@@ -156,9 +156,8 @@ void ParticleSystem::Spawn(int count) {
 
 void ParticleSystem::Describe(FieldVisitor& v) {
     // Looked up on first use: a copy being remapped loads nothing.
-    DescribeWith(v, [this](const std::string& address) {
-        return TemplateTextures(*this)(address);
-    });
+    DescribeWith(v,
+                 [this](const std::string& address) { return TemplateTextures(*this)(address); });
 }
 
 void ParticleSystem::LoadJson(const Json& props, const TextureLoader& textures) {

@@ -73,9 +73,10 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
     // Seconds into the current emission cycle.
     double time() const { return cycleTime_; }
 
-    void Describe(FieldVisitor& v) override;
-    // Reads every field above by its name ("bursts": [{"time", "count"}],
+    // Every field above by its name ("bursts": [{"time", "count"}],
     // "simulationSpace": "local" or "world", "material": a material object).
+    void Describe(FieldVisitor& v) override;
+    // The same fields from JSON outside a template, textures through `textures`.
     void LoadJson(const Json& props, const TextureLoader& textures);
 
   protected:

@@ -9,9 +9,8 @@ namespace engine {
 
 void Renderer::Describe(FieldVisitor& v) {
     // Looked up on first use: a copy being remapped loads nothing.
-    DescribeWith(v, [this](const std::string& address) {
-        return TemplateTextures(*this)(address);
-    });
+    DescribeWith(v,
+                 [this](const std::string& address) { return TemplateTextures(*this)(address); });
 }
 
 void Renderer::LoadJson(const Json& props, const TextureLoader& textures) {

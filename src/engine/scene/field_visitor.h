@@ -22,8 +22,7 @@ namespace engine {
 
 class FieldVisitor {
   public:
-    explicit FieldVisitor(const TemplateProps& props)
-        : props_(&props), fields_(&props.fields()) {}
+    explicit FieldVisitor(const TemplateProps& props) : props_(&props), fields_(&props.fields()) {}
     // Values from a JSON object outside any template (a data file's entry):
     // with no tree and no asset service, references and assets stay as they are.
     explicit FieldVisitor(const Fields& fields) : fields_(&fields) {}

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/scene/game_object.h"
 #include "engine/scene/field_visitor.h"
+#include "engine/scene/game_object.h"
 
 namespace engine {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "engine/json/fields.h"
 #include "engine/log/log.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/field_visitor.h"
 #include "engine/time/time.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/graphic.h"

@@ -1,7 +1,7 @@
 #include "engine/ui/graphic.h"
 
-#include "engine/scene/game_object.h"
 #include "engine/scene/field_visitor.h"
+#include "engine/scene/game_object.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/rect_transform.h"
 

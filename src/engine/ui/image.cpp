@@ -58,12 +58,13 @@ void Image::Describe(FieldVisitor& v) {
     v.Field("fillOrigin", fillOrigin);
     v.Field("fillClockwise", fillClockwise);
     v.Field("fillAmount", fillAmount_, [this](float amount) { SetFillAmount(amount); });
-    v.Asset<Texture>("sprite", [this](std::shared_ptr<Texture> texture, const std::string& address) {
-        sprite_ = WholeSprite(std::move(texture));
-        if (!sprite_)
-            Log::Warning(ui_detail::Describe("Image", *this) + ": sprite \"" + address +
-                         "\" could not be loaded; the image shows its colour only");
-    });
+    v.Asset<Texture>(
+        "sprite", [this](std::shared_ptr<Texture> texture, const std::string& address) {
+            sprite_ = WholeSprite(std::move(texture));
+            if (!sprite_)
+                Log::Warning(ui_detail::Describe("Image", *this) + ": sprite \"" + address +
+                             "\" could not be loaded; the image shows its colour only");
+        });
     v.Nested("spriteBorder", [this](const Json& value, const Fields&) {
         if (sprite_) sprite_->border = ReadBorder(value, ui_detail::Describe("Image", *this));
     });

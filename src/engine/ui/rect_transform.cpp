@@ -3,8 +3,8 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/scene/game_object.h"
 #include "engine/scene/field_visitor.h"
+#include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
 
 namespace engine {

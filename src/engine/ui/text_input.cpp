@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "engine/log/log.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/field_visitor.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_props.h"

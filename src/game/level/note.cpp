@@ -9,8 +9,8 @@
 #include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/field_visitor.h"
+#include "engine/scene/scene.h"
 #include "game/level/level_commands.h"
 #include "game/level/template_lists.h"
 

@@ -10,9 +10,9 @@
 #include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/template.h"
-#include "engine/scene/field_visitor.h"
 #include "engine/tween/tween.h"
 #include "core/global.h"
 #include "game/level/level_commands.h"
@@ -49,8 +49,8 @@ void Player::Describe(engine::FieldVisitor& v) {
     v.Ref("changeColorEffect", changeColorEffect);
     v.List("changeColorTextures", changeColorTextures, level::CatalogTexture{*this});
     v.Nested("normalCar", [this](const engine::Json& value, const engine::Fields&) {
-        normalCar = engine::Material::FromJson(value, engine::TemplateTextures(*this),
-                                               "Player normalCar");
+        normalCar =
+            engine::Material::FromJson(value, engine::TemplateTextures(*this), "Player normalCar");
     });
     v.Nested("outLightCar", [this](const engine::Json& value, const engine::Fields&) {
         outLightCar = engine::Material::FromJson(value, engine::TemplateTextures(*this),

@@ -6,9 +6,9 @@
 
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/field_visitor.h"
 #include "core/global.h"
 #include "game/level/level_services.h"
 #include "game/level/mesh_walk.h"

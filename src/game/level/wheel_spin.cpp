@@ -3,8 +3,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "core/global.h"
-#include "engine/scene/game_object.h"
 #include "engine/scene/field_visitor.h"
+#include "engine/scene/game_object.h"
 
 namespace tempolane {
 

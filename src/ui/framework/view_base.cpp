@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "engine/log/log.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/field_visitor.h"
+#include "engine/scene/scene.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/animation.h"
