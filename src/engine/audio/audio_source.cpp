@@ -7,9 +7,9 @@
 #include "engine/log/log.h"
 #include "engine/scene/asset_resolver.h"
 #include "engine/scene/component_registry.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
 
 namespace engine {
 namespace {
@@ -158,11 +158,11 @@ void AudioSource::ReleaseVoices() {
     oneShots_.clear();
 }
 
-void AudioSource::Load(const TemplateProps& props) {
-    SetLoop(props.Bool("loop", loop_));
-    SetVolume(props.Float("volume", volume_));
-    playOnAwake_ = props.Bool("playOnAwake", playOnAwake_);
-    clipAddress_ = props.String("clip", clipAddress_);
+void AudioSource::Describe(FieldVisitor& v) {
+    v.Field("loop", loop_, [this](bool loop) { SetLoop(loop); });
+    v.Field("volume", volume_, [this](float volume) { SetVolume(volume); });
+    v.Field("playOnAwake", playOnAwake_);
+    v.Field("clip", clipAddress_);
 }
 
 void AudioSource::Awake() {

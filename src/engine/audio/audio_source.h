@@ -62,7 +62,7 @@ class AudioSource : public ComponentOf<AudioSource> {
     VoiceId voice() const { return voice_; }
 
     // Template fields: "loop", "volume", "playOnAwake" and an optional "clip" address.
-    void Load(const TemplateProps& props) override;
+    void Describe(FieldVisitor& v) override;
 
   protected:
     void Awake() override;

@@ -150,6 +150,21 @@ class Fields {
         Warn(key, "is \"" + *name + "\", expected one of " + ListNames<E>(names));
         return fallback;
     }
+    // The same, where older files may also write the value's place in `names`
+    // (which then lists the values in order).
+    template <class E>
+    E EnumOrNumber(std::string_view key, E fallback,
+                   std::type_identity_t<EnumNames<E>> names) const {
+        const Json* value = Find(key);
+        if (!value || !value->is_number()) return Enum(key, fallback, names);
+        const std::optional<int> number = Get<int>(key);  // warns when not whole
+        if (!number) return fallback;
+        if (*number >= 0 && static_cast<size_t>(*number) < names.size())
+            return names[static_cast<size_t>(*number)].second;
+        Warn(key, "is " + std::to_string(*number) + ", not a number from 0 to " +
+                      std::to_string(names.size() - 1));
+        return fallback;
+    }
 
     // "<where>: "<key>" should be <expected>, got <value>; the default is used".
     void WarnKind(std::string_view key, std::string_view expected) const;

@@ -7,9 +7,9 @@
 #include "engine/log/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/component_registry.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
 
 namespace engine {
 namespace {
@@ -74,9 +74,9 @@ void Collider::VolumeChanged() {
     if (world_) world_->MarkChanged(proxy_, true);
 }
 
-void Collider::LoadCommon(const TemplateProps& props) {
-    center = props.Vector3("center", center);
-    isTrigger = props.Bool("isTrigger", isTrigger);
+void Collider::Describe(FieldVisitor& v) {
+    v.Field("center", center.get(), [this](Vec3 read) { center = read; });
+    v.Field("isTrigger", isTrigger);
 }
 
 Shape BoxCollider::WorldShape() const {
@@ -89,12 +89,13 @@ Shape BoxCollider::WorldShape() const {
     return box;
 }
 
-void BoxCollider::Load(const TemplateProps& props) {
-    LoadCommon(props);
-    Vec3 read = props.Vector3("size", size);
-    size = Vec3{NonNegative(read.x, "size.x", gameObject()),
-                NonNegative(read.y, "size.y", gameObject()),
-                NonNegative(read.z, "size.z", gameObject())};
+void BoxCollider::Describe(FieldVisitor& v) {
+    Collider::Describe(v);
+    v.Field("size", size.get(), [this](Vec3 read) {
+        size = Vec3{NonNegative(read.x, "size.x", gameObject()),
+                    NonNegative(read.y, "size.y", gameObject()),
+                    NonNegative(read.z, "size.z", gameObject())};
+    });
 }
 
 Shape SphereCollider::WorldShape() const {
@@ -104,9 +105,10 @@ Shape SphereCollider::WorldShape() const {
     return Sphere{pose.point, std::abs(radius.get()) * largest};
 }
 
-void SphereCollider::Load(const TemplateProps& props) {
-    LoadCommon(props);
-    radius = NonNegative(props.Float("radius", radius), "radius", gameObject());
+void SphereCollider::Describe(FieldVisitor& v) {
+    Collider::Describe(v);
+    v.Field("radius", radius.get(),
+            [this](float read) { radius = NonNegative(read, "radius", gameObject()); });
 }
 
 void RegisterPhysicsComponents(ComponentRegistry& registry) {

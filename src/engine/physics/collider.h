@@ -64,8 +64,8 @@ class Collider : public Component, private TransformWatcher {
     void OnEnable() final;
     void OnDisable() final;
     void OnDestroy() final;
-    // Reads "center" and "isTrigger".
-    void LoadCommon(const TemplateProps& props);
+    // Declares "center" and "isTrigger"; each shape adds its own.
+    void Describe(FieldVisitor& v) override;
     template <class T>
     static void BindValue(VolumeValue<T>& value, Collider* owner) {
         value.owner_ = owner;
@@ -102,7 +102,7 @@ class BoxCollider : public ComponentOf<BoxCollider, Collider> {
 
     Shape WorldShape() const override;
     // "center" [x,y,z], "size" [x,y,z], "isTrigger".
-    void Load(const TemplateProps& props) override;
+    void Describe(FieldVisitor& v) override;
 
   private:
     void BindVolume(Collider* owner) override { BindValue(size, owner); }
@@ -115,7 +115,7 @@ class SphereCollider : public ComponentOf<SphereCollider, Collider> {
     // The radius grows with the largest axis of the lossy scale.
     Shape WorldShape() const override;
     // "center" [x,y,z], "radius", "isTrigger".
-    void Load(const TemplateProps& props) override;
+    void Describe(FieldVisitor& v) override;
 
   private:
     void BindVolume(Collider* owner) override { BindValue(radius, owner); }

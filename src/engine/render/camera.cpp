@@ -7,8 +7,8 @@
 
 #include "engine/json/fields.h"
 #include "engine/log/log.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
 
 namespace engine {
 namespace {
@@ -51,19 +51,20 @@ Camera* Camera::main(Scene& scene) {
     return nullptr;
 }
 
-void Camera::Load(const TemplateProps& props) {
-    LoadJson(props.raw());
-}
-
 void Camera::LoadJson(const Json& props) {
     const Fields fields(props, "Camera");
-    fieldOfView = fields.Float("fieldOfView", fieldOfView);
-    narrowAspect = fields.Float("narrowAspect", narrowAspect);
-    nearClipPlane = fields.Float("nearClipPlane", nearClipPlane);
-    farClipPlane = fields.Float("farClipPlane", farClipPlane);
-    backgroundColor = fields.ColorValue("backgroundColor", backgroundColor);
-    depth = fields.Float("depth", depth);
-    clearFlags = fields.Enum("clearFlags", clearFlags, kClearFlags);
+    FieldVisitor v(fields);
+    Describe(v);
+}
+
+void Camera::Describe(FieldVisitor& v) {
+    v.Field("fieldOfView", fieldOfView);
+    v.Field("narrowAspect", narrowAspect);
+    v.Field("nearClipPlane", nearClipPlane);
+    v.Field("farClipPlane", farClipPlane);
+    v.Field("backgroundColor", backgroundColor);
+    v.Field("depth", depth);
+    v.Enum("clearFlags", clearFlags, kClearFlags);
 }
 
 }  // namespace engine

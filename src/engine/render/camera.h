@@ -42,9 +42,10 @@ class Camera : public ComponentOf<Camera> {
     // "MainCamera", in the running engine's scene (or `scene`); null if none.
     static Camera* main(Scene& scene);
 
-    void Load(const TemplateProps& props) override;
-    // Reads "fieldOfView", "narrowAspect", "nearClipPlane", "farClipPlane", "clearFlags"
+    // "fieldOfView", "narrowAspect", "nearClipPlane", "farClipPlane", "clearFlags"
     // ("skybox", "solidColor", "depth", "nothing"), "backgroundColor", "depth".
+    void Describe(FieldVisitor& v) override;
+    // The same fields from JSON outside a template.
     void LoadJson(const Json& props);
 };
 

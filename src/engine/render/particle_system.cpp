@@ -7,8 +7,8 @@
 #include "engine/json/fields.h"
 #include "engine/log/log.h"
 #include "engine/render/render_components.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/template_props.h"
 
 namespace engine {
 namespace {
@@ -154,32 +154,39 @@ void ParticleSystem::Spawn(int count) {
     }
 }
 
-void ParticleSystem::Load(const TemplateProps& props) {
-    LoadJson(props.raw(), TemplateTextures(*this));
+void ParticleSystem::Describe(FieldVisitor& v) {
+    // Looked up on first use: a copy being remapped loads nothing.
+    DescribeWith(v,
+                 [this](const std::string& address) { return TemplateTextures(*this)(address); });
 }
 
 void ParticleSystem::LoadJson(const Json& props, const TextureLoader& textures) {
-    constexpr std::string_view what = "ParticleSystem";
-    const Fields fields(props, std::string(what));
-    duration = fields.Float("duration", duration);
-    loop = fields.Bool("loop", loop);
-    playOnAwake = fields.Bool("playOnAwake", playOnAwake);
-    startDelay = fields.Float("startDelay", startDelay);
-    startLifetime = fields.Float("startLifetime", startLifetime);
-    startSpeed = fields.Float("startSpeed", startSpeed);
-    startSize = fields.Float("startSize", startSize);
-    startColor = fields.ColorValue("startColor", startColor);
-    gravityModifier = fields.Float("gravityModifier", gravityModifier);
-    maxParticles = fields.Capped("maxParticles", maxParticles, kMaxParticles);
-    rateOverTime = fields.Capped("rateOverTime", rateOverTime, kMaxRateOverTime);
-    shapeAngle = fields.Float("shapeAngle", shapeAngle);
-    randomSeed = static_cast<uint32_t>(fields.Int("randomSeed", static_cast<int>(randomSeed)));
-    if (fields.Has("bursts")) bursts = ReadBursts(fields);
-    simulationSpace = fields.Enum("simulationSpace", simulationSpace, kSpaces);
-    if (const Json* value = fields.Find("material")) {
-        if (auto material = Material::FromJson(*value, textures, what))
+    const Fields fields(props, "ParticleSystem");
+    FieldVisitor v(fields);
+    DescribeWith(v, textures);
+}
+
+void ParticleSystem::DescribeWith(FieldVisitor& v, const TextureLoader& textures) {
+    v.Field("duration", duration);
+    v.Field("loop", loop);
+    v.Field("playOnAwake", playOnAwake);
+    v.Field("startDelay", startDelay);
+    v.Field("startLifetime", startLifetime);
+    v.Field("startSpeed", startSpeed);
+    v.Field("startSize", startSize);
+    v.Field("startColor", startColor);
+    v.Field("gravityModifier", gravityModifier);
+    v.Capped("maxParticles", maxParticles, kMaxParticles);
+    v.Capped("rateOverTime", rateOverTime, kMaxRateOverTime);
+    v.Field("shapeAngle", shapeAngle);
+    v.Field("randomSeed", static_cast<int>(randomSeed),
+            [this](int seed) { randomSeed = static_cast<uint32_t>(seed); });
+    v.Nested("bursts", [this](const Json&, const Fields& fields) { bursts = ReadBursts(fields); });
+    v.Enum("simulationSpace", simulationSpace, kSpaces);
+    v.Nested("material", [&](const Json& value, const Fields&) {
+        if (auto material = Material::FromJson(value, textures, "ParticleSystem"))
             renderer.SetMaterial(std::move(material));
-    }
+    });
 }
 
 }  // namespace engine

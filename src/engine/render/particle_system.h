@@ -73,9 +73,10 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
     // Seconds into the current emission cycle.
     double time() const { return cycleTime_; }
 
-    void Load(const TemplateProps& props) override;
-    // Reads every field above by its name ("bursts": [{"time", "count"}],
+    // Every field above by its name ("bursts": [{"time", "count"}],
     // "simulationSpace": "local" or "world", "material": a material object).
+    void Describe(FieldVisitor& v) override;
+    // The same fields from JSON outside a template, textures through `textures`.
     void LoadJson(const Json& props, const TextureLoader& textures);
 
   protected:
@@ -84,6 +85,8 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
     void Update(float dt) override;
 
   private:
+    // The fields, with a material's textures loaded through `textures`.
+    void DescribeWith(FieldVisitor& v, const TextureLoader& textures);
     void Age(float dt);
     void Emit(double dt);
     // Emits for the part of the cycle from `from` to `to` seconds.

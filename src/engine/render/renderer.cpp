@@ -3,50 +3,57 @@
 #include "engine/json/fields.h"
 #include "engine/log/log.h"
 #include "engine/render/render_components.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 
 namespace engine {
 
-void Renderer::Load(const TemplateProps& props) {
-    LoadJson(props.raw(), TemplateTextures(*this));
+void Renderer::Describe(FieldVisitor& v) {
+    // Looked up on first use: a copy being remapped loads nothing.
+    DescribeWith(v,
+                 [this](const std::string& address) { return TemplateTextures(*this)(address); });
 }
 
 void Renderer::LoadJson(const Json& props, const TextureLoader& textures) {
     const Fields fields(props, std::string(typeName()));
-    sortingOrder = fields.Int("sortingOrder", sortingOrder);
-    if (const Json* value = fields.Find("material")) {
-        if (auto material = Material::FromJson(*value, textures, typeName()))
+    FieldVisitor v(fields);
+    DescribeWith(v, textures);
+}
+
+void Renderer::DescribeWith(FieldVisitor& v, const TextureLoader& textures) {
+    v.Field("sortingOrder", sortingOrder);
+    v.Nested("material", [&](const Json& value, const Fields&) {
+        if (auto material = Material::FromJson(value, textures, typeName()))
             SetMaterial(std::move(material));
-    }
+    });
 }
 
-void MeshRenderer::LoadJson(const Json& props, const TextureLoader& textures) {
-    Renderer::LoadJson(props, textures);
-    const Fields fields(props, std::string(typeName()));
-    if (const Json* value = fields.Find("mesh")) {
-        if (auto loaded = Mesh::FromJson(*value, typeName(), TemplateMeshes(*this)))
+void MeshRenderer::DescribeWith(FieldVisitor& v, const TextureLoader& textures) {
+    Renderer::DescribeWith(v, textures);
+    v.Nested("mesh", [this](const Json& value, const Fields&) {
+        if (auto loaded = Mesh::FromJson(value, typeName(), TemplateMeshes(*this)))
             mesh = std::move(loaded);
-    }
+    });
 }
 
-void SpriteRenderer::LoadJson(const Json& props, const TextureLoader& textures) {
-    Renderer::LoadJson(props, textures);
-    const Fields fields(props, std::string(typeName()));
-    color = fields.ColorValue("color", color);
-    flipX = fields.Bool("flipX", flipX);
-    flipY = fields.Bool("flipY", flipY);
-    const std::string address = fields.Text("sprite", "");
-    if (address.empty()) return;
-    auto texture = textures ? textures(address) : nullptr;
-    if (!texture) {
-        Log::Warning("SpriteRenderer: sprite texture '" + address + "' not found");
-        return;
-    }
-    sprite = std::make_shared<Sprite>();
-    sprite->name = address;
-    sprite->width = static_cast<float>(texture->width);
-    sprite->height = static_cast<float>(texture->height);
-    sprite->texture = std::move(texture);
+void SpriteRenderer::DescribeWith(FieldVisitor& v, const TextureLoader& textures) {
+    Renderer::DescribeWith(v, textures);
+    v.Field("color", color);
+    v.Field("flipX", flipX);
+    v.Field("flipY", flipY);
+    v.Nested("sprite", [&](const Json&, const Fields& fields) {
+        const std::string address = fields.Text("sprite", "");
+        if (address.empty()) return;
+        auto texture = textures ? textures(address) : nullptr;
+        if (!texture) {
+            Log::Warning("SpriteRenderer: sprite texture '" + address + "' not found");
+            return;
+        }
+        sprite = std::make_shared<Sprite>();
+        sprite->name = address;
+        sprite->width = static_cast<float>(texture->width);
+        sprite->height = static_cast<float>(texture->height);
+        sprite->texture = std::move(texture);
+    });
 }
 
 }  // namespace engine

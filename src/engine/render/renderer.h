@@ -30,11 +30,14 @@ class Renderer : public Component {
     // What the backend draws with: the own copy once made, else the shared one.
     std::shared_ptr<Material> currentMaterial() const { return slot_.currentMaterial(); }
 
-    void Load(const TemplateProps& props) override;
-    // Reads "material" and "sortingOrder"; derived renderers add their own fields.
-    virtual void LoadJson(const Json& props, const TextureLoader& textures);
+    // A template's fields load textures through the scene's catalog.
+    void Describe(FieldVisitor& v) final;
+    // The same fields from JSON outside a template, textures through `textures`.
+    void LoadJson(const Json& props, const TextureLoader& textures);
 
   protected:
+    // Declares "material" and "sortingOrder"; derived renderers add their own fields.
+    virtual void DescribeWith(FieldVisitor& v, const TextureLoader& textures);
     // Names the component in warnings about its template.
     virtual std::string_view typeName() const = 0;
 
@@ -46,10 +49,9 @@ class MeshRenderer : public ComponentOf<MeshRenderer, Renderer> {
   public:
     std::shared_ptr<Mesh> mesh;
 
-    // Adds "mesh": a primitive name or object, or a mesh file (see Mesh::FromJson).
-    void LoadJson(const Json& props, const TextureLoader& textures) override;
-
   protected:
+    // Adds "mesh": a primitive name or object, or a mesh file (see Mesh::FromJson).
+    void DescribeWith(FieldVisitor& v, const TextureLoader& textures) override;
     std::string_view typeName() const override { return "MeshRenderer"; }
 };
 
@@ -60,10 +62,9 @@ class SpriteRenderer : public ComponentOf<SpriteRenderer, Renderer> {
     bool flipX = false;
     bool flipY = false;
 
-    // Adds "sprite" (a texture address, drawn whole), "color", "flipX", "flipY".
-    void LoadJson(const Json& props, const TextureLoader& textures) override;
-
   protected:
+    // Adds "sprite" (a texture address, drawn whole), "color", "flipX", "flipY".
+    void DescribeWith(FieldVisitor& v, const TextureLoader& textures) override;
     std::string_view typeName() const override { return "SpriteRenderer"; }
 };
 

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/json/fields.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
 
 namespace engine {
@@ -16,18 +17,18 @@ void TrailRenderer::LateUpdate(float dt) {
         points_.push_back({position, 0.0f});
 }
 
-void TrailRenderer::LoadJson(const Json& props, const TextureLoader& textures) {
-    Renderer::LoadJson(props, textures);
-    const std::string_view what = typeName();
-    const Fields fields(props, std::string(what));
-    time = fields.Float("time", time);
-    minVertexDistance = fields.Float("minVertexDistance", minVertexDistance);
-    emitting = fields.Bool("emitting", emitting);
-    widthMultiplier = fields.Float("widthMultiplier", widthMultiplier);
-    if (const Json* curve = fields.Find("widthCurve"))
-        widthCurve = AnimationCurve::FromJson(*curve, widthCurve, what);
-    if (const Json* gradient = fields.Find("colorGradient"))
-        colorGradient = Gradient::FromJson(*gradient, colorGradient, what);
+void TrailRenderer::DescribeWith(FieldVisitor& v, const TextureLoader& textures) {
+    Renderer::DescribeWith(v, textures);
+    v.Field("time", time);
+    v.Field("minVertexDistance", minVertexDistance);
+    v.Field("emitting", emitting);
+    v.Field("widthMultiplier", widthMultiplier);
+    v.Nested("widthCurve", [this](const Json& curve, const Fields&) {
+        widthCurve = AnimationCurve::FromJson(curve, widthCurve, typeName());
+    });
+    v.Nested("colorGradient", [this](const Json& gradient, const Fields&) {
+        colorGradient = Gradient::FromJson(gradient, colorGradient, typeName());
+    });
 }
 
 }  // namespace engine

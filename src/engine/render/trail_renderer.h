@@ -34,11 +34,10 @@ class TrailRenderer : public ComponentOf<TrailRenderer, Renderer> {
     float WidthAt(float place) const { return widthCurve.Evaluate(place) * widthMultiplier; }
     Color ColorAt(float place) const { return colorGradient.Evaluate(place); }
 
+  protected:
     // Adds "time", "minVertexDistance", "emitting", "widthMultiplier",
     // "widthCurve" (see AnimationCurve::FromJson), "colorGradient" (see Gradient::FromJson).
-    void LoadJson(const Json& props, const TextureLoader& textures) override;
-
-  protected:
+    void DescribeWith(FieldVisitor& v, const TextureLoader& textures) override;
     std::string_view typeName() const override { return "TrailRenderer"; }
     // After Update and the tweens, so the point is where the object ends the frame.
     void LateUpdate(float dt) override;

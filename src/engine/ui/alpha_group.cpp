@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/template_props.h"
 
 namespace engine {
 namespace {
@@ -39,10 +39,10 @@ bool AlphaGroup::AllowsInteraction(const GameObject& object) {
     return allows;
 }
 
-void AlphaGroup::Load(const TemplateProps& props) {
-    SetAlpha(props.Float("alpha", alpha_));
-    blocksRaycasts = props.Bool("blocksRaycasts", blocksRaycasts);
-    interactable = props.Bool("interactable", interactable);
+void AlphaGroup::Describe(FieldVisitor& v) {
+    v.Field("alpha", alpha_, [this](float alpha) { SetAlpha(alpha); });
+    v.Field("blocksRaycasts", blocksRaycasts);
+    v.Field("interactable", interactable);
 }
 
 }  // namespace engine

@@ -27,7 +27,7 @@ class AlphaGroup : public ComponentOf<AlphaGroup> {
     static bool AllowsInteraction(const GameObject& object);
 
     // Reads "alpha", "blocksRaycasts", "interactable".
-    void Load(const TemplateProps& props) override;
+    void Describe(FieldVisitor& v) override;
 
   private:
     float alpha_ = 1.0f;

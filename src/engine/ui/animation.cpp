@@ -6,9 +6,9 @@
 
 #include "engine/json/fields.h"
 #include "engine/log/log.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
 #include "engine/time/time.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/graphic.h"
@@ -373,20 +373,19 @@ void Animation::ApplyTrack(const AnimationClip& clip, size_t index, float time) 
     }
 }
 
-void Animation::Load(const TemplateProps& props) {
-    const std::string who = ui_detail::Describe("Animation", *this);
-    defaultClip = props.String("defaultClip", defaultClip);
-    playOnEnable = props.Bool("playOnEnable", playOnEnable);
-    unscaledTime = props.Bool("unscaledTime", unscaledTime);
-    const Json* found = props.fields().Find("clips");
-    if (!found) return;
-    const Json& clips = *found;
-    if (!clips.is_array()) {
-        Log::Warning(who + ": \"clips\" should be a list of clips; it has none");
-        return;
-    }
-    for (const Json& json : clips)
-        if (auto parsed = AnimationClip::FromJson(json, who)) AddClip(std::move(*parsed));
+void Animation::Describe(FieldVisitor& v) {
+    v.Field("defaultClip", defaultClip);
+    v.Field("playOnEnable", playOnEnable);
+    v.Field("unscaledTime", unscaledTime);
+    v.Nested("clips", [this](const Json& clips, const Fields&) {
+        const std::string who = ui_detail::Describe("Animation", *this);
+        if (!clips.is_array()) {
+            Log::Warning(who + ": \"clips\" should be a list of clips; it has none");
+            return;
+        }
+        for (const Json& json : clips)
+            if (auto parsed = AnimationClip::FromJson(json, who)) AddClip(std::move(*parsed));
+    });
 }
 
 }  // namespace engine

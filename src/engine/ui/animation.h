@@ -102,7 +102,7 @@ class Animation : public ComponentOf<Animation> {
     float time() const { return time_; }
 
     // Reads "clips" (see above), "defaultClip", "playOnEnable", "unscaledTime".
-    void Load(const TemplateProps& props) override;
+    void Describe(FieldVisitor& v) override;
 
   protected:
     void OnEnable() override;

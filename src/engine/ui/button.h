@@ -15,9 +15,6 @@ class Button : public ComponentOf<Button, Selectable>,
 
     void OnPointerClick(PointerEventData& data) override;
     void OnSubmit(BaseEventData& data) override;
-
-    // Reads "interactable".
-    void Load(const TemplateProps& props) override { LoadSelectable(props); }
 };
 
 }  // namespace engine

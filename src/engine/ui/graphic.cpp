@@ -1,7 +1,7 @@
 #include "engine/ui/graphic.h"
 
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/template_props.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/rect_transform.h"
 
@@ -17,9 +17,9 @@ RectTransform* Graphic::rectTransform() const {
     return GetComponent<RectTransform>();
 }
 
-void Graphic::LoadGraphic(const TemplateProps& props) {
-    color_ = props.ColorValue("color", color_);
-    raycastTarget = props.Bool("raycastTarget", raycastTarget);
+void Graphic::Describe(FieldVisitor& v) {
+    v.Field("color", color_);
+    v.Field("raycastTarget", raycastTarget);
 }
 
 }  // namespace engine

@@ -22,8 +22,8 @@ class Graphic : public Component {
     RectTransform* rectTransform() const;
 
   protected:
-    // Reads "color" and "raycastTarget".
-    void LoadGraphic(const TemplateProps& props);
+    // Declares "color" and "raycastTarget"; an image or text adds its own.
+    void Describe(FieldVisitor& v) override;
 
   private:
     Color color_ = Color::White();

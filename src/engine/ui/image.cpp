@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/log/log.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_props.h"
 
@@ -17,8 +17,7 @@ void Image::SetFillAmount(float amount) {
 namespace {
 
 // [left, bottom, right, top] in texture pixels; anything else reads as no border.
-Vec4 ReadBorder(const TemplateProps& props, const std::string& who) {
-    const Json& value = *props.fields().Find("spriteBorder");  // the caller checked Has
+Vec4 ReadBorder(const Json& value, const std::string& who) {
     Vec4 border{0.0f};
     bool ok = value.is_array() && value.size() == 4;
     for (size_t i = 0; ok && i < 4; ++i) {
@@ -46,27 +45,29 @@ void Image::SetNativeSize() {
     rt->SetSize({sprite_->width, sprite_->height});
 }
 
-void Image::Load(const TemplateProps& props) {
-    const std::string who = ui_detail::Describe("Image", *this);
-    LoadGraphic(props);
+void Image::Describe(FieldVisitor& v) {
+    Graphic::Describe(v);
     static constexpr std::pair<std::string_view, ImageType> kTypes[] = {
         {"Simple", ImageType::Simple}, {"Filled", ImageType::Filled}};
     static constexpr std::pair<std::string_view, FillMethod> kMethods[] = {
         {"Horizontal", FillMethod::Horizontal},
         {"Vertical", FillMethod::Vertical},
         {"Radial360", FillMethod::Radial360}};
-    imageType = props.Enum("imageType", imageType, kTypes);
-    fillMethod = props.Enum("fillMethod", fillMethod, kMethods);
-    fillOrigin = props.Int("fillOrigin", fillOrigin);
-    fillClockwise = props.Bool("fillClockwise", fillClockwise);
-    SetFillAmount(props.Float("fillAmount", fillAmount_));
-    if (props.Has("sprite")) {
-        sprite_ = WholeSprite(props.AssetRef<Texture>("sprite"));
-        if (!sprite_)
-            Log::Warning(who + ": sprite \"" + props.String("sprite") +
-                         "\" could not be loaded; the image shows its colour only");
-    }
-    if (sprite_ && props.Has("spriteBorder")) sprite_->border = ReadBorder(props, who);
+    v.Enum("imageType", imageType, kTypes);
+    v.Enum("fillMethod", fillMethod, kMethods);
+    v.Field("fillOrigin", fillOrigin);
+    v.Field("fillClockwise", fillClockwise);
+    v.Field("fillAmount", fillAmount_, [this](float amount) { SetFillAmount(amount); });
+    v.Asset<Texture>(
+        "sprite", [this](std::shared_ptr<Texture> texture, const std::string& address) {
+            sprite_ = WholeSprite(std::move(texture));
+            if (!sprite_)
+                Log::Warning(ui_detail::Describe("Image", *this) + ": sprite \"" + address +
+                             "\" could not be loaded; the image shows its colour only");
+        });
+    v.Nested("spriteBorder", [this](const Json& value, const Fields&) {
+        if (sprite_) sprite_->border = ReadBorder(value, ui_detail::Describe("Image", *this));
+    });
 }
 
 }  // namespace engine

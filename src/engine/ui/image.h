@@ -42,7 +42,7 @@ class Image : public ComponentOf<Image, Graphic> {
     // "imageType" ("Simple", "Filled"), "fillMethod" ("Horizontal", "Vertical",
     // "Radial360"), "fillOrigin", "fillClockwise", "fillAmount", and
     // "spriteBorder" ([left, bottom, right, top] texture pixels: a nine-slice sprite).
-    void Load(const TemplateProps& props) override;
+    void Describe(FieldVisitor& v) override;
 
   private:
     std::shared_ptr<Sprite> sprite_;

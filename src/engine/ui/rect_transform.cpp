@@ -3,8 +3,8 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/template_props.h"
 #include "engine/ui/canvas.h"
 
 namespace engine {
@@ -152,13 +152,13 @@ bool RectTransform::ContainsScreenPoint(Vec2 screenPosition) const {
     return local && rect().Contains(*local);
 }
 
-void RectTransform::Load(const TemplateProps& props) {
-    anchorMin = props.Vector2("anchorMin", anchorMin);
-    anchorMax = props.Vector2("anchorMax", anchorMax);
-    pivot = props.Vector2("pivot", pivot);
-    anchoredPosition = props.Vector2("anchoredPosition", anchoredPosition);
-    sizeDelta = props.Vector2("sizeDelta", sizeDelta);
-    if (props.Has("size")) SetSize(props.Vector2("size", size()));
+void RectTransform::Describe(FieldVisitor& v) {
+    v.Field("anchorMin", anchorMin);
+    v.Field("anchorMax", anchorMax);
+    v.Field("pivot", pivot);
+    v.Field("anchoredPosition", anchoredPosition);
+    v.Field("sizeDelta", sizeDelta);
+    v.Given("size", size(), [this](Vec2 size) { SetSize(size); });
 }
 
 }  // namespace engine

@@ -88,7 +88,7 @@ class RectTransform : public ComponentOf<RectTransform> {
 
     // Reads "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta"
     // and, as a short form, "size" (SetSize once the anchors are read).
-    void Load(const TemplateProps& props) override;
+    void Describe(FieldVisitor& v) override;
 
   private:
     Vec2 ParentSize() const;

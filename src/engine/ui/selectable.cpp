@@ -1,6 +1,6 @@
 #include "engine/ui/selectable.h"
 
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/ui/alpha_group.h"
 
 namespace engine {
@@ -17,8 +17,8 @@ void Selectable::OnPointerUp(PointerEventData&) {
     *pressed_ = false;
 }
 
-void Selectable::LoadSelectable(const TemplateProps& props) {
-    interactable = props.Bool("interactable", interactable);
+void Selectable::Describe(FieldVisitor& v) {
+    v.Field("interactable", interactable);
 }
 
 }  // namespace engine

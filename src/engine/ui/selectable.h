@@ -20,8 +20,8 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
     void OnPointerUp(PointerEventData& data) override;
 
   protected:
-    // Reads "interactable".
-    void LoadSelectable(const TemplateProps& props);
+    // Declares "interactable"; a control adds its own.
+    void Describe(FieldVisitor& v) override;
     void OnDisable() override { *pressed_ = false; }
 
   private:

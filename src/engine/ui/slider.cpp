@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_props.h"
@@ -108,25 +108,21 @@ void Slider::OnDrag(PointerEventData& data) {
     if (IsInteractable()) SetFromPointer(data);
 }
 
-void Slider::Load(const TemplateProps& props) {
+void Slider::Describe(FieldVisitor& v) {
     static constexpr std::pair<std::string_view, SliderDirection> kDirections[] = {
         {"LeftToRight", SliderDirection::LeftToRight},
         {"RightToLeft", SliderDirection::RightToLeft},
         {"BottomToTop", SliderDirection::BottomToTop},
         {"TopToBottom", SliderDirection::TopToBottom}};
-    LoadSelectable(props);
-    direction = props.Enum("direction", direction, kDirections);
-    min_ = props.Float("minValue", min_);
-    max_ = props.Float("maxValue", max_);
-    wholeNumbers_ = props.Bool("wholeNumbers", wholeNumbers_);
-    if (props.Has("fillRect")) fillRect = props.ComponentRef<RectTransform>("fillRect");
-    if (props.Has("handleRect")) handleRect = props.ComponentRef<RectTransform>("handleRect");
-    SetValueWithoutNotify(props.Float("value", value_));
-}
-
-void Slider::RemapReferences(const CloneMap& map) {
-    map.Remap(fillRect);
-    map.Remap(handleRect);
+    Selectable::Describe(v);
+    v.Enum("direction", direction, kDirections);
+    v.Field("minValue", min_);
+    v.Field("maxValue", max_);
+    v.Field("wholeNumbers", wholeNumbers_);
+    v.Ref("fillRect", fillRect);
+    v.Ref("handleRect", handleRect);
+    // Last: the value is cleaned against the range just read.
+    v.Field("value", value_, [this](float value) { SetValueWithoutNotify(value); });
 }
 
 }  // namespace engine

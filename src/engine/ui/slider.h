@@ -44,8 +44,7 @@ class Slider : public ComponentOf<Slider, Selectable>,
 
     // Reads "minValue", "maxValue", "wholeNumbers", "value", "direction",
     // "interactable" and the paths "fillRect" and "handleRect".
-    void Load(const TemplateProps& props) override;
-    void RemapReferences(const CloneMap& map) override;
+    void Describe(FieldVisitor& v) override;
 
   protected:
     void Awake() override { UpdateVisuals(); }

@@ -1,7 +1,7 @@
 #include "engine/ui/text.h"
 
 #include "engine/log/log.h"
-#include "engine/scene/template_props.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_props.h"
 #include "engine/ui/utf8.h"
@@ -85,20 +85,20 @@ std::vector<PlacedLine> Text::PlacedLines() const {
     return out;
 }
 
-void Text::Load(const TemplateProps& props) {
+void Text::Describe(FieldVisitor& v) {
     static constexpr std::pair<std::string_view, TextAnchor> kAnchors[] = {
         {"UpperLeft", TextAnchor::UpperLeft},       {"UpperCenter", TextAnchor::UpperCenter},
         {"UpperRight", TextAnchor::UpperRight},     {"MiddleLeft", TextAnchor::MiddleLeft},
         {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
         {"LowerLeft", TextAnchor::LowerLeft},       {"LowerCenter", TextAnchor::LowerCenter},
         {"LowerRight", TextAnchor::LowerRight}};
-    LoadGraphic(props);
-    if (props.Has("text")) SetText(props.String("text"));
-    fontSize = props.Float("fontSize", fontSize);
-    alignment = props.Enum("alignment", alignment, kAnchors);
-    bold = props.Bool("bold", bold);
-    wrap = props.Bool("wrap", wrap);
-    lineSpacing = props.Float("lineSpacing", lineSpacing);
+    Graphic::Describe(v);
+    v.Given("text", std::string(), [this](std::string text) { SetText(std::move(text)); });
+    v.Field("fontSize", fontSize);
+    v.Enum("alignment", alignment, kAnchors);
+    v.Field("bold", bold);
+    v.Field("wrap", wrap);
+    v.Field("lineSpacing", lineSpacing);
 }
 
 }  // namespace engine

@@ -58,7 +58,7 @@ class Text : public ComponentOf<Text, Graphic> {
 
     // Reads "text", "fontSize", "color", "alignment" (e.g. "MiddleCenter"),
     // "bold", "wrap", "lineSpacing", "raycastTarget".
-    void Load(const TemplateProps& props) override;
+    void Describe(FieldVisitor& v) override;
 
   private:
     TextStyle style() const;

@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "engine/log/log.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_props.h"
@@ -99,17 +99,13 @@ void TextInput::Show() {
     if (GameObject* hint = placeholder.get()) hint->SetActive(text_.empty());
 }
 
-void TextInput::Load(const TemplateProps& props) {
-    LoadSelectable(props);
-    characterLimit = props.Int("characterLimit", characterLimit);
-    if (props.Has("textComponent")) textComponent = props.ComponentRef<Text>("textComponent");
-    if (props.Has("placeholder")) placeholder = props.ObjectRef("placeholder");
-    if (props.Has("text")) SetText(props.String("text"));
-}
-
-void TextInput::RemapReferences(const CloneMap& map) {
-    map.Remap(textComponent);
-    map.Remap(placeholder);
+void TextInput::Describe(FieldVisitor& v) {
+    Selectable::Describe(v);
+    v.Field("characterLimit", characterLimit);
+    v.Ref("textComponent", textComponent);
+    v.Ref("placeholder", placeholder);
+    // Last: the text is fitted to the limit and shown through the references.
+    v.Given("text", std::string(), [this](const std::string& text) { SetText(text); });
 }
 
 }  // namespace engine

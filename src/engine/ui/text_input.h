@@ -50,8 +50,7 @@ class TextInput : public ComponentOf<TextInput, Selectable>,
 
     // Reads "text", "characterLimit", "interactable" and the paths
     // "textComponent" and "placeholder".
-    void Load(const TemplateProps& props) override;
-    void RemapReferences(const CloneMap& map) override;
+    void Describe(FieldVisitor& v) override;
 
   protected:
     void Awake() override { Show(); }

@@ -14,8 +14,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/log/log.h"
 #include "engine/render/render_components.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/template_props.h"
 #include "core/global.h"
 #include "game/level/control_manager.h"
 #include "game/level/level_analytics.h"
@@ -80,23 +80,18 @@ GameManager* GameManager::instance() {
     return GameContext::Exists() ? GameContext::Current().Registered<GameManager>() : nullptr;
 }
 
-void GameManager::Load(const engine::TemplateProps& props) {
-    roadMgr = props.ComponentRef<RoadManager>("roadMgr");
-    noteMgr = props.ComponentRef<NoteManager>("noteMgr");
-    player = props.ComponentRef<Player>("player");
-    control = props.ComponentRef<ControlManager>("control");
-    skyboxs.clear();
-    if (props.Has("skyboxs") && props.raw()["skyboxs"].is_array())
-        for (const engine::Json& sky : props.raw()["skyboxs"])
+void GameManager::Describe(engine::FieldVisitor& v) {
+    v.Ref("roadMgr", roadMgr);
+    v.Ref("noteMgr", noteMgr);
+    v.Ref("player", player);
+    v.Ref("control", control);
+    v.Nested("skyboxs", [this](const engine::Json& list, const engine::Fields&) {
+        if (!list.is_array()) return;
+        skyboxs.clear();
+        for (const engine::Json& sky : list)
             skyboxs.push_back(engine::Material::FromJson(sky, engine::TemplateTextures(*this),
                                                          "GameManager skyboxs"));
-}
-
-void GameManager::RemapReferences(const engine::CloneMap& map) {
-    map.Remap(roadMgr);
-    map.Remap(noteMgr);
-    map.Remap(player);
-    map.Remap(control);
+    });
 }
 
 LevelHud* GameManager::Hud() const {

@@ -99,8 +99,7 @@ class GameManager : public engine::ComponentOf<GameManager> {
     int targetFrameRate() const { return targetFrameRate_; }
 
     // "roadMgr", "noteMgr", "player", "control" (paths); "skyboxs" (materials).
-    void Load(const engine::TemplateProps& props) override;
-    void RemapReferences(const engine::CloneMap& map) override;
+    void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void Awake() override;

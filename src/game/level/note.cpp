@@ -9,8 +9,8 @@
 #include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
 #include "game/level/level_commands.h"
 #include "game/level/template_lists.h"
 
@@ -24,31 +24,16 @@ constexpr std::pair<std::string_view, NoteType> kNoteTypes[] = {
     {"ChangeColor", NoteType::ChangeColor}, {"Coin", NoteType::Coin},
     {"Move", NoteType::Move}};
 
-// "noteType" is a name or, in older templates, the type's number.
-NoteType ParseNoteType(const engine::TemplateProps& props) {
-    const engine::Fields& fields = props.fields();
-    const engine::Json* value = fields.Find("noteType");
-    if (!value || !value->is_number()) return fields.Enum("noteType", NoteType::Normal, kNoteTypes);
-    const std::optional<int> number = fields.Get<int>("noteType");  // warns when not whole
-    if (!number) return NoteType::Normal;
-    if (*number >= 0 && *number < static_cast<int>(std::size(kNoteTypes)))
-        return kNoteTypes[*number].second;
-    fields.Warn("noteType", "is no note type's number (0-4)");
-    return NoteType::Normal;
-}
-
 }  // namespace
 
-void Note::Load(const engine::TemplateProps& props) {
-    noteType = ParseNoteType(props);
-    noteEffects.clear();
-    for (engine::GameObject* effect : level::ObjectList(props, "noteEffects", *this))
-        noteEffects.emplace_back(effect);
-    textures = level::TextureList(props, "textures", *this);
-}
-
-void Note::RemapReferences(const engine::CloneMap& map) {
-    for (auto& effect : noteEffects) map.Remap(effect);
+void Note::Describe(engine::FieldVisitor& v) {
+    // A name or, in older templates, the type's number; absent is a normal
+    // note, whatever the note was before.
+    v.Custom("noteType", [this](const engine::Json*, const engine::Fields& fields) {
+        noteType = fields.EnumOrNumber("noteType", NoteType::Normal, kNoteTypes);
+    });
+    v.Refs("noteEffects", noteEffects);
+    v.List("textures", textures, level::CatalogTexture{*this});
 }
 
 void Note::SetColor(int newColor) {

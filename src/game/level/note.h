@@ -38,8 +38,7 @@ class Note : public engine::ComponentOf<Note> {
 
     void OnTriggerEnter(engine::Collider& other) override;
     // "noteType" (name or number), "noteEffects" (paths), "textures" (addresses).
-    void Load(const engine::TemplateProps& props) override;
-    void RemapReferences(const engine::CloneMap& map) override;
+    void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void Update(float dt) override;

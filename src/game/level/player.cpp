@@ -10,9 +10,9 @@
 #include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/template.h"
-#include "engine/scene/template_props.h"
 #include "engine/tween/tween.h"
 #include "core/global.h"
 #include "game/level/level_commands.h"
@@ -29,15 +29,6 @@ engine::Color ColorOf(const std::string& text) {
     return engine::Color::FromHex(text).value_or(engine::Color::White());
 }
 
-std::shared_ptr<engine::Material> MaterialProp(const engine::Component& owner,
-                                               const engine::TemplateProps& props,
-                                               std::string_view key) {
-    if (!props.Has(key)) return nullptr;
-    return engine::Material::FromJson(props.raw()[std::string(key)],
-                                      engine::TemplateTextures(owner),
-                                      "Player " + std::string(key));
-}
-
 template <class T>
 T* FirstInHierarchy(engine::GameObject& object) {
     return object.GetComponentInChildren<T>(true);
@@ -45,31 +36,27 @@ T* FirstInHierarchy(engine::GameObject& object) {
 
 }  // namespace
 
-void Player::Load(const engine::TemplateProps& props) {
-    cameraNode = props.ObjectRef("cameraNode");
-    hitEffects.clear();
-    for (engine::GameObject* object : level::ObjectList(props, "hitEffects", *this))
-        if (object) hitEffects.emplace_back(object->GetComponent<engine::ParticleSystem>());
-    hitTextures = level::TextureList(props, "hitTextures", *this);
-    cameraStart = props.Vector3("cameraStart", cameraStart);
-    cameraStartRotate = props.Vector3("cameraStartRotate", cameraStartRotate);
-    cameraTarget = props.Vector3("cameraTarget", cameraTarget);
-    cameraTargetRotate = props.Vector3("cameraTargetRotate", cameraTargetRotate);
-    speedLine = props.ObjectRef("speedLine");
-    carParent = props.ObjectRef("carParent");
-    changeColorEffect = props.ObjectRef("changeColorEffect");
-    changeColorTextures = level::TextureList(props, "changeColorTextures", *this);
-    normalCar = MaterialProp(*this, props, "normalCar");
-    outLightCar = MaterialProp(*this, props, "outLightCar");
-}
-
-void Player::RemapReferences(const engine::CloneMap& map) {
-    map.Remap(cameraNode);
-    for (auto& effect : hitEffects) map.Remap(effect);
-    map.Remap(speedLine);
-    map.Remap(carParent);
-    map.Remap(changeColorEffect);
-    for (auto& sweep : changeEffects) map.Remap(sweep);
+void Player::Describe(engine::FieldVisitor& v) {
+    v.Ref("cameraNode", cameraNode);
+    v.RefsFound("hitEffects", hitEffects);
+    v.List("hitTextures", hitTextures, level::CatalogTexture{*this});
+    v.Field("cameraStart", cameraStart);
+    v.Field("cameraStartRotate", cameraStartRotate);
+    v.Field("cameraTarget", cameraTarget);
+    v.Field("cameraTargetRotate", cameraTargetRotate);
+    v.Ref("speedLine", speedLine);
+    v.Ref("carParent", carParent);
+    v.Ref("changeColorEffect", changeColorEffect);
+    v.List("changeColorTextures", changeColorTextures, level::CatalogTexture{*this});
+    v.Nested("normalCar", [this](const engine::Json& value, const engine::Fields&) {
+        normalCar =
+            engine::Material::FromJson(value, engine::TemplateTextures(*this), "Player normalCar");
+    });
+    v.Nested("outLightCar", [this](const engine::Json& value, const engine::Fields&) {
+        outLightCar = engine::Material::FromJson(value, engine::TemplateTextures(*this),
+                                                 "Player outLightCar");
+    });
+    v.Kept(changeEffects);
 }
 
 void Player::Awake() {

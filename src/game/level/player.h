@@ -66,8 +66,7 @@ class Player : public engine::ComponentOf<Player> {
     // The car model under the mount (the one not on its way out), or null.
     engine::GameObject* CurrentCar() const;
 
-    void Load(const engine::TemplateProps& props) override;
-    void RemapReferences(const engine::CloneMap& map) override;
+    void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void Awake() override;

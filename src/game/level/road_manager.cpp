@@ -6,9 +6,9 @@
 
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
 #include "core/global.h"
 #include "game/level/level_services.h"
 #include "game/level/mesh_walk.h"
@@ -31,29 +31,19 @@ std::shared_ptr<engine::Texture> At(const std::vector<std::shared_ptr<engine::Te
 
 }  // namespace
 
-void RoadManager::Load(const engine::TemplateProps& props) {
-    parent = props.ObjectRef("parent");
-    player = props.ObjectRef("player");
-    road = props.ObjectRef("road");
-    buildings.clear();
-    for (engine::GameObject* building : level::ObjectList(props, "buildings", *this))
-        if (building) buildings.emplace_back(building);
-    roadTextures = level::TextureList(props, "roadTextures", *this);
-    tunnelTextures = level::TextureList(props, "tunnelTextures", *this);
-    buildingSize = props.Int("buildingSize", buildingSize);
-    tunnel = props.ObjectRef("tunnel");
-    roadSize = props.Float("roadSize", roadSize);
-    roadCount = props.fields().Capped("roadCount", roadCount, kMaxRoadCount);
-}
-
-void RoadManager::RemapReferences(const engine::CloneMap& map) {
-    map.Remap(parent);
-    map.Remap(player);
-    map.Remap(road);
-    for (auto& building : buildings) map.Remap(building);
-    map.Remap(tunnel);
-    for (auto& piece : roads) map.Remap(piece);
-    for (auto& building : buildingNodes) map.Remap(building);
+void RoadManager::Describe(engine::FieldVisitor& v) {
+    v.Ref("parent", parent);
+    v.Ref("player", player);
+    v.Ref("road", road);
+    v.RefsFound("buildings", buildings);
+    v.List("roadTextures", roadTextures, level::CatalogTexture{*this});
+    v.List("tunnelTextures", tunnelTextures, level::CatalogTexture{*this});
+    v.Field("buildingSize", buildingSize);
+    v.Ref("tunnel", tunnel);
+    v.Field("roadSize", roadSize);
+    v.Capped("roadCount", roadCount, kMaxRoadCount);
+    v.Kept(roads);
+    v.Kept(buildingNodes);
 }
 
 void RoadManager::Awake() {
@@ -227,25 +217,23 @@ void RoadManager::RefreshWinding() {
 
 // --- FollowCurveManager ----------------------------------------------------
 
-void FollowCurveManager::Load(const engine::TemplateProps& props) {
-    std::vector<engine::Vec3> points;
-    if (const engine::Json* list = props.fields().Find("points")) {
-        bool damaged = !list->is_array();
-        if (list->is_array())
-            for (const engine::Json& p : *list) {
+void FollowCurveManager::Describe(engine::FieldVisitor& v) {
+    // Closed before the points are set, so a last point on the first is merged.
+    v.Field("closed", spline.closed(), [this](bool closed) { spline.SetClosed(closed); });
+    v.Nested("points", [this](const engine::Json& list, const engine::Fields& fields) {
+        std::vector<engine::Vec3> points;
+        bool damaged = !list.is_array();
+        if (list.is_array())
+            for (const engine::Json& p : list) {
                 std::optional<engine::Vec3> point = engine::ReadVec3(p);
                 if (point) points.push_back(*point);
                 damaged = damaged || !point;
             }
-        if (damaged) props.fields().WarnKind("points", "a list of [x, y, z]");
-    }
-    spline = engine::Spline(std::move(points), props.Bool("closed", false));
-    player = props.ObjectRef("player");
-    speed = props.Float("speed", speed);
-}
-
-void FollowCurveManager::RemapReferences(const engine::CloneMap& map) {
-    map.Remap(player);
+        if (damaged) fields.WarnKind("points", "a list of [x, y, z]");
+        spline.SetPoints(std::move(points));
+    });
+    v.Ref("player", player);
+    v.Field("speed", speed);
 }
 
 void FollowCurveManager::Start() {

@@ -48,8 +48,7 @@ class RoadManager : public engine::ComponentOf<RoadManager> {
     void SetWindingVer(float vertical) { targetVertical = vertical; }
     void RefreshWinding();
 
-    void Load(const engine::TemplateProps& props) override;
-    void RemapReferences(const engine::CloneMap& map) override;
+    void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void Awake() override;
@@ -78,8 +77,7 @@ class FollowCurveManager : public engine::ComponentOf<FollowCurveManager> {
     float speed = 100.0f;
 
     // "points" ([[x,y,z], ...]), "closed", "player" (path), "speed".
-    void Load(const engine::TemplateProps& props) override;
-    void RemapReferences(const engine::CloneMap& map) override;
+    void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void Start() override;

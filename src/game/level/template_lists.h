@@ -1,28 +1,22 @@
 #pragma once
-// Lists in a level template that the engine's template reader reads one at a
-// time: object paths (from the template's root, as single references are) and
-// texture addresses.
+// Texture lists in a level template: each entry a catalog address, made into
+// its texture while the template loads (see FieldVisitor::List).
 
 #include <memory>
-#include <string_view>
-#include <vector>
+#include <string>
 
 #include "engine/render/texture.h"
 
 namespace engine {
 class Component;
-class GameObject;
-class TemplateProps;
 }  // namespace engine
 
 namespace tempolane::level {
 
-// Null entries (with a warning) for paths that name nothing.
-std::vector<engine::GameObject*> ObjectList(const engine::TemplateProps& props,
-                                            std::string_view key, const engine::Component& self);
-// Null entries for addresses that cannot be loaded (the catalog warns).
-std::vector<std::shared_ptr<engine::Texture>> TextureList(const engine::TemplateProps& props,
-                                                          std::string_view key,
-                                                          const engine::Component& self);
+// The texture at an address, now; null for one that cannot be loaded (the catalog warns).
+struct CatalogTexture {
+    const engine::Component& self;
+    std::shared_ptr<engine::Texture> operator()(const std::string& address) const;
+};
 
 }  // namespace tempolane::level

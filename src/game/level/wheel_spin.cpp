@@ -3,13 +3,13 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "core/global.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
-#include "engine/scene/template_props.h"
 
 namespace tempolane {
 
-void WheelSpin::Load(const engine::TemplateProps& props) {
-    radius = props.Float("radius", radius);
+void WheelSpin::Describe(engine::FieldVisitor& v) {
+    v.Field("radius", radius);
 }
 
 void WheelSpin::Update(float dt) {

@@ -12,7 +12,7 @@ class WheelSpin : public engine::ComponentOf<WheelSpin> {
     float radius = 0.35f;  // the wheels' radius in world units
 
     // Reads "radius".
-    void Load(const engine::TemplateProps& props) override;
+    void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void Update(float dt) override;

@@ -1,49 +1,43 @@
 #include "ui/framework/layer.h"
 
-#include <array>
-
-#include "engine/json/fields.h"
+#include <utility>
 
 namespace tempolane {
 namespace {
 
-constexpr std::array<const char*, kLayerCount> kLayerNames{"Bottom", "Middle", "Top", "Tip",
-                                                           "System"};
-constexpr std::array<const char*, 4> kAnimationNames{"None", "Scale", "Fade", "Animation"};
+// In the order of the values, so a value written as its number finds its name.
+constexpr std::pair<std::string_view, Layer> kLayers[] = {{"Bottom", Layer::Bottom},
+                                                          {"Middle", Layer::Middle},
+                                                          {"Top", Layer::Top},
+                                                          {"Tip", Layer::Tip},
+                                                          {"System", Layer::System}};
+constexpr std::pair<std::string_view, AnimationType> kAnimationTypes[] = {
+    {"None", AnimationType::None},
+    {"Scale", AnimationType::Scale},
+    {"Fade", AnimationType::Fade},
+    {"Animation", AnimationType::Animation}};
 
-// The index of `value` among `names`, given as a name or as a number.
-template <size_t N>
-std::optional<int> ParseNamed(const engine::Json& value, const std::array<const char*, N>& names) {
-    if (auto text = engine::ReadText(value)) {
-        for (size_t i = 0; i < N; ++i)
-            if (*text == names[i]) return static_cast<int>(i);
-        return std::nullopt;
-    }
-    std::optional<int> number = engine::ReadInt(value);
-    if (number && *number >= 0 && *number < static_cast<int>(N)) return number;
-    return std::nullopt;
+template <class E>
+const char* NameOf(E value, engine::EnumNames<E> names) {
+    auto index = static_cast<size_t>(value);
+    return index < names.size() ? names[index].first.data() : "?";
 }
 
 }  // namespace
 
+engine::EnumNames<Layer> LayerNames() {
+    return kLayers;
+}
+engine::EnumNames<AnimationType> AnimationTypeNames() {
+    return kAnimationTypes;
+}
+
 const char* LayerName(Layer layer) {
-    auto index = static_cast<size_t>(layer);
-    return index < kLayerNames.size() ? kLayerNames[index] : "?";
+    return NameOf(layer, LayerNames());
 }
 
 const char* AnimationTypeName(AnimationType type) {
-    auto index = static_cast<size_t>(type);
-    return index < kAnimationNames.size() ? kAnimationNames[index] : "?";
-}
-
-std::optional<Layer> ParseLayer(const engine::Json& value) {
-    auto index = ParseNamed(value, kLayerNames);
-    return index ? std::optional<Layer>(static_cast<Layer>(*index)) : std::nullopt;
-}
-
-std::optional<AnimationType> ParseAnimationType(const engine::Json& value) {
-    auto index = ParseNamed(value, kAnimationNames);
-    return index ? std::optional<AnimationType>(static_cast<AnimationType>(*index)) : std::nullopt;
+    return NameOf(type, AnimationTypeNames());
 }
 
 }  // namespace tempolane

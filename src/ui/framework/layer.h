@@ -2,10 +2,7 @@
 // The stacking layers a view sits on and the ways a view comes and goes, with
 // the names that view templates use for them ("Top", "Scale").
 
-#include <optional>
-#include <string_view>
-
-#include "engine/json/json.h"
+#include "engine/json/fields.h"
 
 namespace tempolane {
 
@@ -18,8 +15,8 @@ enum class AnimationType { None = 0, Scale = 1, Fade = 2, Animation = 3 };
 const char* LayerName(Layer layer);
 const char* AnimationTypeName(AnimationType type);
 
-// A template value: the name ("Top") or the number (2); none when it is neither.
-std::optional<Layer> ParseLayer(const engine::Json& value);
-std::optional<AnimationType> ParseAnimationType(const engine::Json& value);
+// The names templates use, in the order of the values (a template may also write the number).
+engine::EnumNames<Layer> LayerNames();
+engine::EnumNames<AnimationType> AnimationTypeNames();
 
 }  // namespace tempolane

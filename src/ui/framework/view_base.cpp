@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "engine/log/log.h"
+#include "engine/scene/field_visitor.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/template_props.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/animation.h"
@@ -177,24 +177,10 @@ engine::GameObject* ViewBase::AnimatedNode() const {
     return gameObject();
 }
 
-void ViewBase::Load(const engine::TemplateProps& props) {
-    const engine::Json& raw = props.raw();
-    if (raw.contains("layer")) {
-        if (auto parsed = ParseLayer(raw["layer"]))
-            layer = *parsed;
-        else
-            engine::Log::Warning("ViewBase: " + viewName() + " has an unknown layer " +
-                                 engine::Preview(raw["layer"]) + "; it goes on Bottom");
-    }
-    if (raw.contains("animationType")) {
-        if (auto parsed = ParseAnimationType(raw["animationType"]))
-            animationType = *parsed;
-        else
-            engine::Log::Warning("ViewBase: " + viewName() + " has an unknown animationType " +
-                                 engine::Preview(raw["animationType"]) +
-                                 "; it shows without motion");
-    }
-    engine::Component::Load(props);
+void ViewBase::Describe(engine::FieldVisitor& v) {
+    v.EnumOrNumber("layer", layer, LayerNames());
+    v.EnumOrNumber("animationType", animationType, AnimationTypeNames());
+    DescribeView(v);
 }
 
 }  // namespace tempolane

@@ -11,8 +11,8 @@
 //     public:
 //       static constexpr const char* ViewName() { return "HomeView"; }
 //   };
-// A view that reads more template fields declares them in Describe; ViewBase::Load
-// reads the layer and the motion, then walks Describe.
+// A view that reads more template fields declares them in DescribeView; the
+// layer and the motion come first.
 
 #include <optional>
 #include <string>
@@ -57,8 +57,12 @@ class ViewBase : public engine::Component, public IViewBase {
     // The child "ViewNode", or the view's own object.
     engine::GameObject* AnimatedNode() const;
 
-    // Reads "layer" and "animationType" (a name such as "Top" or "Scale", or the number).
-    void Load(const engine::TemplateProps& props) override;
+    // "layer" and "animationType" (a name such as "Top" or "Scale", or the
+    // number), then the view's own fields.
+    void Describe(engine::FieldVisitor& v) final;
+
+  protected:
+    virtual void DescribeView(engine::FieldVisitor&) {}
 
   private:
     void ShowAnimated(engine::GameObject* node);

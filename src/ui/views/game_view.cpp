@@ -62,7 +62,7 @@ void GameView::InstallAsLevelHud() {
     };
 }
 
-void GameView::Describe(engine::FieldVisitor& v) {
+void GameView::DescribeView(engine::FieldVisitor& v) {
     v.Ref("pauseBtn", pauseBtn);
     v.Ref("backBtn", backBtn);
     v.Ref("progress", progress);

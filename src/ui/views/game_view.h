@@ -73,7 +73,7 @@ class GameView : public ViewOf<GameView>, public LevelHud {
     void OnPause();
     void OnBack();
 
-    void Describe(engine::FieldVisitor& v) override;
+    void DescribeView(engine::FieldVisitor& v) override;
 
   protected:
     void Awake() override;

@@ -9,7 +9,7 @@
 
 namespace tempolane {
 
-void LoadingView::Describe(engine::FieldVisitor& v) {
+void LoadingView::DescribeView(engine::FieldVisitor& v) {
     v.Ref("progressBar", progressBar);
 }
 

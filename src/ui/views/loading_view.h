@@ -23,7 +23,7 @@ class LoadingView : public ViewOf<LoadingView> {
 
     float progress() const { return progress_; }
 
-    void Describe(engine::FieldVisitor& v) override;
+    void DescribeView(engine::FieldVisitor& v) override;
 
   protected:
     void OnEnable() override;

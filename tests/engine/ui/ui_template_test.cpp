@@ -5,7 +5,9 @@
 #include "engine/scene/template.h"
 #include "engine/ui/button.h"
 #include "engine/ui/scroll_view.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_input.h"
 #include "engine/ui/ui_components.h"
 #include "ui/ui_fixture.h"
 
@@ -123,6 +125,45 @@ TEST_F(UiTemplateTest, ACopyOfTheViewPointsAtItsOwnParts) {
     ASSERT_TRUE(parsed->Instantiate(engine_));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "\"Spiral\", expected one of Horizontal"));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "\"Missing\""));
+}
+
+// Controls whose template values are checked against other fields, and whose
+// parts are paths: the checks run after those fields, and a copy's parts are its own.
+TEST_F(UiTemplateTest, ControlsReadTheirValuesLastAndACopyPointsAtItsOwnParts) {
+    auto parsed = engine::Template::Parse(R"({
+      "name": "Form", "components": [ { "type": "RectTransform" }, { "type": "Canvas" } ],
+      "children": [
+        { "name": "Volume", "components": [ { "type": "RectTransform" },
+            { "type": "Slider", "minValue": 0.25, "maxValue": 1,
+              "fillRect": "Volume/Fill", "handleRect": "Volume/Handle" } ],
+          "children": [ { "name": "Fill", "components": [ { "type": "RectTransform" } ] },
+                        { "name": "Handle", "components": [ { "type": "RectTransform" } ] } ] },
+        { "name": "Name", "components": [ { "type": "RectTransform" },
+            { "type": "TextInput", "text": "Player", "characterLimit": 4,
+              "textComponent": "Name/Shown", "placeholder": "Name/Hint" } ],
+          "children": [ { "name": "Shown", "components": [ { "type": "RectTransform" }, { "type": "Text" } ] },
+                        { "name": "Hint", "components": [ { "type": "RectTransform" }, { "type": "Text" } ] } ] }
+      ] })",
+                                          "Assets/UI/Form.json");
+    ASSERT_TRUE(parsed);
+    GameObject* form = parsed->Instantiate(engine_);
+    ASSERT_TRUE(form);
+    auto* slider = form->Find("Volume")->GetComponent<engine::Slider>();
+    EXPECT_EQ(slider->value(), 0.25f) << "the default value is held to the template's range";
+    auto* input = form->Find("Name")->GetComponent<engine::TextInput>();
+    EXPECT_EQ(input->text(), "Play") << "the text is held to the template's limit";
+    EXPECT_EQ(form->Find("Name/Shown")->GetComponent<engine::Text>()->text(), "Play");
+
+    GameObject* copy = engine_.scene().Instantiate(*form);
+    auto* copiedSlider = copy->Find("Volume")->GetComponent<engine::Slider>();
+    EXPECT_EQ(copiedSlider->fillRect.get(),
+              copy->Find("Volume/Fill")->GetComponent<engine::RectTransform>());
+    EXPECT_EQ(copiedSlider->handleRect.get(),
+              copy->Find("Volume/Handle")->GetComponent<engine::RectTransform>());
+    auto* copiedInput = copy->Find("Name")->GetComponent<engine::TextInput>();
+    EXPECT_EQ(copiedInput->textComponent.get(),
+              copy->Find("Name/Shown")->GetComponent<engine::Text>());
+    EXPECT_EQ(copiedInput->placeholder.get(), copy->Find("Name/Hint"));
 }
 
 }  // namespace
