@@ -21,6 +21,11 @@ void ClearGlErrors() {
     }
 }
 
+bool ClearsWhole(const CameraView& view) {
+    return view.clearFlags == CameraClearFlags::Skybox ||
+           view.clearFlags == CameraClearFlags::SolidColor;
+}
+
 uint8_t NextDeviceTag() {
     static uint8_t tag = 0;
     tag = static_cast<uint8_t>(tag % 255 + 1);
@@ -94,12 +99,16 @@ class GlesDevice final : public RenderDevice {
         const int height = frame.height > 0 ? frame.height : screenSize().height;
         targets_.Configure({width, height}, options_.samples, options_.glow);
         glDisable(GL_SCISSOR_TEST);
-        // The world's target is cleared whole; the resolve or the glow then covers the window.
+        // The world's target is cleared whole (by the first camera when it
+        // clears colour and depth itself; a multisampled clear is not free);
+        // the resolve or the glow then covers the window.
         targets_.BeginWorld();
         glViewport(0, 0, width, height);
         glDepthMask(GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (frame.views.empty() || !ClearsWhole(frame.views.front())) {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
         for (const CameraView& view : frame.views) world_.Draw(frame, view, stats());
         targets_.EndWorld(programs_, frame.look.glowStrength, stats());
         glViewport(0, 0, width, height);

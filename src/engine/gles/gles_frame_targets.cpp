@@ -132,7 +132,17 @@ void FrameTargets::EndWorld(const Programs& programs, float glowStrength,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
         Count(stats);
     };
-    if (samples_ > 1) blit(msFramebuffer_, resolved_.framebuffer);
+    if (samples_ > 1) {
+        blit(msFramebuffer_, resolved_.framebuffer);
+        // Resolved once; the samples and depth are not kept, so a driver need not write them back.
+        static constexpr GLenum kDone[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msFramebuffer_);
+        glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, kDone);
+    } else if (glow_) {
+        static constexpr GLenum kDepth[] = {GL_DEPTH_ATTACHMENT};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.framebuffer);
+        glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 1, kDepth);
+    }
     if (glow_) {
         DrawGlow(programs, glowStrength, stats);
     } else if (samples_ > 1) {

@@ -269,6 +269,8 @@ void main() {
 )";
 
 // The world onto the window: its picture plus the glow times its strength.
+// The picture is the window's size, so each pixel is read as it is: one
+// fetch, where a filtered read costs four on a software renderer.
 constexpr const char* kCompositeFragment = R"(
 precision mediump float;
 in vec2 vUv;
@@ -277,7 +279,8 @@ uniform sampler2D uGlow;
 uniform float uStrength;
 out vec4 fragColor;
 void main() {
-    vec3 c = texture(uSource, vUv).rgb + texture(uGlow, vUv).rgb * uStrength;
+    vec3 c = texelFetch(uSource, ivec2(gl_FragCoord.xy), 0).rgb +
+             texture(uGlow, vUv).rgb * uStrength;
     fragColor = vec4(c, 1.0);
 }
 )";
