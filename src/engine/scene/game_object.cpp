@@ -141,10 +141,14 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
 }
 
 void GameObject::SendTriggerEnter(Collider& other) {
-    std::vector<Ref<Component>> targets;
-    for (const auto& c : components_) targets.emplace_back(c.get());
-    for (auto& ref : targets)
-        if (Component* c = ref.get(); c && c->isActiveAndEnabled()) c->OnTriggerEnter(other);
+    // By index, without a copy of the list: a component added by a hook waits
+    // for the next contact, and a destroyed one stays in the list, marked,
+    // until the end of the frame. The checks keep a hook that flushes destroys
+    // from leaving this loop on freed storage.
+    const Ref<GameObject> self(this);
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count && self.get() && i < components_.size(); ++i)
+        if (Component* c = components_[i].get(); c->isActiveAndEnabled()) c->OnTriggerEnter(other);
 }
 
 void GameObject::CollectComponents(std::vector<Component*>& out) const {
