@@ -49,7 +49,10 @@ class Note : public engine::ComponentOf<Note> {
     void GateRule(engine::Collider& other);
     void CoinRule(engine::Collider& other);
     // The colour's effect template; a colour outside the table falls back to the first.
+    size_t EffectIndex() const;
     engine::GameObject* EffectTemplate() const;
+    // A played-out copy of the colour's effect under `parent`, or null.
+    engine::GameObject* ReusedEffect(size_t index, engine::GameObject* parent);
     void PlayEffect(engine::Collider& other, engine::Vec3 offsetFromCar, float scale, bool atCar);
     // The material of one colour, made from `base` on first use.
     std::shared_ptr<engine::Material> SkinMaterial(const engine::Material& base, int skin);
@@ -58,6 +61,10 @@ class Note : public engine::ComponentOf<Note> {
     // the table), so placing a long chart makes four materials, not one a note.
     using Skins = std::vector<std::shared_ptr<engine::Material>>;
     std::shared_ptr<Skins> skins_ = std::make_shared<Skins>();
+    // Copies of the effects by colour index, kept to be shown again once played
+    // out; shared by every copy of a template like the materials.
+    using KeptEffects = std::vector<std::vector<engine::Ref<engine::GameObject>>>;
+    std::shared_ptr<KeptEffects> effects_ = std::make_shared<KeptEffects>();
 };
 
 }  // namespace tempolane
