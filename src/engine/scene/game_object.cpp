@@ -178,8 +178,18 @@ const std::vector<GameObject*>& GameObject::activeChildren() const {
 
 void GameObject::RefreshSubtree() {
     // Held by Ref: a hook may destroy a component further on in the list.
-    std::vector<Ref<Component>> all;
-    all.reserve(kTypicalComponents);
+    Scene& scene = *scene_;
+    if (scene.refreshDepth_ == scene.refreshLists_.size())
+        scene.refreshLists_.push_back(std::make_unique<std::vector<Ref<Component>>>());
+    std::vector<Ref<Component>>& all = *scene.refreshLists_[scene.refreshDepth_++];
+    struct Leave {
+        size_t& depth;
+        std::vector<Ref<Component>>& list;
+        ~Leave() {
+            list.clear();
+            --depth;
+        }
+    } leave{scene.refreshDepth_, all};
     CollectComponentRefs(all);
     for (auto& ref : all)
         if (Component* c = ref.get()) c->RefreshState();
