@@ -229,7 +229,8 @@ void Player::Flash(engine::Color rim) {
                                                                : std::nullopt;
     const FlashSkins& skins = SkinsFor(*body, paint);
     if (skins.lit) body->SetMaterial(skins.lit);
-    body->material()->SetColor("_RimColor", rim);
+    // The lit skin is this body's alone: lit in place, without an own copy.
+    (skins.lit ? skins.lit : body->material())->SetColor("_RimColor", rim);
     level::Tasks(*this).After(this, kFlashTime, [this] {
         engine::Renderer* restored = flashSkins_.body.get();
         if (restored && flashSkins_.normal) restored->SetMaterial(flashSkins_.normal);
