@@ -63,7 +63,7 @@ void Note::SetColor(int newColor) {
 }
 
 std::shared_ptr<engine::Material> Note::SkinMaterial(const engine::Material& base, int skin) {
-    Skins& skins = *skins_;
+    std::vector<std::shared_ptr<engine::Material>>& skins = shared_->skins;
     if (skins.size() < textures.size()) skins.resize(textures.size());
     std::shared_ptr<engine::Material>& material = skins[static_cast<size_t>(skin)];
     if (!material) {
@@ -152,11 +152,12 @@ engine::GameObject* Note::EffectTemplate() const {
 }
 
 engine::GameObject* Note::ReusedEffect(size_t index, engine::GameObject* parent) {
-    std::vector<engine::Ref<engine::GameObject>>& kept = (*effects_)[index];
+    std::vector<engine::Ref<engine::GameObject>>& kept = shared_->effects[index];
     std::erase_if(kept, [](const engine::Ref<engine::GameObject>& effect) { return !effect; });
-    for (const auto& ref : kept)
-        if (engine::GameObject* effect = ref.get(); !effect->activeSelf() && effect->parent() == parent)
-            return effect;
+    for (const auto& ref : kept) {
+        engine::GameObject* effect = ref.get();
+        if (!effect->activeSelf() && effect->parent() == parent) return effect;
+    }
     return nullptr;
 }
 
@@ -166,7 +167,7 @@ void Note::PlayEffect(engine::Collider& other, engine::Vec3 offsetFromCar, float
     if (!effectTemplate) return;
     engine::GameObject* car = other.gameObject();
     const size_t index = EffectIndex();
-    if (effects_->size() < noteEffects.size()) effects_->resize(noteEffects.size());
+    if (shared_->effects.size() < noteEffects.size()) shared_->effects.resize(noteEffects.size());
     // A played-out effect of the same colour is shown again instead of a new
     // copy, so a hit costs no allocation once the level has made enough of them.
     engine::GameObject* effect = ReusedEffect(index, car->parent());
@@ -174,7 +175,7 @@ void Note::PlayEffect(engine::Collider& other, engine::Vec3 offsetFromCar, float
         effect = scene().Instantiate(*effectTemplate, car->parent());
         if (auto* lifetime = effect->GetComponent<EffectLifetime>()) {
             lifetime->KeepForReuse();
-            (*effects_)[index].emplace_back(effect);
+            shared_->effects[index].emplace_back(effect);
         }
     }
     effect->transform().SetLocalScale(engine::Vec3(scale));

@@ -57,14 +57,15 @@ class Note : public engine::ComponentOf<Note> {
     // The material of one colour, made from `base` on first use.
     std::shared_ptr<engine::Material> SkinMaterial(const engine::Material& base, int skin);
 
-    // One material per colour, shared by every copy of a template (a copy shares
-    // the table), so placing a long chart makes four materials, not one a note.
-    using Skins = std::vector<std::shared_ptr<engine::Material>>;
-    std::shared_ptr<Skins> skins_ = std::make_shared<Skins>();
-    // Copies of the effects by colour index, kept to be shown again once played
-    // out; shared by every copy of a template like the materials.
-    using KeptEffects = std::vector<std::vector<engine::Ref<engine::GameObject>>>;
-    std::shared_ptr<KeptEffects> effects_ = std::make_shared<KeptEffects>();
+    // What every copy of a template shares (a copy shares the table): one
+    // material per colour, so placing a long chart makes four materials, not
+    // one a note; and the copies of the effects by colour index, kept to be
+    // shown again once played out.
+    struct Shared {
+        std::vector<std::shared_ptr<engine::Material>> skins;
+        std::vector<std::vector<engine::Ref<engine::GameObject>>> effects;
+    };
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
 }  // namespace tempolane
