@@ -78,7 +78,8 @@ void TaskScheduler::Update(float dt) {
 }
 
 TaskScheduler::Task* TaskScheduler::Find(TaskId id) {
-    auto it = std::find_if(tasks_.begin(), tasks_.end(), [id](const Task& t) { return t.id == id; });
+    auto it =
+        std::find_if(tasks_.begin(), tasks_.end(), [id](const Task& t) { return t.id == id; });
     return it == tasks_.end() ? nullptr : &*it;
 }
 
