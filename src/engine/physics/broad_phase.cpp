@@ -28,6 +28,23 @@ bool LayersMeet(uint32_t bitA, uint32_t maskA, uint32_t bitB, uint32_t maskB) {
     return (maskA & bitB) && (maskB & bitA);
 }
 
+// Merges the sorted tail of `entries` from `oldSize` on into the sorted part
+// before it, like std::inplace_merge (stable) but through a kept scratch list
+// of the tail, so a merge allocates nothing once the scratch has grown.
+template <class E>
+void MergeFromTheBack(std::vector<E>& entries, size_t oldSize, std::vector<E>& scratch) {
+    scratch.assign(entries.begin() + static_cast<ptrdiff_t>(oldSize), entries.end());
+    size_t kept = oldSize;
+    size_t added = scratch.size();
+    size_t out = entries.size();
+    while (added > 0) {
+        if (kept > 0 && Before(scratch[added - 1], entries[kept - 1]))
+            entries[--out] = entries[--kept];
+        else
+            entries[--out] = scratch[--added];
+    }
+}
+
 }  // namespace
 
 void BroadPhase::AddStill(uint32_t id) {
@@ -100,7 +117,7 @@ void BroadPhase::ApplyChanges(std::span<const BroadProxy> proxies) {
             entries.begin() + static_cast<ptrdiff_t>(i < oldSizes_.size() ? oldSizes_[i] : 0);
         if (middle == entries.end()) continue;
         std::sort(middle, entries.end(), Before<Entry>);
-        std::inplace_merge(entries.begin(), middle, entries.end(), Before<Entry>);
+        MergeFromTheBack(entries, static_cast<size_t>(middle - entries.begin()), newcomers_);
     }
 }
 

@@ -87,6 +87,7 @@ class BroadPhase {
     std::vector<char> removedMark_;
     std::vector<Placement> placements_;  // by id, for the proxies in bands
     std::vector<size_t> oldSizes_;       // scratch of ApplyChanges
+    std::vector<Entry> newcomers_;       // scratch of ApplyChanges
     std::vector<Entry> moving_;          // scratch of FindPairs
     // Bounds of everything that joined the still set since the last rebuild.
     Vec3 coverLow_{std::numeric_limits<float>::max()};

@@ -141,10 +141,14 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
 }
 
 void GameObject::SendTriggerEnter(Collider& other) {
-    std::vector<Ref<Component>> targets;
-    for (const auto& c : components_) targets.emplace_back(c.get());
-    for (auto& ref : targets)
-        if (Component* c = ref.get(); c && c->isActiveAndEnabled()) c->OnTriggerEnter(other);
+    // By index, without a copy of the list: a component added by a hook waits
+    // for the next contact, and a destroyed one stays in the list, marked,
+    // until the end of the frame. The checks keep a hook that flushes destroys
+    // from leaving this loop on freed storage.
+    const Ref<GameObject> self(this);
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count && self.get() && i < components_.size(); ++i)
+        if (Component* c = components_[i].get(); c->isActiveAndEnabled()) c->OnTriggerEnter(other);
 }
 
 void GameObject::CollectComponents(std::vector<Component*>& out) const {
@@ -174,8 +178,18 @@ const std::vector<GameObject*>& GameObject::activeChildren() const {
 
 void GameObject::RefreshSubtree() {
     // Held by Ref: a hook may destroy a component further on in the list.
-    std::vector<Ref<Component>> all;
-    all.reserve(kTypicalComponents);
+    Scene& scene = *scene_;
+    if (scene.refreshDepth_ == scene.refreshLists_.size())
+        scene.refreshLists_.push_back(std::make_unique<std::vector<Ref<Component>>>());
+    std::vector<Ref<Component>>& all = *scene.refreshLists_[scene.refreshDepth_++];
+    struct Leave {
+        size_t& depth;
+        std::vector<Ref<Component>>& list;
+        ~Leave() {
+            list.clear();
+            --depth;
+        }
+    } leave{scene.refreshDepth_, all};
     CollectComponentRefs(all);
     for (auto& ref : all)
         if (Component* c = ref.get()) c->RefreshState();

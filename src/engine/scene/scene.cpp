@@ -151,10 +151,21 @@ namespace {
 // a frame costs what is active, not everything the scene holds. The walk only
 // enters active objects that are not being destroyed, so a component found on
 // the way is active and enabled when it is enabled and not being destroyed.
+// A few children are looked at directly; only a longer list is worth the kept
+// list of active ones, which costs an allocation the first time it is made.
+constexpr size_t kChildrenLookedAtDirectly = 8;
+
 void CollectActive(const GameObject& object, std::vector<Component*>& out) {
     for (size_t i = 0; i < object.componentCount(); ++i)
         if (Component* c = object.component(i); c->enabled() && !c->isDestroying())
             out.push_back(c);
+    if (object.childCount() <= kChildrenLookedAtDirectly) {
+        for (size_t i = 0; i < object.childCount(); ++i)
+            if (const GameObject* child = object.child(i);
+                child->activeSelf() && !child->isDestroying())
+                CollectActive(*child, out);
+        return;
+    }
     for (const GameObject* child : object.activeChildren())
         if (!child->isDestroying()) CollectActive(*child, out);
 }

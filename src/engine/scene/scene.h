@@ -160,6 +160,10 @@ class Scene {
     std::vector<Ref<Component>> flushingComponents_;
     std::vector<Component*> tearDownComponents_;
     std::vector<Ref<Component>> tearDownRefs_;
+    // One list for each refresh under way: a hook that changes activity refreshes
+    // again inside the first, and each list keeps its place while more are added.
+    std::vector<std::unique_ptr<std::vector<Ref<Component>>>> refreshLists_;
+    size_t refreshDepth_ = 0;
     std::vector<GameObject*> tornDown_;
     std::vector<GameObject*> sweptParents_;
     std::vector<std::unique_ptr<GameObject>> doomed_;

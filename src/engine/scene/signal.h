@@ -29,6 +29,11 @@ class Signal {
     Signal() = default;
     Signal(const Signal&) {}
     Signal& operator=(const Signal&) = delete;
+    // A run still under way (a listener destroyed the signal) stops after
+    // the listener returns.
+    ~Signal() {
+        for (Run* run = runs_; run; run = run->outer) run->signalGone = true;
+    }
 
     ConnectionId Connect(Listener listener) { return Add(nullptr, std::move(listener)); }
     // Skipped, and dropped, once `owner` is destroyed.
@@ -37,39 +42,47 @@ class Signal {
     }
     // False when the id is not connected (any more).
     bool Disconnect(ConnectionId id) {
-        for (auto it = slots_.begin(); it != slots_.end(); ++it) {
-            if ((*it)->id != id) continue;
-            (*it)->connected = false;
-            slots_.erase(it);
+        for (auto& slot : slots_) {
+            if (slot->id != id || !slot->connected) continue;
+            slot->connected = false;
+            Compact();
             return true;
         }
         return false;
     }
     void DisconnectAll() {
         for (auto& slot : slots_) slot->connected = false;
-        slots_.clear();
+        Compact();
     }
     // Whether `id` is still connected and its owner (if any) lives.
     bool IsConnected(ConnectionId id) const {
         for (const auto& slot : slots_)
-            if (slot->id == id) return slot->Alive();
+            if (slot->id == id && slot->connected) return slot->Alive();
         return false;
     }
     // Listeners still connected whose owner (if any) lives.
     size_t listenerCount() const {
         size_t n = 0;
-        for (const auto& slot : slots_) n += slot->Alive() ? 1 : 0;
+        for (const auto& slot : slots_) n += slot->connected && slot->Alive() ? 1 : 0;
         return n;
     }
 
+    // Runs the listeners connected when it starts, by index: a removal while
+    // it runs only marks its slot, and the list is compacted once the
+    // outermost run ends, so a run costs no allocation.
     void Invoke(Args... args) {
-        DropDead();
-        // A snapshot, so listeners may change the list while it runs.
-        std::vector<std::shared_ptr<Slot>> snapshot = slots_;
-        for (const auto& slot : snapshot) {
-            if (!slot->connected || !slot->Alive()) continue;
+        Run run{runs_};
+        runs_ = &run;
+        const size_t count = slots_.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (!slots_[i]->connected || !slots_[i]->Alive()) continue;
+            // Held for the call: the listener may destroy this signal.
+            std::shared_ptr<Slot> slot = slots_[i];
             RunContained("Signal", [&] { slot->listener(args...); });
+            if (run.signalGone) return;
         }
+        runs_ = run.outer;
+        Compact();
     }
     void operator()(Args... args) { Invoke(args...); }
 
@@ -82,6 +95,11 @@ class Signal {
         bool connected = true;
         bool Alive() const { return !hasOwner || Object::Resolve(owner) != nullptr; }
     };
+    // One Invoke under way; runs nest when a listener invokes the signal again.
+    struct Run {
+        Run* outer;
+        bool signalGone = false;
+    };
 
     ConnectionId Add(const Object* owner, Listener listener) {
         if (!listener) return 0;
@@ -90,9 +108,12 @@ class Signal {
             Slot{id, owner != nullptr, owner ? owner->id() : ObjectId{}, std::move(listener)}));
         return id;
     }
-    void DropDead() {
+    // Drops disconnected slots and those of destroyed owners, unless a run
+    // still walks the list by index.
+    void Compact() {
+        if (runs_) return;
         std::erase_if(slots_, [](const std::shared_ptr<Slot>& slot) {
-            if (slot->Alive()) return false;
+            if (slot->connected && slot->Alive()) return false;
             slot->connected = false;
             return true;
         });
@@ -100,6 +121,7 @@ class Signal {
 
     std::vector<std::shared_ptr<Slot>> slots_;
     ConnectionId nextId_ = 1;
+    Run* runs_ = nullptr;
 };
 
 // One stored callback (a request's answer, kept across frames) together with

@@ -50,29 +50,37 @@ size_t TaskScheduler::count() const {
 void TaskScheduler::Update(float dt) {
     now_ += dt;
     // Only tasks that exist now may run this frame; new ones wait for the next.
-    std::vector<std::pair<double, TaskId>> due;
+    // Ids grow with creation, so ordering by due time, then id, keeps tasks
+    // due at once in the order they were made.
+    due_.clear();
     for (const auto& t : tasks_)
-        if (!t.stopped && t.due <= now_ + 1e-9) due.emplace_back(t.due, t.id);
-    std::stable_sort(due.begin(), due.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [when, id] : due) {
-        auto it = std::find_if(tasks_.begin(), tasks_.end(),
-                               [id = id](const Task& t) { return t.id == id; });
-        if (it == tasks_.end() || it->stopped) continue;
-        if (it->hasOwner && !Object::Resolve(it->owner)) {
-            it->stopped = true;
+        if (!t.stopped && t.due <= now_ + 1e-9) due_.emplace_back(t.due, t.id);
+    std::sort(due_.begin(), due_.end());
+    for (const auto& [when, id] : due_) {
+        Task* task = Find(id);
+        if (!task || task->stopped) continue;
+        if (task->hasOwner && !Object::Resolve(task->owner)) {
+            task->stopped = true;
             continue;
         }
-        // Copy the work out: it may start tasks, which can move the vector.
-        std::function<void()> work = it->work;
-        if (it->interval > 0.0f) {
-            it->due += it->interval;
+        // Moved out for the call: it may start tasks, which can move the vector.
+        std::function<void()> work = std::move(task->work);
+        const bool repeats = task->interval > 0.0f;
+        if (repeats) {
+            task->due += task->interval;
         } else {
-            it->stopped = true;
+            task->stopped = true;
         }
         RunContained("TaskScheduler", work);
+        if (Task* again = repeats ? Find(id) : nullptr) again->work = std::move(work);
     }
     std::erase_if(tasks_, [](const Task& t) { return t.stopped; });
+}
+
+TaskScheduler::Task* TaskScheduler::Find(TaskId id) {
+    auto it =
+        std::find_if(tasks_.begin(), tasks_.end(), [id](const Task& t) { return t.id == id; });
+    return it == tasks_.end() ? nullptr : &*it;
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/object.h"
@@ -45,8 +46,10 @@ class TaskScheduler {
         bool stopped = false;
     };
     TaskId Add(Component* owner, double due, float interval, std::function<void()> work);
+    Task* Find(TaskId id);
 
     std::vector<Task> tasks_;
+    std::vector<std::pair<double, TaskId>> due_;  // scratch, kept from frame to frame
     double now_ = 0.0;
     TaskId nextId_ = 1;
 };

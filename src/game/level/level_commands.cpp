@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "engine/log/log.h"
 
@@ -26,6 +29,23 @@ constexpr std::array<std::pair<Command, const char*>, 12> kNames{{
     {Command::BackHome, "BackHome"},
     {Command::Revive, "Revive"},
 }};
+
+// One argument list for each send under way (a listener may send again),
+// kept from send to send, so a command costs no allocation.
+std::vector<std::unique_ptr<GameEventArgs>> keptArgs;
+size_t sendsUnderWay = 0;
+
+void Dispatch(Command kind, const GameEventValue* value) {
+    if (sendsUnderWay == keptArgs.size()) keptArgs.push_back(std::make_unique<GameEventArgs>());
+    GameEventArgs& args = *keptArgs[sendsUnderWay++];
+    struct Leave {
+        ~Leave() { --sendsUnderWay; }
+    } leave;
+    args.clear();
+    args.emplace_back(std::in_place_type<std::string>, NameOf(kind));
+    if (value) args.push_back(*value);
+    EventManager::Dispatch(events::kGameEvent, args);
+}
 
 std::optional<Command> KindOf(std::string_view name) {
     for (const auto& [kind, text] : kNames)
@@ -53,6 +73,18 @@ void WarnOnce(const std::string& what) {
 }
 
 }  // namespace
+
+void Send(Command kind) {
+    Dispatch(kind, nullptr);
+}
+void Send(Command kind, float value) {
+    const GameEventValue number = value;
+    Dispatch(kind, &number);
+}
+void Send(Command kind, int value) {
+    const GameEventValue number = value;
+    Dispatch(kind, &number);
+}
 
 bool IsContact(Command kind) {
     switch (kind) {

@@ -47,15 +47,9 @@ const char* NameOf(Command kind);
 // Unknown names and payloads that are not commands are logged, once per name.
 std::optional<LevelCommand> Decode(const GameEventArgs& args);
 
-inline void Send(Command kind) {
-    EventManager::Dispatch(events::kGameEvent, GameEventArgs{NameOf(kind)});
-}
-inline void Send(Command kind, float value) {
-    EventManager::Dispatch(events::kGameEvent, GameEventArgs{NameOf(kind), value});
-}
-inline void Send(Command kind, int value) {
-    EventManager::Dispatch(events::kGameEvent, GameEventArgs{NameOf(kind), value});
-}
+void Send(Command kind);
+void Send(Command kind, float value);
+void Send(Command kind, int value);
 
 // Calls `handle` with every level command that the bus carries, for as long
 // as `owner` lives (null: for as long as the bus).

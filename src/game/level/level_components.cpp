@@ -23,7 +23,10 @@ void EffectLifetime::Update(float) {
     if (particles->isPlaying()) {
         played_ = true;
     } else if (played_ && particles->particleCount() == 0) {
-        engine::Destroy(gameObject());
+        if (keep_)
+            gameObject()->SetActive(false);
+        else
+            engine::Destroy(gameObject());
     }
 }
 

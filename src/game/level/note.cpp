@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
@@ -11,6 +12,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/field_visitor.h"
 #include "engine/scene/scene.h"
+#include "game/level/effect_lifetime.h"
 #include "game/level/level_commands.h"
 #include "game/level/template_lists.h"
 
@@ -46,7 +48,7 @@ void Note::SetColor(int newColor) {
 }
 
 std::shared_ptr<engine::Material> Note::SkinMaterial(const engine::Material& base, int skin) {
-    Skins& skins = *skins_;
+    std::vector<std::shared_ptr<engine::Material>>& skins = shared_->skins;
     if (skins.size() < textures.size()) skins.resize(textures.size());
     std::shared_ptr<engine::Material>& material = skins[static_cast<size_t>(skin)];
     if (!material) {
@@ -123,12 +125,25 @@ void Note::CoinRule(engine::Collider& other) {
     engine::Destroy(gameObject());
 }
 
+size_t Note::EffectIndex() const {
+    return color >= 0 && static_cast<size_t>(color) < noteEffects.size()
+               ? static_cast<size_t>(color)
+               : 0;
+}
+
 engine::GameObject* Note::EffectTemplate() const {
     if (noteEffects.empty()) return nullptr;
-    size_t index = color >= 0 && static_cast<size_t>(color) < noteEffects.size()
-                       ? static_cast<size_t>(color)
-                       : 0;
-    return noteEffects[index].get();
+    return noteEffects[EffectIndex()].get();
+}
+
+engine::GameObject* Note::ReusedEffect(size_t index, engine::GameObject* parent) {
+    std::vector<engine::Ref<engine::GameObject>>& kept = shared_->effects[index];
+    std::erase_if(kept, [](const engine::Ref<engine::GameObject>& effect) { return !effect; });
+    for (const auto& ref : kept) {
+        engine::GameObject* effect = ref.get();
+        if (!effect->activeSelf() && effect->parent() == parent) return effect;
+    }
+    return nullptr;
 }
 
 void Note::PlayEffect(engine::Collider& other, engine::Vec3 offsetFromCar, float scale,
@@ -136,7 +151,18 @@ void Note::PlayEffect(engine::Collider& other, engine::Vec3 offsetFromCar, float
     engine::GameObject* effectTemplate = EffectTemplate();
     if (!effectTemplate) return;
     engine::GameObject* car = other.gameObject();
-    engine::GameObject* effect = scene().Instantiate(*effectTemplate, car->parent());
+    const size_t index = EffectIndex();
+    if (shared_->effects.size() < noteEffects.size()) shared_->effects.resize(noteEffects.size());
+    // A played-out effect of the same colour is shown again instead of a new
+    // copy, so a hit costs no allocation once the level has made enough of them.
+    engine::GameObject* effect = ReusedEffect(index, car->parent());
+    if (!effect) {
+        effect = scene().Instantiate(*effectTemplate, car->parent());
+        if (auto* lifetime = effect->GetComponent<EffectLifetime>()) {
+            lifetime->KeepForReuse();
+            shared_->effects[index].emplace_back(effect);
+        }
+    }
     effect->transform().SetLocalScale(engine::Vec3(scale));
     engine::Vec3 base = atCar ? car->transform().localPosition() : engine::Vec3(0.0f);
     effect->transform().SetLocalPosition(base + offsetFromCar);

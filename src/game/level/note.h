@@ -48,15 +48,23 @@ class Note : public engine::ComponentOf<Note> {
     void GateRule(engine::Collider& other);
     void CoinRule(engine::Collider& other);
     // The colour's effect template; a colour outside the table falls back to the first.
+    size_t EffectIndex() const;
     engine::GameObject* EffectTemplate() const;
+    // A played-out copy of the colour's effect under `parent`, or null.
+    engine::GameObject* ReusedEffect(size_t index, engine::GameObject* parent);
     void PlayEffect(engine::Collider& other, engine::Vec3 offsetFromCar, float scale, bool atCar);
     // The material of one colour, made from `base` on first use.
     std::shared_ptr<engine::Material> SkinMaterial(const engine::Material& base, int skin);
 
-    // One material per colour, shared by every copy of a template (a copy shares
-    // the table), so placing a long chart makes four materials, not one a note.
-    using Skins = std::vector<std::shared_ptr<engine::Material>>;
-    std::shared_ptr<Skins> skins_ = std::make_shared<Skins>();
+    // What every copy of a template shares (a copy shares the table): one
+    // material per colour, so placing a long chart makes four materials, not
+    // one a note; and the copies of the effects by colour index, kept to be
+    // shown again once played out.
+    struct Shared {
+        std::vector<std::shared_ptr<engine::Material>> skins;
+        std::vector<std::vector<engine::Ref<engine::GameObject>>> effects;
+    };
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
 }  // namespace tempolane

@@ -214,16 +214,29 @@ void Player::Flash(engine::Color rim) {
     const std::optional<engine::Color> paint =
         current && current->HasColor(engine::Material::kColor) ? std::optional(current->color())
                                                                : std::nullopt;
-    if (outLightCar) body->SetMaterial(outLightCar);
-    body->material()->SetColor("_RimColor", rim);
-    if (paint) body->material()->SetColor(*paint);
-    engine::Ref<engine::Renderer> bodyRef(body);
-    level::Tasks(*this).After(this, kFlashTime, [this, bodyRef, paint] {
-        engine::Renderer* restored = bodyRef.get();
-        if (!restored || !normalCar) return;
-        restored->SetMaterial(normalCar);
-        if (paint) restored->material()->SetColor(*paint);
+    const FlashSkins& skins = SkinsFor(*body, paint);
+    if (skins.lit) body->SetMaterial(skins.lit);
+    // The lit skin is this body's alone: lit in place, without an own copy.
+    (skins.lit ? skins.lit : body->material())->SetColor("_RimColor", rim);
+    level::Tasks(*this).After(this, kFlashTime, [this] {
+        engine::Renderer* restored = flashSkins_.body.get();
+        if (restored && flashSkins_.normal) restored->SetMaterial(flashSkins_.normal);
     });
+}
+
+const Player::FlashSkins& Player::SkinsFor(engine::Renderer& body,
+                                           const std::optional<engine::Color>& paint) {
+    if (flashSkins_.body.get() == &body && flashSkins_.paint == paint) return flashSkins_;
+    // Made once for a body and its paint, so a flash copies no material.
+    auto painted = [&paint](const std::shared_ptr<engine::Material>& base) {
+        if (!base) return std::shared_ptr<engine::Material>();
+        auto skin = std::make_shared<engine::Material>(*base);
+        if (paint) skin->SetColor(*paint);
+        return skin;
+    };
+    flashSkins_ = {engine::Ref<engine::Renderer>(&body), paint, painted(outLightCar),
+                   painted(normalCar)};
+    return flashSkins_;
 }
 
 void Player::Burst() {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,16 @@ class Player : public engine::ComponentOf<Player> {
     void ShowTrails(bool shown);
     void PaintTrails(engine::GameObject& car, const engine::Color& color, bool setDuration);
     engine::Renderer* CarBody() const;
+
+    // The materials a flash swaps the car's body between, with its paint.
+    struct FlashSkins {
+        engine::Ref<engine::Renderer> body;
+        std::optional<engine::Color> paint;
+        std::shared_ptr<engine::Material> lit;
+        std::shared_ptr<engine::Material> normal;
+    };
+    const FlashSkins& SkinsFor(engine::Renderer& body, const std::optional<engine::Color>& paint);
+    FlashSkins flashSkins_;
 
     uint64_t carRequest_ = 0;
 };

@@ -19,7 +19,9 @@ void WheelSpin::Update(float dt) {
     // about -x.
     const engine::Quat roll =
         glm::angleAxis(-static_cast<float>(global.speed) * dt / radius, engine::Vec3(1, 0, 0));
-    for (engine::GameObject* child : gameObject()->children()) {
+    const engine::GameObject& model = *gameObject();
+    for (size_t i = 0; i < model.childCount(); ++i) {
+        engine::GameObject* child = model.child(i);
         if (child->name().rfind("Wheel", 0) != 0) continue;
         engine::Transform& wheel = child->transform();
         wheel.SetLocalRotation(glm::normalize(wheel.localRotation() * roll));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
 
@@ -45,6 +49,44 @@ TEST(SignalTest, ListenersMayChangeTheListWhileItRuns) {
     signal();
     EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(signal.Disconnect(second));
+}
+
+TEST(SignalTest, ANestedRunAndRemovalsInItLeaveTheOuterRunWhole) {
+    Signal<int> signal;
+    std::vector<std::string> calls;
+    engine::ConnectionId self = 0;
+    engine::ConnectionId last = 0;
+    self = signal.Connect([&](int depth) {
+        calls.push_back("first " + std::to_string(depth));
+        if (depth > 0) return;
+        signal.Disconnect(self);
+        signal(1);  // runs the others, not this one any more
+        signal.Disconnect(last);
+    });
+    signal.Connect([&](int depth) { calls.push_back("second " + std::to_string(depth)); });
+    last = signal.Connect([&](int depth) { calls.push_back("last " + std::to_string(depth)); });
+    signal(0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first 0", "second 1", "last 1", "second 0"}));
+    EXPECT_EQ(signal.listenerCount(), 1u);
+    calls.clear();
+    signal(0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"second 0"}));
+}
+
+TEST(SignalTest, AListenerMayDestroyTheSignalItRunsIn) {
+    auto signal = std::make_unique<Signal<>>();
+    int later = 0;
+    std::string kept = "captured state outlives the call";
+    std::string seen;
+    signal->Connect([&, kept] {
+        signal.reset();
+        seen = kept;  // its own captures are still there
+    });
+    signal->Connect([&] { ++later; });
+    (*signal)();
+    EXPECT_EQ(signal, nullptr);
+    EXPECT_EQ(seen, kept);
+    EXPECT_EQ(later, 0) << "a destroyed signal calls no one else";
 }
 
 TEST(SignalTest, AThrowingListenerIsLoggedAndTheRestStillRun) {

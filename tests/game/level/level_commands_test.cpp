@@ -76,6 +76,23 @@ TEST_F(LevelCommands, ValuesComeBackAsNumbersOrFromTheirText) {
     }
 }
 
+// A listener that sends while a command goes out leaves the first command whole
+// for the listeners after it.
+TEST_F(LevelCommands, ACommandSentFromAListenerLeavesTheFirstWhole) {
+    std::vector<std::pair<Command, float>> heard;
+    command::Listen(nullptr, [](const LevelCommand& c) {
+        if (c.kind == Command::PlayerMove) command::Send(Command::ChangeColor, 2);
+    });
+    command::Listen(nullptr, [&heard](const LevelCommand& c) {
+        heard.emplace_back(c.kind, c.kind == Command::ChangeColor ? c.colour : c.value);
+    });
+    command::Send(Command::PlayerMove, 1.5f);
+    command::Send(Command::Hit);
+    const std::vector<std::pair<Command, float>> expected = {
+        {Command::ChangeColor, 2.0f}, {Command::PlayerMove, 1.5f}, {Command::Hit, 0.0f}};
+    EXPECT_EQ(heard, expected);
+}
+
 TEST_F(LevelCommands, WhatIsNotACommandIsDropped) {
     const GameEventArgs notCommands[] = {{}, {"Jump"}, {"hit"}, {3, "Hit"}};
     for (const GameEventArgs& payload : notCommands) EXPECT_FALSE(command::Decode(payload));

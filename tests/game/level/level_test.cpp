@@ -6,11 +6,14 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/physics/collider.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/template.h"
 #include "game/level/car_reach.h"
+#include "game/level/effect_lifetime.h"
 #include "game/level/level_result.h"
+#include "game/level/note.h"
 #include "game/level/wheel_spin.h"
 #include "level_fixture.h"
 
@@ -433,6 +436,49 @@ TEST_P(SteerAwayTest, SteeringAwayFromATrapBesideTheCarMissesItAtAnyFrameRate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, SteerAwayTest, ::testing::Values(10, 120));
+
+
+// A hit's burst plays out and hides; a later hit shows it again, while one that
+// comes during a burst gets a burst of its own.
+TEST_F(ControllerTest, AHitBurstPlaysOutAndAPlayedOutOneIsShownAgain) {
+    SetUpLevel(Chart({{3000.0f, {"Key"}}, {3100.0f, {"Key"}}, {3200.0f, {"Key"}}}));
+    StartRunning();
+    auto* car = player().gameObject()->GetComponentInChildren<engine::BoxCollider>();
+    ASSERT_TRUE(car && car->gameObject()->CompareTag("Player"));
+    engine::GameObject* road = car->gameObject()->parent();
+    auto bursts = [road] {
+        std::vector<engine::GameObject*> found;
+        for (size_t i = 0; i < road->childCount(); ++i)
+            if (road->child(i)->GetComponent<tempolane::EffectLifetime>())
+                found.push_back(road->child(i));
+        return found;
+    };
+    std::vector<engine::Ref<tempolane::Note>> keys;
+    for (engine::GameObject* key : notes().notes())
+        keys.emplace_back(key->GetComponent<tempolane::Note>());
+    ASSERT_EQ(keys.size(), 3u);
+    auto take = [&](size_t row) {
+        keys[row]->OnTriggerEnter(*car);
+        Frames(1);
+    };
+    auto playing = [](engine::GameObject* burst) {
+        auto* particles = burst->GetComponent<engine::ParticleSystem>();
+        return burst->activeSelf() && particles->particleCount() > 0;
+    };
+    take(0);
+    take(1);
+    const std::vector<engine::GameObject*> two = bursts();
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_TRUE(playing(two[0]) && playing(two[1]));
+    Frames(120);
+    EXPECT_FALSE(two[0]->activeSelf() || two[1]->activeSelf()) << "played out";
+    take(2);
+    const std::vector<engine::GameObject*> after = bursts();
+    EXPECT_EQ(after, two);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), playing), 1);
+    Frames(120);
+    EXPECT_FALSE(after[0]->activeSelf() || after[1]->activeSelf());
+}
 
 // Contacts on the road: a key on the car's line is taken, one beside it
 // reaches the miss trigger, a trap costs a heart and a gate changes the colour.
