@@ -74,6 +74,7 @@ int RunHeadless(const Options& options, const std::filesystem::path& executable)
                                engine::Log::Info("assets: " + engine.assets().root().string());
                                engine::Log::Info("player data: " + engine.prefs().file().string());
                                OpenAnalyticsLog(options);
+                               OpenPlatformSim(options, engine);
                            });
     if (!opened.session) {
         std::cerr << "tempolane: " << opened.error << "\n";

@@ -59,7 +59,10 @@ AutoplayRun RunAutoplay(const Options& options, const std::filesystem::path& ass
     bool over = false;
     LevelSession::Opened opened =
         LevelSession::Open(std::move(config), {result.song, result.car, true},
-                           [&options](engine::Engine&) { OpenAnalyticsLog(options); });
+                           [&options](engine::Engine& engine) {
+                               OpenAnalyticsLog(options);
+                               OpenPlatformSim(options, engine);
+                           });
     if (!opened.session) {
         run.error = opened.error;
         return run;

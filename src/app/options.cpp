@@ -85,6 +85,13 @@ const std::vector<OptionRow>& Rows() {
              o.analyticsLog = v;
              return !v.empty();
          }},
+        {"--platform-sim", "FILE",
+         "Run inside a simulated host activity described by the JSON file FILE (adverts, "
+         "purchases, remote configuration, country, network); it logs every call.",
+         [](Options& o, const std::string& v) {
+             o.platformSim = v;
+             return !v.empty();
+         }},
         {"--autoplay", nullptr,
          "Play a level by itself (with --song and --car) and print its result as one JSON line "
          "(headless unless --screenshot); =reckless steers into traps, =idle never steers.",

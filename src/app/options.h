@@ -39,6 +39,7 @@ struct Options {
     bool multisampling = true;           // smooth edges where the driver offers them
     bool glow = true;                    // the glow of bright parts
     std::filesystem::path analyticsLog;  // empty: analytics events are dropped without a bridge
+    std::filesystem::path platformSim;   // non-empty: a simulated host activity described there
     std::optional<WindowSize> window;    // none: the window's default portrait size
 };
 

@@ -2,12 +2,22 @@
 
 #include "core/data_manager.h"
 #include "core/save_keys.h"
+#include "platform/android_bridge.h"
 #include "platform/brisol_sdk.h"
+#include "platform/simulated_host_activity.h"
 
 namespace tempolane {
 
 void OpenAnalyticsLog(const Options& options) {
     if (!options.analyticsLog.empty()) BrisolSdk::SetAnalyticsLog(options.analyticsLog);
+}
+
+void OpenPlatformSim(const Options& options, engine::Engine& engine) {
+    if (options.platformSim.empty()) return;
+    std::optional<PlatformSimConfig> config = PlatformSimConfig::Load(options.platformSim);
+    if (!config) return;
+    AttachHostActivity(engine.android(), std::make_shared<SimulatedHostActivity>(
+                                             std::move(*config), engine.android(), engine.tasks()));
 }
 
 void SaveLatencySetting(const Options& options) {

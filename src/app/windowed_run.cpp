@@ -165,6 +165,7 @@ class WindowedRun {
             [this](engine::Engine& engine) {
                 FollowDrawable(*window_, engine);
                 OpenAnalyticsLog(options_);
+                OpenPlatformSim(options_, engine);
             });
         if (!opened.session) {
             std::cerr << "tempolane: " << opened.error << "\n";

@@ -35,6 +35,7 @@ Engine::Engine(EngineConfig config) : random_(config.seed) {
     physics_ = std::make_unique<PhysicsWorld>();
     tweens_ = std::make_unique<TweenManager>();
     scene_ = std::make_unique<Scene>();
+    android_ = std::make_unique<AndroidRuntime>(*scene_, mainThread_);
     ProvideServices();
 }
 
@@ -50,6 +51,7 @@ void Engine::ProvideServices() {
     services.Provide(renderDevice_.get());
     services.Provide(audioBackend_.get());
     services.Provide(http_.get());
+    services.Provide(android_.get());
     services.Provide(assets_.get());
     services.Provide<AssetResolver>(assets_.get());
     services.Provide(prefs_.get());

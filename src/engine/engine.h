@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/android/android_runtime.h"
 #include "engine/assets/asset_catalog.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/device/device.h"
@@ -78,6 +79,7 @@ class Engine {
     AssetCatalog& assets() { return *assets_; }
     ComponentRegistry& components() { return components_; }
     HttpClient& http() { return *http_; }
+    AndroidRuntime& android() { return *android_; }
     Preferences& prefs() { return *prefs_; }
     RenderSettings& renderSettings() { return renderSettings_; }
     RenderDevice& renderer() { return *renderDevice_; }
@@ -109,6 +111,7 @@ class Engine {
     UiFrameExtractor uiExtractor_;
     std::unique_ptr<AudioBackend> audioBackend_;
     std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<AndroidRuntime> android_;
     std::unique_ptr<AssetCatalog> assets_;
     std::unique_ptr<Preferences> prefs_;
     std::unique_ptr<Device> device_;

@@ -24,7 +24,9 @@
 #include "platform/app_config.h"
 #include "platform/cloud_archive.h"
 #include "platform/kv_items.h"
+#include "platform/sdk_http_client.h"
 #include "platform/sdk_interfaces.h"
+#include "platform/sdk_json.h"
 #include "platform/sdk_types.h"
 
 namespace tempolane {
@@ -132,6 +134,34 @@ class BrisolSdk : public engine::Component {
     // Calls `callback` after `time` seconds of game time, as a task of the facade.
     engine::TaskId WaitTo(float time, CallBack callback);
 
+    // HTTP through the facade's own client. A network error or an error
+    // status goes to `fail` with the request's error text. A time-out of 0 or
+    // below means the engine's longest limit.
+    void HttpGet(const std::string& url, std::function<void(const HttpGetSuccessResult&)> success,
+                 HttpFail fail, const engine::HttpHeaders& header = {}, float timeOut = 0.0f);
+    void HttpPost(const std::string& url, const std::string& data,
+                  std::function<void(const HttpPostSuccessResult&)> success, HttpFail fail,
+                  const engine::HttpHeaders& header = {}, float timeOut = 0.0f);
+    // GETs GetUrl(url). `complete` runs once: with the JSON object of the
+    // body, or with an empty map on an error or a body that is not one.
+    void LoadCdnConfig(const std::string& url, std::function<void(const SdkJsonObject&)> complete,
+                       float timeOut = 0.0f);
+    // The address with a time stamp query that keeps caches from answering:
+    // "?=" and the seconds, or "&=" when it already has a query.
+    std::string GetUrl(const std::string& url);
+    static std::string GetUrl(const std::string& url, int64_t timeStamp);
+    // Whole seconds since 1970-01-01 00:00 UTC.
+    int64_t TimeStampNow();
+    // The time of the first of the time sources whose reply has a "Date"
+    // header, tried one after the other; `fail` gets the last error when none has.
+    void GetNTP(std::function<void(int64_t seconds)> success, HttpFail fail);
+    // Answer at once with fixed records; no request is made.
+    void GetIp(const TextListener& success, const HttpFail& fail);
+    void GetArea(const std::function<void(const AreaData&)>& success, const HttpFail& fail);
+    // The web sites GetNTP asks, in order; each is a setting (tests use loopback).
+    static void SetTimeSources(std::vector<std::string> sources);
+    static std::vector<std::string> TimeSources();
+
     ChannelName GetChannelName() const { return ChannelName::Unknown; }
     NetworkType GetNetworkType();
     std::string GetNetWorkCountryIso();
@@ -212,6 +242,8 @@ class BrisolSdk : public engine::Component {
     void SendDotEvent(const std::string& eventName, const std::string& field, const T& value,
                       EventLevel level);
     LocalHostCloudArchiveServer* ArchiveServer(const ArchiveFail& fail);
+    struct TimeQuery;
+    void AskTimeSource(std::shared_ptr<TimeQuery> query);
 
     static std::mutex instanceLock_;
 
@@ -224,6 +256,8 @@ class BrisolSdk : public engine::Component {
     std::optional<ShuShu> shuShu_;
     engine::Ref<LocalHostCloudArchiveServer> localHostCloudArchiveServer_;
     int toastInstanceId_ = 0;
+    bool hasCacheIp_ = false;
+    std::string ip_;
 };
 
 }  // namespace tempolane

@@ -6,6 +6,7 @@
 // object implements.
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,9 @@ struct SubscribeState {
     std::string productId;
     int64_t expireTime = 0;  // milliseconds since 1970-01-01 00:00 UTC
     bool expireVaild = false;
+
+    // The expiry in local time.
+    std::tm GetExpireDateTime() const;
 };
 
 using VideoResultListener = std::function<void(bool success)>;
