@@ -23,6 +23,7 @@ namespace {
 class LoopbackServer {
   public:
     explicit LoopbackServer(httplib::Server::Handler handler) {
+        server_.set_keep_alive_max_count(1);  // no idle connection holds up stop()
         server_.Get(".*", handler);
         server_.Post(".*", handler);
         port_ = server_.bind_to_any_port("127.0.0.1");
