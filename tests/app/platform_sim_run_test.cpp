@@ -14,12 +14,7 @@
 
 namespace {
 
-std::string Read(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadFile;
 
 TEST(PlatformSimRun, TheGameTalksToTheSimulatedLibraryOrRunsWithoutOne) {
     testsupport::TempDir dir;
@@ -43,8 +38,8 @@ TEST(PlatformSimRun, TheGameTalksToTheSimulatedLibraryOrRunsWithoutOne) {
                                     " --headless --frames 30 --platform-sim " + c.file.string() +
                                     " > " + log.string() + " 2>&1";
         const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(log);
-        const std::string text = Read(log);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(log);
+        const std::string text = ReadFile(log);
         for (const std::string& line : c.logged)
             EXPECT_NE(text.find(line), std::string::npos) << c.file << ": " << line;
     }

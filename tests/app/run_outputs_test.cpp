@@ -18,12 +18,7 @@
 
 namespace {
 
-std::string Read(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadFile;
 
 // The exit code of the binary with `args`, stopped after a minute if it hangs.
 int RunGame(const testsupport::TempDir& dir, const std::string& args) {
@@ -55,8 +50,8 @@ TEST(RunOutputs, TheAnalyticsLogRecordsTheLevelInEveryMode) {
         std::string args = c.args;
         if (c.window) args.replace(args.find("shot.png"), 8, (dir.path() / "shot.png").string());
         ASSERT_EQ(RunGame(dir, args + " --analytics-log " + log.string()), 0)
-            << c.mode << ": " << Read(dir.path() / "run.log");
-        EXPECT_NE(Read(log).find(R"("game_action":"start")"), std::string::npos)
+            << c.mode << ": " << ReadFile(dir.path() / "run.log");
+        EXPECT_NE(ReadFile(log).find(R"("game_action":"start")"), std::string::npos)
             << c.mode << ": the level's start is logged";
     }
 }
@@ -66,12 +61,12 @@ TEST(RunOutputs, TheAnalyticsLogRecordsTheLevelInEveryMode) {
 TEST(RunOutputs, TheLatencySettingIsSavedOrRefusedNeverDroppedSilently) {
     testsupport::TempDir dir;
     EXPECT_EQ(RunGame(dir, "--headless --autoplay --song 1 --latency-ms 40"), 2);
-    EXPECT_NE(Read(dir.path() / "run.log").find("--latency-ms"), std::string::npos);
+    EXPECT_NE(ReadFile(dir.path() / "run.log").find("--latency-ms"), std::string::npos);
     ASSERT_EQ(RunGame(dir, "--headless --frames 1 --latency-ms 40"), 0)
-        << Read(dir.path() / "run.log");
-    EXPECT_NE(Read(dir.path() / "data" / "prefs.json").find(R"(\"latencyMs\":40)"),
+        << ReadFile(dir.path() / "run.log");
+    EXPECT_NE(ReadFile(dir.path() / "data" / "prefs.json").find(R"(\"latencyMs\":40)"),
               std::string::npos)
-        << Read(dir.path() / "data" / "prefs.json");
+        << ReadFile(dir.path() / "data" / "prefs.json");
 }
 
 TEST(RunOutputs, AutoplayWritesTheAnalyticsLog) {
@@ -84,7 +79,7 @@ TEST(RunOutputs, AutoplayWritesTheAnalyticsLog) {
     options.analyticsLog = dir.path() / "analytics.jsonl";
     tempolane::AutoplayRun run = tempolane::RunAutoplay(options, TEMPOLANE_BUILT_ASSETS, 0);
     ASSERT_EQ(run.error, "");
-    const std::string log = Read(options.analyticsLog);
+    const std::string log = ReadFile(options.analyticsLog);
     EXPECT_NE(log.find(R"("game_action":"start")"), std::string::npos) << log;
     EXPECT_NE(log.find(R"("game_action":"win")"), std::string::npos) << log;
 }
@@ -131,8 +126,8 @@ TEST(RunOutputs, AFrameLogOrScreenshotThatCannotBeWrittenFailsTheRun) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RunGame(dir, c.args + " --at 0.2"), 3) << c.args;
-        EXPECT_NE(Read(dir.path() / "run.log").find(c.says), std::string::npos)
-            << c.args << ": " << Read(dir.path() / "run.log");
+        EXPECT_NE(ReadFile(dir.path() / "run.log").find(c.says), std::string::npos)
+            << c.args << ": " << ReadFile(dir.path() / "run.log");
     }
 }
 

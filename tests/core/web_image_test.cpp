@@ -5,15 +5,22 @@
 
 #include "core/utils.h"
 #include "core_fixture.h"
+#include "support/loopback_server.h"
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
 
 namespace {
 
-// A small loopback server that serves one PNG.
+// A loopback server that serves one PNG at "/cover.png".
 class ImageServer {
   public:
-    ImageServer() {
+    ImageServer()
+        : server_([this](const httplib::Request& req, httplib::Response& res) {
+              if (req.path == "/cover.png")
+                  res.set_content(png_, "image/png");
+              else
+                  res.status = 404;
+          }) {
         std::vector<uint8_t> pixels(3 * 2 * 4, 255);
         stbi_write_png_to_func(
             [](void* ctx, void* data, int size) {
@@ -21,27 +28,12 @@ class ImageServer {
                                                        static_cast<size_t>(size));
             },
             &png_, 3, 2, 4, pixels.data(), 3 * 4);
-        server_.Get("/cover.png", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(png_, "image/png");
-        });
-        server_.set_keep_alive_max_count(1);  // no idle connection holds up stop()
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ~ImageServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
 
   private:
-    httplib::Server server_;
-    std::string png_;
-    int port_ = 0;
-    std::thread thread_;
+    std::string png_;  // filled before the constructor returns, so before any test asks for it
+    testsupport::LoopbackServer server_;
 };
 
 using WebImageTest = coretest::CoreTest;

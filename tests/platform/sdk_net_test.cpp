@@ -1,10 +1,7 @@
 // The facade's requests to the outside, against servers on 127.0.0.1.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,35 +11,14 @@
 #include "engine/log/log.h"
 #include "platform/brisol_sdk.h"
 #include "platform_fixture.h"
+#include "support/loopback_server.h"
+#include "support/time_zone.h"
 
 using namespace tempolane;
 
 namespace {
 
-// One loopback server on a port of its own, serving `handler` for every GET.
-class LoopbackServer {
-  public:
-    explicit LoopbackServer(httplib::Server::Handler handler) {
-        server_.set_keep_alive_max_count(1);  // no idle connection holds up stop()
-        server_.Get(".*", handler);
-        server_.Post(".*", handler);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~LoopbackServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string url(const std::string& path = "/") const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-  private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-};
+using testsupport::LoopbackServer;
 
 class SdkNetTest : public platformtest::PlatformTest {
   protected:
@@ -81,7 +57,7 @@ TEST_F(SdkNetTest, GetAndPostCarryHeadersAndBodyAndErrorsGoToFail) {
         response.set_content(request.method + ":" + request.body, "text/plain");
     });
     std::optional<HttpGetSuccessResult> got;
-    sdk().HttpGet(server.url("/a"), [&](const HttpGetSuccessResult& r) { got = r; }, nullptr,
+    sdk().HttpGet(server.Url("/a"), [&](const HttpGetSuccessResult& r) { got = r; }, nullptr,
                   {{"X-Token", "t1"}}, 5.0f);
     ASSERT_TRUE(StepUntil([&] { return got.has_value(); }));
     EXPECT_EQ(got->Data, "GET:");
@@ -89,14 +65,14 @@ TEST_F(SdkNetTest, GetAndPostCarryHeadersAndBodyAndErrorsGoToFail) {
     EXPECT_EQ(got->Header["X-Echo"], "t1");
 
     std::optional<HttpPostSuccessResult> posted;
-    sdk().HttpPost(server.url("/p"), "歌", [&](const HttpPostSuccessResult& r) { posted = r; },
+    sdk().HttpPost(server.Url("/p"), "歌", [&](const HttpPostSuccessResult& r) { posted = r; },
                    nullptr, {}, 0.0f);
     ASSERT_TRUE(StepUntil([&] { return posted.has_value(); }));
     EXPECT_EQ(posted->Data, "POST:歌");
     EXPECT_EQ(posted->StateCode, 200);
 
     std::optional<std::string> error;
-    sdk().HttpGet(server.url("/missing"), nullptr, [&](const std::string& e) { error = e; });
+    sdk().HttpGet(server.Url("/missing"), nullptr, [&](const std::string& e) { error = e; });
     ASSERT_TRUE(StepUntil([&] { return error.has_value(); }));
     EXPECT_NE(error->find("404"), std::string::npos) << *error;
 }
@@ -129,7 +105,7 @@ TEST_F(SdkNetTest, LoadCdnConfigAlwaysCompletesOnceAndOnlyObjectsFillTheMap) {
         engine().wallClock().Pin(1688947200);
         engine::LogCapture log;
         std::vector<size_t> completions;
-        sdk().LoadCdnConfig(server.url("/config.json"),
+        sdk().LoadCdnConfig(server.Url("/config.json"),
                             [&](const SdkJsonObject& config) { completions.push_back(config.size()); },
                             5.0f);
         EXPECT_TRUE(StepUntil([&] { return !completions.empty(); })) << c.body;
@@ -143,18 +119,6 @@ TEST_F(SdkNetTest, LoadCdnConfigAlwaysCompletesOnceAndOnlyObjectsFillTheMap) {
 // "Date" read as local time would be off by hours.
 class TimeSourcesTest : public SdkNetTest {
   protected:
-    TimeSourcesTest() {
-        if (const char* tz = std::getenv("TZ")) savedTz_ = tz;
-        setenv("TZ", "America/Los_Angeles", 1);
-        tzset();
-    }
-    ~TimeSourcesTest() override {
-        if (savedTz_)
-            setenv("TZ", savedTz_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
     static httplib::Server::Handler Status(int status) {
         return [status](const httplib::Request&, httplib::Response& r) { r.status = status; };
     }
@@ -164,7 +128,7 @@ class TimeSourcesTest : public SdkNetTest {
             r.set_content("front page", "text/html");
         };
     }
-    std::optional<std::string> savedTz_;
+    testsupport::ScopedTimeZone zone_{"America/Los_Angeles"};
 };
 
 TEST_F(TimeSourcesTest, TheFirstSourceWithADateGivesTheTimeAndWhenNoneHasFailGetsTheLastError) {
@@ -179,10 +143,10 @@ TEST_F(TimeSourcesTest, TheFirstSourceWithADateGivesTheTimeAndWhenNoneHasFailGet
         std::string error;
     };
     const Case cases[] = {
-        {{refusing.url(), undated.url(), badDate.url(), dated.url()}, 1688947200, ""},
-        {{undated.url(), refusing.url(), badDate.url(), undated.url()}, std::nullopt,
+        {{refusing.Url(), undated.Url(), badDate.Url(), dated.Url()}, 1688947200, ""},
+        {{undated.Url(), refusing.Url(), badDate.Url(), undated.Url()}, std::nullopt,
          "header no  key:Date"},
-        {{undated.url(), undated.url(), badDate.url(), refusing.url()}, std::nullopt, "503"},
+        {{undated.Url(), undated.Url(), badDate.Url(), refusing.Url()}, std::nullopt, "503"},
     };
     for (const Case& c : cases) {
         BrisolSdk::SetTimeSources(c.sources);

@@ -2,35 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <optional>
-#include <string>
+
+#include "support/time_zone.h"
 
 namespace {
 
-// Runs the cases under a zone far from UTC, so a date read as local time would show.
-class FarZone {
-  public:
-    FarZone() {
-        if (const char* tz = std::getenv("TZ")) saved_ = tz;
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
-    }
-    ~FarZone() {
-        if (saved_)
-            setenv("TZ", saved_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    std::optional<std::string> saved_;
-};
-
 TEST(HttpDateTest, ReadsEachFormAsUtcAndRefusesOtherText) {
-    FarZone zone;
+    // Far from UTC, so a date read as local time would be off by hours.
+    testsupport::ScopedTimeZone zone("Asia/Shanghai");
     struct Case {
         const char* text;
         std::optional<int64_t> seconds;
