@@ -117,10 +117,16 @@ void GoogleSdkInstance::InitializeSdk(VideoResultListener videoCallback,
     };
     _intersCallBack = std::move(intersCallBack);
 
+    // A bridge built again (a new facade) takes over the one callback object,
+    // so replies never go to a second object of the same name.
     engine::Scene& scene = GameContext::Current().scene();
-    engine::GameObject* object = scene.CreateObject(GoogleSdkCallBack::kObjectName);
-    scene.KeepAcrossLoads(object);
-    auto* callBack = object->AddComponent<GoogleSdkCallBack>();
+    engine::GameObject* object = scene.Find(GoogleSdkCallBack::kObjectName);
+    if (!object) {
+        object = scene.CreateObject(GoogleSdkCallBack::kObjectName);
+        scene.KeepAcrossLoads(object);
+    }
+    auto* callBack = object->GetComponent<GoogleSdkCallBack>();
+    if (!callBack) callBack = object->AddComponent<GoogleSdkCallBack>();
     // Each listener reaches this bridge only while it lives.
     auto to = [self = engine::Ref<engine::Lifetime>(&lifetime_), this](auto method) {
         return [self, this, method](const auto&... args) {

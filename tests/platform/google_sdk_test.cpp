@@ -307,6 +307,19 @@ TEST_F(GoogleSdkTest, ProductDetailsAreFetchedOnceThenServedFromTheCache) {
     EXPECT_TRUE(states[0].expireVaild);
 }
 
+TEST_F(GoogleSdkTest, ARebuiltFacadeTakesOverTheOneCallbackObject) {
+    sdk();
+    BrisolSdk::SetInstanceNull();
+    int success = 0;
+    sdk().ShowVideo("oil", [&] { ++success; }, nullptr);
+    Reply("BRISOL_VideoCallBack", "1");
+    EXPECT_EQ(success, 1);
+    int callbackObjects = 0;
+    for (engine::GameObject* root : engine().scene().roots())
+        callbackObjects += root->name() == "BRISOL_SDK_CALLBACK";
+    EXPECT_EQ(callbackObjects, 1);
+}
+
 class NoHostTest : public platformtest::PlatformTest {};
 
 TEST_F(NoHostTest, WithoutAHostActivityNoBridgeIsRegisteredAndNothingWaits) {
