@@ -9,8 +9,11 @@ namespace {
 // A bounded piece of a reply for log lines: replies come from outside the game.
 std::string Quote(const std::string& text) {
     constexpr size_t kShown = 80;
-    if (text.size() <= kShown) return "\"" + text + "\"";
-    return "\"" + text.substr(0, kShown) + "…\" (" + std::to_string(text.size()) + " bytes)";
+    std::string out(1, '"');
+    out.append(text, 0, kShown);
+    out += '"';
+    if (text.size() > kShown) out += "… (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 template <class F, class... A>
