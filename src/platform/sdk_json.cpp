@@ -1,5 +1,7 @@
 #include "platform/sdk_json.h"
 
+#include <type_traits>
+
 #include "engine/json/fields.h"
 #include "engine/log/log.h"
 
@@ -25,69 +27,94 @@ const engine::Json* SdkJsonObject::Find(std::string_view key) const {
     return it == values.end() ? nullptr : &*it;
 }
 
+namespace {
+
+// Each record's members, named once for writing and reading, in the order they are written.
+template <class R, class F>
+requires std::is_same_v<std::remove_const_t<R>, AreaData>
+void VisitFields(R& a, F&& field) {
+    field("country", a.country);
+    field("short_name", a.short_name);
+    field("province", a.province);
+    field("city", a.city);
+    field("area", a.area);
+    field("isp", a.isp);
+    field("net", a.net);
+    field("ip", a.ip);
+    field("code", a.code);
+    field("desc", a.desc);
+}
+
+template <class R, class F>
+requires std::is_same_v<std::remove_const_t<R>, ProductInfo>
+void VisitFields(R& p, F&& field) {
+    field("id", p.id);
+    field("name", p.name);
+    field("desc", p.desc);
+    field("price", p.price);
+    field("priceCurrencyCode", p.priceCurrencyCode);
+    field("type", p.type);
+}
+
+template <class R, class F>
+requires std::is_same_v<std::remove_const_t<R>, SubscribeState>
+void VisitFields(R& s, F&& field) {
+    field("productId", s.productId);
+    field("expireTime", s.expireTime);
+    field("expireVaild", s.expireVaild);
+}
+
+template <class T>
+engine::Json ValueOf(const T& value) {
+    return value;
+}
+template <class T>
+engine::Json ValueOf(const std::optional<T>& value) {
+    return value ? engine::Json(*value) : engine::Json(nullptr);
+}
+
+// A member of the wrong kind keeps the record's default, with the reader's warning.
+template <class T>
+void ReadInto(const engine::Fields& f, const char* key, T& value) {
+    value = f.Get<T>(key, value);
+}
+template <class T>
+void ReadInto(const engine::Fields& f, const char* key, std::optional<T>& value) {
+    value = f.Get<T>(key);
+}
+
+template <class R>
+engine::Json Write(const R& record) {
+    engine::Json out = engine::Json::object();
+    VisitFields(record, [&out](const char* key, const auto& value) { out[key] = ValueOf(value); });
+    return out;
+}
+
+template <class R>
+void Read(const engine::Json& value, R& record, const char* where) {
+    engine::Fields f(value, where);
+    VisitFields(record, [&f](const char* key, auto& member) { ReadInto(f, key, member); });
+}
+
+}  // namespace
+
 engine::Json ToJsonValue(const AreaData& area) {
-    engine::Json out = engine::Json::object();
-    out["country"] = area.country;
-    out["short_name"] = area.short_name;
-    out["province"] = area.province;
-    out["city"] = area.city;
-    out["area"] = area.area;
-    out["isp"] = area.isp;
-    out["net"] = area.net ? engine::Json(*area.net) : engine::Json(nullptr);
-    out["ip"] = area.ip;
-    out["code"] = area.code;
-    out["desc"] = area.desc;
-    return out;
+    return Write(area);
 }
-
 engine::Json ToJsonValue(const ProductInfo& product) {
-    engine::Json out = engine::Json::object();
-    out["id"] = product.id;
-    out["name"] = product.name;
-    out["desc"] = product.desc;
-    out["price"] = product.price;
-    out["priceCurrencyCode"] = product.priceCurrencyCode;
-    out["type"] = product.type;
-    return out;
+    return Write(product);
 }
-
 engine::Json ToJsonValue(const SubscribeState& state) {
-    engine::Json out = engine::Json::object();
-    out["productId"] = state.productId;
-    out["expireTime"] = state.expireTime;
-    out["expireVaild"] = state.expireVaild;
-    return out;
+    return Write(state);
 }
-
 void FromJsonValue(const engine::Json& value, AreaData& area) {
-    engine::Fields f(value, "AreaData");
-    area.country = f.Text("country");
-    area.short_name = f.Text("short_name");
-    area.province = f.Text("province");
-    area.city = f.Text("city");
-    area.area = f.Text("area");
-    area.isp = f.Text("isp");
-    area.net = f.Get<std::string>("net");
-    area.ip = f.Text("ip");
-    area.code = f.Get<int64_t>("code", 0);
-    area.desc = f.Text("desc");
+    Read(value, area, "AreaData");
 }
-
 void FromJsonValue(const engine::Json& value, ProductInfo& product) {
-    engine::Fields f(value, "ProductInfo");
-    product.id = f.Text("id");
-    product.name = f.Text("name");
-    product.desc = f.Text("desc");
-    product.price = f.Text("price");
-    product.priceCurrencyCode = f.Text("priceCurrencyCode");
-    product.type = f.Int("type", static_cast<int>(ProductInfoType::InApp));
+    Read(value, product, "ProductInfo");
 }
-
 void FromJsonValue(const engine::Json& value, SubscribeState& state) {
-    engine::Fields f(value, "SubscribeState");
-    state.productId = f.Text("productId");
-    state.expireTime = f.Get<int64_t>("expireTime", 0);
-    state.expireVaild = f.Bool("expireVaild", false);
+    Read(value, state, "SubscribeState");
 }
 
 std::vector<ProductInfo> SdkJson::ProductInfosFrom(const engine::Json& list) {
