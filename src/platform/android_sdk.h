@@ -29,6 +29,14 @@ class AndroidSdk {
         activity_->Call(methodName, {Arg(params)...});
     }
 
+    // The same for a static method of the activity's class.
+    template <class... A>
+    void CallStatic(const std::string& methodName, const A&... params) {
+        static_assert(sizeof...(A) <= 3, "host methods take at most three arguments");
+        if (!Usable()) return;
+        activity_->CallStatic(methodName, {Arg(params)...});
+    }
+
     // A boolean or a text result.
     template <class T, class... A>
     T CallReturn(const std::string& methodName, const A&... params) {

@@ -104,6 +104,12 @@ void SimulatedHostActivity::Call(const std::string& method, const engine::HostAr
     Handle(method, args);
 }
 
+void SimulatedHostActivity::CallStatic(const std::string& method, const engine::HostArgs& args) {
+    calls_.push_back({method, args});
+    engine::Log::Error("platform-sim: the host activity's class has no static method " +
+                       calls_.back().Describe());
+}
+
 bool SimulatedHostActivity::CallBool(const std::string& method, const engine::HostArgs& args) {
     Answer answer = Handle(method, args);
     if (const bool* flag = std::get_if<bool>(&answer)) return *flag;

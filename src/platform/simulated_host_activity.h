@@ -57,6 +57,8 @@ class SimulatedHostActivity : public engine::HostActivity,
                           engine::TaskScheduler& tasks);
 
     void Call(const std::string& method, const engine::HostArgs& args) override;
+    // The simulated library has no static methods; each call is logged as an error.
+    void CallStatic(const std::string& method, const engine::HostArgs& args) override;
     bool CallBool(const std::string& method, const engine::HostArgs& args) override;
     std::optional<std::string> CallText(const std::string& method,
                                         const engine::HostArgs& args) override;

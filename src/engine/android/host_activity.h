@@ -20,6 +20,8 @@ class HostActivity {
     virtual ~HostActivity() = default;
 
     virtual void Call(const std::string& method, const HostArgs& args) = 0;
+    // A static method of the activity's class, no result.
+    virtual void CallStatic(const std::string& method, const HostArgs& args) = 0;
     virtual bool CallBool(const std::string& method, const HostArgs& args) = 0;
     // Nothing when the method answers no text.
     virtual std::optional<std::string> CallText(const std::string& method,
