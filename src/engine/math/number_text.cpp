@@ -9,18 +9,20 @@
 
 namespace engine {
 
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
-
 namespace {
 
-// The plain form of `digits` (no point) times 10^(exponent - digits + 1).
-std::string PlainForm(bool negative, const std::string& digits, int exponent) {
+// The plain form of `value`, whose shortest digits (no point) are `digits`
+// times 10^(exponent - digits + 1). A whole number is written exactly, as
+// to_chars does, not as its shortest digits padded with zeros.
+std::string PlainForm(float value, bool negative, const std::string& digits, int exponent) {
     std::string text = negative ? "-" : "";
     const int count = static_cast<int>(digits.size());
     if (exponent < 0) {
         text += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
     } else if (exponent + 1 >= count) {
-        text += digits + std::string(static_cast<size_t>(exponent + 1 - count), '0');
+        char whole[64];
+        std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(value));
+        return whole;
     } else {
         text += digits.substr(0, static_cast<size_t>(exponent + 1)) + "." +
                 digits.substr(static_cast<size_t>(exponent + 1));
@@ -32,7 +34,7 @@ std::string ExponentForm(bool negative, const std::string& digits, int exponent)
     std::string text = negative ? "-" : "";
     text += digits.substr(0, 1);
     if (digits.size() > 1) text += "." + digits.substr(1);
-    char tail[8];
+    char tail[16];
     std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+',
                   exponent < 0 ? -exponent : exponent);
     return text + tail;
@@ -40,7 +42,7 @@ std::string ExponentForm(bool negative, const std::string& digits, int exponent)
 
 }  // namespace
 
-std::string ShortestText(float value) {
+std::string ShortestTextFromCLibrary(float value) {
     if (value != value) return "nan";
     if (value == 0.0f) return std::signbit(value) ? "-0" : "0";
     if (value - value != 0.0f) return value < 0 ? "-inf" : "inf";
@@ -58,12 +60,12 @@ std::string ShortestText(float value) {
         if (text[i] != '.') digits += text[i];
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     const int exponent = std::atoi(text.c_str() + e + 1);
-    std::string plain = PlainForm(negative, digits, exponent);
+    std::string plain = PlainForm(value, negative, digits, exponent);
     std::string scientific = ExponentForm(negative, digits, exponent);
     return scientific.size() < plain.size() ? scientific : plain;
 }
 
-std::optional<double> ParseDouble(std::string_view text) {
+std::optional<double> ParseDoubleFromCLibrary(std::string_view text) {
     if (text.empty() || text.front() == '+' || std::isspace(static_cast<unsigned char>(text[0])))
         return std::nullopt;
     const std::string copy(text);
@@ -74,6 +76,17 @@ std::optional<double> ParseDouble(std::string_view text) {
     const double value = std::strtod(copy.c_str(), &end);
     if (end != copy.c_str() + copy.size()) return std::nullopt;
     return value;
+}
+
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+
+// This libc++ has no floating-point to_chars or from_chars.
+std::string ShortestText(float value) {
+    return ShortestTextFromCLibrary(value);
+}
+
+std::optional<double> ParseDouble(std::string_view text) {
+    return ParseDoubleFromCLibrary(text);
 }
 
 #else

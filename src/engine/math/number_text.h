@@ -16,4 +16,9 @@ std::string ShortestText(float value);
 // space or '+'), or nothing.
 std::optional<double> ParseDouble(std::string_view text);
 
+// The same from the C library alone: what the two above use where the standard
+// library lacks them (kept apart so that they can be checked against it).
+std::string ShortestTextFromCLibrary(float value);
+std::optional<double> ParseDoubleFromCLibrary(std::string_view text);
+
 }  // namespace engine
