@@ -122,6 +122,22 @@ async function main() {
   check(true, 'the page loads and sets the level up');
 
   await page.mouse.click(270, 600);
+  // The sound's fills, which the browser asks for on the page's thread: the
+  // longest wait between two, against the sound it has queued.
+  await page.evaluate(() => {
+    const node = Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
+    if (!node) return;
+    const fill = node.onaudioprocess;
+    const watch = (window.tempolaneAudio = { fills: 0, longestGap: 0, queued: (2 * node.bufferSize) / Module.SDL2.audioContext.sampleRate });
+    let last = 0;
+    node.onaudioprocess = (event) => {
+      const now = performance.now();
+      if (last) watch.longestGap = Math.max(watch.longestGap, now - last);
+      last = now;
+      ++watch.fills;
+      fill(event);
+    };
+  });
   const frames = await page.evaluate(
     (seconds) =>
       new Promise((done) => {
@@ -140,13 +156,17 @@ async function main() {
       }),
     playSeconds,
   );
-  const audio = await page.evaluate(() => {
-    const contexts = (window.Module && Module.SDL2 && Module.SDL2.audioContext) || null;
-    return contexts ? contexts.state : 'none';
-  });
+  const audio = await page.evaluate(() => ({
+    state: Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none',
+    ...window.tempolaneAudio,
+  }));
   console.log(
     `figure: ${(frames.count / playSeconds).toFixed(1)} frames a second over ${playSeconds} s, ` +
-      `longest frame ${frames.longest.toFixed(0)} ms; audio context ${audio}`,
+      `longest frame ${frames.longest.toFixed(0)} ms`,
+  );
+  console.log(
+    `figure: sound ${audio.state}, ${audio.fills} fills, longest wait between two ` +
+      `${(audio.longestGap || 0).toFixed(0)} ms against ${((audio.queued || 0) * 1000).toFixed(0)} ms queued`,
   );
   check(frames.count >= 4, 'the level keeps drawing after the click');
 
