@@ -33,9 +33,9 @@ class SdlWindow final : public Window {
 
     bool Pump(TouchInput& touches, KeyInput& keys) override {
         SDL_Event event;
-#ifndef __EMSCRIPTEN__
         // A minimised window draws nothing: wait for events instead of spinning.
-        // (A hidden page gets no animation frames, so the browser waits by itself.)
+        // (A hidden page gets no animation frames: the browser waits by itself.)
+#ifndef __EMSCRIPTEN__
         if (paused_ && !closed_ && SDL_WaitEventTimeout(&event, 100)) Handle(event, touches, keys);
 #endif
         while (!closed_ && SDL_PollEvent(&event)) Handle(event, touches, keys);
@@ -124,10 +124,11 @@ class SdlWindow final : public Window {
 bool HasDisplay() {
 #ifdef __EMSCRIPTEN__
     return true;  // the page's canvas
-#endif
+#else
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* value = std::getenv(name); value && *value) return true;
     return false;
+#endif
 }
 
 }  // namespace
