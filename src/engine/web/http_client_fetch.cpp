@@ -44,6 +44,7 @@ struct HttpClient::Transfer {
     std::vector<const char*> headerList;  // the same, null-terminated, for fetch
     HttpClient::Worker* worker = nullptr;
     bool tooLarge = false;
+    bool closedByProgress = false;  // that close frees the fetch, not the answer's
     double lastProgress = -kProgressIntervalMs;
 };
 
@@ -120,7 +121,7 @@ struct HttpClient::Worker {
         if (response.outcome == HttpOutcome::ConnectionError)
             Log::Warning("HTTP: " + request.method + " " + request.url +
                          " failed: " + response.error);
-        emscripten_fetch_close(fetch);
+        if (!transfer->closedByProgress) emscripten_fetch_close(fetch);
         worker->Deliver(std::move(transfer), std::move(response));
     }
 
@@ -130,7 +131,13 @@ struct HttpClient::Worker {
         if (found == worker->active.end()) return;
         Transfer& transfer = *found->second;
         const uint64_t loaded = fetch->dataOffset + fetch->numBytes;
-        if (loaded > transfer.request.maxBodyBytes) transfer.tooLarge = true;
+        if (loaded > transfer.request.maxBodyBytes) {
+            // Stopped here: the close answers through OnDone and frees the fetch.
+            transfer.tooLarge = true;
+            transfer.closedByProgress = true;
+            emscripten_fetch_close(fetch);
+            return;
+        }
         if (!transfer.progress || fetch->totalBytes == 0) return;
         const double now = emscripten_get_now();
         if (now - transfer.lastProgress < kProgressIntervalMs) return;
