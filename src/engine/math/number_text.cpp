@@ -16,28 +16,28 @@ namespace {
 // to_chars does, not as its shortest digits padded with zeros.
 std::string PlainForm(float value, bool negative, const std::string& digits, int exponent) {
     std::string text = negative ? "-" : "";
-    const int count = static_cast<int>(digits.size());
+    const size_t count = digits.size();
     if (exponent < 0) {
-        text += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-    } else if (exponent + 1 >= count) {
+        text.append("0.").append(static_cast<size_t>(-exponent - 1), '0').append(digits);
+    } else if (static_cast<size_t>(exponent) + 1 >= count) {
         char whole[64];
         std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(value));
         return whole;
     } else {
-        text += digits.substr(0, static_cast<size_t>(exponent + 1)) + "." +
-                digits.substr(static_cast<size_t>(exponent + 1));
+        const size_t point = static_cast<size_t>(exponent) + 1;
+        text.append(digits, 0, point).append(1, '.').append(digits, point, std::string::npos);
     }
     return text;
 }
 
 std::string ExponentForm(bool negative, const std::string& digits, int exponent) {
     std::string text = negative ? "-" : "";
-    text += digits.substr(0, 1);
-    if (digits.size() > 1) text += "." + digits.substr(1);
+    text.append(1, digits[0]);
+    if (digits.size() > 1) text.append(1, '.').append(digits, 1, std::string::npos);
     char tail[16];
     std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+',
                   exponent < 0 ? -exponent : exponent);
-    return text + tail;
+    return text.append(tail);
 }
 
 }  // namespace
