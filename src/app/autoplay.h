@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "engine/assets/asset_catalog.h"
 
 namespace tempolane {
 
@@ -44,6 +45,6 @@ struct AutoplayRun {
 // Plays one level. `assetWorkers` 0 loads inside each request; the outcome does
 // not depend on it, because the run waits for every load before each frame.
 AutoplayRun RunAutoplay(const Options& options, const std::filesystem::path& assetsDir,
-                        size_t assetWorkers = 2);
+                        size_t assetWorkers = engine::AssetCatalog::kDefaultWorkers);
 
 }  // namespace tempolane

@@ -5,6 +5,8 @@
 #include <functional>
 #include <sstream>
 
+#include "engine/math/number_text.h"
+
 namespace tempolane {
 namespace {
 
@@ -35,9 +37,9 @@ bool ParseId(const std::string& text, uint64_t& out) {
 }
 
 bool ParseSeconds(const std::string& text, double& out) {
-    double value = 0.0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return false;
+    std::optional<double> parsed = engine::ParseDouble(text);
+    if (!parsed) return false;
+    const double value = *parsed;
     if (!std::isfinite(value) || value < 0.0 || value > 24.0 * 3600.0) return false;
     out = value;
     return true;

@@ -25,6 +25,9 @@
 #include "engine/sdl/sdl_window.h"
 #define TEMPOLANE_WINDOWED 1
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace tempolane {
 
@@ -154,6 +157,15 @@ class WindowedRun {
     }
 
     int Run(const RunPaths& paths) {
+        if (std::optional<int> failed = Begin(paths)) return *failed;
+        std::optional<int> end;
+        while (!(end = Frame())) {
+        }
+        return End(*end);
+    }
+
+    // Sets the level up and checks the frame log; a code when the run ends here.
+    std::optional<int> Begin(const RunPaths& paths) {
         const bool screenshot = !options_.screenshot.empty();
         config_.assetsDir = paths.assets;
         config_.dataDir = paths.data;
@@ -178,11 +190,56 @@ class WindowedRun {
             if (event == engine::Lifecycle::Quit) quitSeen_ = true;
             OnAppLifecycle(event, !screenshot);
         });
-        int code = Loop(screenshot);
+        log_.emplace(options_.fpsLog);
+        if (!log_->open()) return End(3);  // the log says why
+        screenshotLimit_ = session_->frames() +
+                           static_cast<uint64_t>((options_.at + kScreenshotOvertime) * options_.fps);
+        last_ = Clock::now();
+        return std::nullopt;
+    }
+
+    // Closes the frame log and the level; the run's exit code.
+    int End(int code) {
+        const bool logged = log_->Finish();
         if (!quitSeen_) OnAppLifecycle(engine::Lifecycle::Quit);
         // The device's GL objects go while the window's context still exists.
         session_.reset();
-        return code;
+        return code != 0 ? code : (logged ? 0 : 3);
+    }
+
+    // One frame; the exit code once the run is over.
+    std::optional<int> Frame() {
+        const bool screenshot = !options_.screenshot.empty();
+        engine::Engine& engine = session_->engine();
+        if (!window_->Pump(engine.input(), keys_)) return 0;
+        if (window_->paused()) {
+            last_ = Clock::now();
+            return std::nullopt;
+        }
+        FollowDrawable(*window_, engine);
+        keys_.BeginFrame();
+        const Clock::time_point start = Clock::now();
+        const float wall = static_cast<float>(Seconds(start - last_));
+        last_ = start;
+        if (finger_ && step_ == 0.0f) finger_->SetStep(std::min(wall, engine::Time::kMaxFrame));
+        session_->Step(wall);
+        const double stepSeconds = Seconds(Clock::now() - start);
+        const double drawSeconds = timed_->TakeDrawSeconds();
+        if (screenshot && ScreenshotDue())
+            return WriteScreenshot(*timed_, options_.screenshot) ? 0 : 3;
+        if (screenshot && (over_ || session_->frames() > screenshotLimit_)) {
+            std::cerr << "tempolane: the level ended before its clock reached " << options_.at
+                      << " s\n";
+            return 3;
+        }
+        if (engine.quitRequested()) return 0;
+        window_->SetTargetFrameRate(screenshot ? 0 : engine.time().targetFrameRate());
+        const Clock::time_point presentStart = Clock::now();
+        window_->Present();
+        log_->Write(wall, stepSeconds - drawSeconds, drawSeconds,
+                    Seconds(Clock::now() - presentStart), timed_->lastFrameStats().drawCalls);
+        if (options_.frames && ++frames_ >= *options_.frames) return 0;
+        return std::nullopt;
     }
 
   private:
@@ -210,57 +267,6 @@ class WindowedRun {
         return level && level->startTime >= static_cast<float>(options_.at);
     }
 
-    // The frames, and the frame log checked before the first and after the last.
-    int Loop(bool screenshot) {
-        FrameLog log(options_.fpsLog);
-        if (!log.open()) {
-            log.Finish();  // says why
-            return 3;
-        }
-        const int code = RunFrames(screenshot, log);
-        const bool logged = log.Finish();
-        return code != 0 ? code : (logged ? 0 : 3);
-    }
-
-    int RunFrames(bool screenshot, FrameLog& log) {
-        engine::Engine& engine = session_->engine();
-        const uint64_t screenshotLimit =
-            session_->frames() +
-            static_cast<uint64_t>((options_.at + kScreenshotOvertime) * options_.fps);
-        uint64_t frames = 0;
-        Clock::time_point last = Clock::now();
-        while (window_->Pump(engine.input(), keys_)) {
-            if (window_->paused()) {
-                last = Clock::now();
-                continue;
-            }
-            FollowDrawable(*window_, engine);
-            keys_.BeginFrame();
-            const Clock::time_point start = Clock::now();
-            const float wall = static_cast<float>(Seconds(start - last));
-            last = start;
-            if (finger_ && step_ == 0.0f) finger_->SetStep(std::min(wall, engine::Time::kMaxFrame));
-            session_->Step(wall);
-            const double stepSeconds = Seconds(Clock::now() - start);
-            const double drawSeconds = timed_->TakeDrawSeconds();
-            if (screenshot && ScreenshotDue())
-                return WriteScreenshot(*timed_, options_.screenshot) ? 0 : 3;
-            if (screenshot && (over_ || session_->frames() > screenshotLimit)) {
-                std::cerr << "tempolane: the level ended before its clock reached " << options_.at
-                          << " s\n";
-                return 3;
-            }
-            if (engine.quitRequested()) break;
-            window_->SetTargetFrameRate(screenshot ? 0 : engine.time().targetFrameRate());
-            const Clock::time_point presentStart = Clock::now();
-            window_->Present();
-            log.Write(wall, stepSeconds - drawSeconds, drawSeconds,
-                      Seconds(Clock::now() - presentStart), timed_->lastFrameStats().drawCalls);
-            if (options_.frames && ++frames >= *options_.frames) break;
-        }
-        return 0;
-    }
-
     const Options& options_;
     std::unique_ptr<engine::Window> window_;
     engine::EngineConfig config_;
@@ -269,10 +275,47 @@ class WindowedRun {
     engine::KeyInput keys_;
     std::shared_ptr<PlayerControls> controls_;
     std::shared_ptr<AutoplayFinger> finger_;
+    std::optional<FrameLog> log_;
+    Clock::time_point last_;
+    uint64_t frames_ = 0;
+    uint64_t screenshotLimit_ = 0;
     float step_ = 0.0f;
     bool over_ = false;
     bool quitSeen_ = false;
 };
+
+#ifdef __EMSCRIPTEN__
+
+// The browser owns the frame loop: each animation frame runs one frame of the
+// run, and main() returns while the page goes on. The run lives until it ends.
+struct BrowserRun {
+    Options options;  // main()'s own are gone once it returns
+    std::unique_ptr<WindowedRun> run;
+};
+std::unique_ptr<BrowserRun> g_browserRun;
+
+void BrowserFrame() {
+    std::optional<int> end = g_browserRun->run->Frame();
+    if (!end) return;
+    emscripten_cancel_main_loop();
+    const int code = g_browserRun->run->End(*end);
+    engine::Log::Info("the run ended with exit code " + std::to_string(code));
+    g_browserRun.reset();
+}
+
+int RunInBrowser(const Options& options, Platform platform, const RunPaths& paths) {
+    g_browserRun = std::make_unique<BrowserRun>(BrowserRun{options, nullptr});
+    g_browserRun->run = std::make_unique<WindowedRun>(g_browserRun->options, std::move(platform));
+    if (std::optional<int> failed = g_browserRun->run->Begin(paths)) {
+        g_browserRun.reset();
+        return *failed;
+    }
+    // 0 frames a second: on the browser's animation frame.
+    emscripten_set_main_loop(BrowserFrame, 0, false);
+    return 0;
+}
+
+#endif
 
 #endif
 
@@ -282,8 +325,12 @@ std::optional<int> RunWindowed(const Options& options, const RunPaths& paths) {
 #ifdef TEMPOLANE_WINDOWED
     std::optional<Platform> platform = OpenPlatform(options);
     if (!platform) return std::nullopt;
+#ifdef __EMSCRIPTEN__
+    return RunInBrowser(options, std::move(*platform), paths);
+#else
     WindowedRun run(options, std::move(*platform));
     return run.Run(paths);
+#endif
 #else
     (void)options, (void)paths;
     return std::nullopt;

@@ -8,23 +8,15 @@
 
 #include "engine/fs/regular_file.h"
 #include "engine/log/log.h"
+#include "engine/math/number_text.h"
 
 namespace tempolane {
 namespace {
 
-std::string ShortestText(float value) {
-    char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return error == std::errc() ? std::string(buffer, end) : std::string();
-}
-
 // The double that a float's shortest text reads back as.
 engine::Json FloatAsShortestDouble(float value) {
-    std::string text = ShortestText(value);
-    double wide = 0.0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), wide);
-    if (error != std::errc() || end != text.data() + text.size()) return static_cast<double>(value);
-    return wide;
+    std::optional<double> wide = engine::ParseDouble(engine::ShortestText(value));
+    return wide ? *wide : static_cast<double>(value);
 }
 
 engine::Json ToJson(const SdkValue& value, bool widenFloats) {
@@ -76,7 +68,7 @@ std::string SdkValueText(const SdkValue& value) {
             else if constexpr (std::is_same_v<T, bool>)
                 return v ? "true" : "false";
             else if constexpr (std::is_same_v<T, float>)
-                return ShortestText(v);
+                return engine::ShortestText(v);
             else if constexpr (std::is_same_v<T, double>)
                 return engine::Json(v).dump();
             else

@@ -31,7 +31,12 @@ class Template;
 class AssetCatalog final : public AssetResolver {
   public:
     static constexpr std::string_view kPrefix = "Assets/";
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads: loads run inside each request.
+    static constexpr size_t kDefaultWorkers = 0;
+#else
     static constexpr size_t kDefaultWorkers = 2;
+#endif
 
     // With `workers` == 0 every load runs inside the request itself; its callback
     // still waits for the next drain, so a fixed-step run sees each result in

@@ -1,7 +1,8 @@
 #pragma once
 // HTTP HEAD, GET and POST with headers and time limits. Transfers run on a
-// worker thread (libcurl); every answer is posted to the main-thread queue,
-// so callbacks run on the main thread when the engine drains it.
+// worker thread (libcurl), or in the browser's fetch in the web build; every
+// answer is posted to the main-thread queue, so callbacks run on the main
+// thread when the engine drains it.
 
 #include <atomic>
 #include <functional>
@@ -80,6 +81,8 @@ class HttpClient {
     struct Transfer;
     struct Worker;
 
+    // Hands a checked request to the transport (libcurl, or the browser's fetch).
+    void Start(HttpRequest request, Done done);
     // Answers a request that was never sent.
     void Refuse(const HttpRequest& request, std::string reason, Done done);
 

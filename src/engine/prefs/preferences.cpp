@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "engine/fs/durable.h"
 #include "engine/fs/regular_file.h"
 #include "engine/json/json.h"
 #include "engine/log/log.h"
@@ -110,7 +111,11 @@ bool SyncFolder(const std::filesystem::path& folder, std::string& error) {
 
 // Renames without replacing an existing `to`; returns 0 or the errno value.
 int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef __EMSCRIPTEN__
+    errno = ENOSYS;  // the browser's C library has no renameat2
+#else
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+#endif
     if (errno != EINVAL && errno != ENOSYS) return errno;
     // Some file systems lack the no-replace flag; a check first is the best they allow.
     std::error_code ec;
@@ -173,6 +178,7 @@ bool Preferences::Save() {
     std::optional<Json> document = Document(error);
     if (document && WriteFile(ToCompact(*document), error)) {
         saveFailureReported_ = false;
+        PersistWrites();
         return true;
     }
     // A folder that stays unwritable would otherwise fill the log at every save.

@@ -80,6 +80,6 @@ class Ref {
 template <>
 struct std::hash<engine::ObjectId> {
     size_t operator()(const engine::ObjectId& id) const noexcept {
-        return (static_cast<size_t>(id.generation) << 32) ^ id.slot;
+        return static_cast<size_t>((static_cast<uint64_t>(id.generation) << 32) ^ id.slot);
     }
 };

@@ -12,9 +12,16 @@ namespace engine {
 
 struct SdlAudioSettings {
     int rate = 48000;
+#ifdef __EMSCRIPTEN__
+    // The browser asks for sound on the page's own thread, between frames: a
+    // block of some 43 ms (two are queued) rides over a slow frame that would
+    // break 10 ms blocks up. The level clock takes the longer latency off.
+    int blockFrames = 2048;
+#else
     // Frames of one mix block: 10 ms, short enough for a tight beat, long
     // enough not to starve. The device may choose another size.
     int blockFrames = 480;
+#endif
 };
 
 // Null, with one log line, when SDL's audio cannot start or no output device

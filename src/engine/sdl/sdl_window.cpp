@@ -34,14 +34,20 @@ class SdlWindow final : public Window {
     bool Pump(TouchInput& touches, KeyInput& keys) override {
         SDL_Event event;
         // A minimised window draws nothing: wait for events instead of spinning.
+        // (A hidden page gets no animation frames: the browser waits by itself.)
+#ifndef __EMSCRIPTEN__
         if (paused_ && !closed_ && SDL_WaitEventTimeout(&event, 100)) Handle(event, touches, keys);
+#endif
         while (!closed_ && SDL_PollEvent(&event)) Handle(event, touches, keys);
         return !closed_;
     }
 
     void Present() override {
         SDL_GL_SwapWindow(window_);
+#ifndef __EMSCRIPTEN__
+        // The browser paces frames by its animation frame and may never be made to sleep.
         pacer_.Wait(targetFrameRate());
+#endif
     }
 
     ScreenSize drawableSize() const override { return drawable_; }
@@ -116,9 +122,13 @@ class SdlWindow final : public Window {
 };
 
 bool HasDisplay() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#else
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* value = std::getenv(name); value && *value) return true;
     return false;
+#endif
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ void EventSystem::Update(float) {
     std::vector<Pointer> vanished;
     for (const auto& [finger, data] : *pointers_) {
         bool present = std::any_of(touches.begin(), touches.end(),
-                                   [&](const Touch& t) { return t.fingerId == finger; });
+                                   [&, finger = finger](const Touch& t) { return t.fingerId == finger; });
         if (!present) vanished.push_back(data);
     }
     for (const Pointer& data : vanished) Release(data, true);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/log/log.h"
+#include "engine/math/number_text.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
@@ -50,14 +51,12 @@ std::optional<std::string> WholeTimeText(float time) {
     return text;
 }
 
-// The shortest text that reads back as `time` (std::to_chars). Chart times are
+// The shortest text that reads back as `time` (as std::to_chars writes it). Chart times are
 // mostly whole milliseconds, written here directly: every placed object is
 // named by one, and the general conversion costs more than the rest of a name.
 std::string TimeText(float time) {
     if (std::optional<std::string> whole = WholeTimeText(time)) return std::move(*whole);
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, time);
-    return std::string(buffer, result.ptr);
+    return engine::ShortestText(time);
 }
 
 float WorldZ(const engine::GameObject& object) {
