@@ -14,20 +14,20 @@
 #include "engine/scene/template_props.h"
 #include "core/chart/chart_key.h"
 #include "core/global.h"
-#include "game/level/car_reach.h"
+#include "charting/car_reach.h"
+#include "charting/note_curve.h"
 #include "game/level/level_services.h"
 #include "game/level/mesh_walk.h"
 #include "game/level/note.h"
-#include "game/level/note_curve.h"
 
 namespace tempolane {
 
 namespace {
 
 // The same spacing the chart checker proves charts against.
-constexpr float kStep = game::reach::kRowSpacing;
+constexpr float kStep = charting::reach::kRowSpacing;
 constexpr float kHalfStep = kStep / 2.0f;
-constexpr float kTrapBeside = game::reach::kTrapBeside;
+constexpr float kTrapBeside = charting::reach::kTrapBeside;
 constexpr float kMoveReach = 4.0f;
 
 // A whole number below 2^24 is exact in float, so its digits are the shortest
@@ -86,7 +86,7 @@ engine::GameObject* NoteManager::GetPrefab(std::string_view name) const {
 }
 
 float NoteManager::GetCurveFunction(float time, int functionId) {
-    return game::NoteCurve(time, functionId);
+    return charting::NoteCurve(time, functionId);
 }
 
 void NoteManager::Reset(const NoteConfig& noteConfig) {

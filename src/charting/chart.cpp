@@ -1,11 +1,11 @@
-#include "chart.h"
+#include "charting/chart.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "game/level/note_curve.h"
+#include "charting/note_curve.h"
 
-namespace tempolane::content {
+namespace tempolane::charting {
 
 std::string ChartJson(const Chart& chart) {
     nlohmann::ordered_json groups = nlohmann::ordered_json::array();
@@ -23,7 +23,7 @@ RowLayout LayOutRow(const ChartRow& row, int functionId) {
     RowLayout out;
     if (row.empty()) return out;
     const float n = static_cast<float>(row.size());
-    const float c = game::NoteCurve(row.front().time, functionId);
+    const float c = NoteCurve(row.front().time, functionId);
     float x = -0.75f - 0.75f * n;
     float width = 0;
     for (const ChartEntry& e : row) width += ChartKeyWidth(ChartKeyOf(e.pressKey), 1.5f);
@@ -63,7 +63,7 @@ RowLayout LayOutRow(const ChartRow& row, int functionId) {
     bool lastIsTrap = false;
     for (const ChartEntry& e : row) {
         if (ChartKeyOf(e.pressKey) != ChartKey::Trap) continue;
-        float f = game::NoteCurve(e.time, functionId);
+        float f = NoteCurve(e.time, functionId);
         float xt;
         if (placed.empty()) {
             xt = x + 1.5f * f;
@@ -81,4 +81,4 @@ RowLayout LayOutRow(const ChartRow& row, int functionId) {
     return out;
 }
 
-}  // namespace tempolane::content
+}  // namespace tempolane::charting

@@ -9,7 +9,7 @@
 #include "core/chart/chart_key.h"
 #include "core/chart/note_config.h"
 
-namespace tempolane::content {
+namespace tempolane::charting {
 
 // The game's own chart model: what the tools write is what the level reads.
 using ChartEntry = NoteData;
@@ -38,4 +38,4 @@ struct RowLayout {
 };
 RowLayout LayOutRow(const ChartRow& row, int functionId);
 
-}  // namespace tempolane::content
+}  // namespace tempolane::charting

@@ -1,13 +1,13 @@
-#include "cover.h"
+#include "charting/cover.h"
 
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "rng.h"
+#include "charting/rng.h"
 
-namespace tempolane::content {
+namespace tempolane::charting {
 
 namespace {
 
@@ -90,7 +90,7 @@ float MotifAt(Motif motif, float u, float v, const std::vector<float>& stars) {
 
 }  // namespace
 
-std::vector<uint8_t> DrawCover(const SongPlan& plan) {
+std::vector<uint8_t> DrawCover(const CoverLook& plan) {
     const int n = kCoverSize;
     Color top = Of(plan.top), bottom = Of(plan.bottom), accent = Of(plan.accent);
     Rng rng(plan.seed ^ 0xC0FFEEu);
@@ -122,4 +122,4 @@ bool WriteJpeg(const std::string& path, const std::vector<uint8_t>& rgb, int siz
     return stbi_write_jpg(path.c_str(), size, size, 3, rgb.data(), 90) != 0;
 }
 
-}  // namespace tempolane::content
+}  // namespace tempolane::charting
