@@ -158,6 +158,7 @@ class WindowedRun {
         config_.assetsDir = paths.assets;
         config_.dataDir = paths.data;
         config_.seed = options_.seed;
+        config_.assetMounts = {ImportedSongsMount(options_)};
         if (screenshot) config_.fixedStep = step_ = 1.0f / static_cast<float>(options_.fps);
         LevelSession::Opened opened = LevelSession::Open(
             std::move(config_),

@@ -118,6 +118,15 @@ std::vector<uint8_t> DrawCover(const CoverLook& plan) {
     return rgb;
 }
 
+std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int size) {
+    std::string out;
+    auto append = [](void* context, void* data, int bytes) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), bytes);
+    };
+    if (stbi_write_jpg_to_func(append, &out, size, size, 3, rgb.data(), 90) == 0) return {};
+    return out;
+}
+
 bool WriteJpeg(const std::string& path, const std::vector<uint8_t>& rgb, int size) {
     return stbi_write_jpg(path.c_str(), size, size, 3, rgb.data(), 90) != 0;
 }

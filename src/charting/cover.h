@@ -27,6 +27,8 @@ struct CoverLook {
 
 // RGB pixels, row by row.
 std::vector<uint8_t> DrawCover(const CoverLook& look);
+// RGB pixels as the bytes of a JPEG file (quality 90); empty on a failure.
+std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int size);
 // Writes RGB pixels as a JPEG file; false when it could not be written.
 bool WriteJpeg(const std::string& path, const std::vector<uint8_t>& rgb, int size);
 
