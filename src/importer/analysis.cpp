@@ -17,6 +17,9 @@ constexpr double kQuietDb = -50;
 constexpr double kMinSteadiness = 0.6;
 constexpr int kMinBeats = 16;
 constexpr double kOnBeat = 0.06;
+constexpr size_t kLocalBeats = 4;  // each side of a beat interval, for its local tempo
+// Noise has no onsets, so a tracker's beats in it land on none.
+constexpr double kMinOnsetBeats = 0.5;
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -93,17 +96,27 @@ SongAnalysis Analyse(const std::vector<float>& mono, int rate) {
     if (onset) del_aubio_onset(onset);
     if (tempo) del_aubio_tempo(tempo);
 
+    int onOnset = 0;
+    for (double b : out.beats) onOnset += NearestOnset(out.onsets, b, kOnBeat) != nullptr;
+    out.onsetBeats = out.beats.empty() ? 0 : static_cast<double>(onOnset) / out.beats.size();
     out.beats = OnOnsets(out.beats, out.onsets);
     std::vector<double> intervals;
     for (size_t i = 1; i < out.beats.size(); ++i) intervals.push_back(out.beats[i] - out.beats[i - 1]);
     const double period = Median(intervals);
     if (period > 0) {
-        // The tempo of the steady stretches, the odd skipped or doubled beat aside.
+        // Steady against the beats around it, so a song may change its tempo; the
+        // tempo is the middle one, the odd skipped or doubled beat aside.
         double sum = 0;
-        int steady = 0;
-        for (double d : intervals)
-            if (std::fabs(d - period) <= 0.08 * period) sum += d, ++steady;
-        out.bpm = 60 / (sum / steady);
+        int near = 0, steady = 0;
+        for (size_t i = 0; i < intervals.size(); ++i) {
+            const size_t from = i < kLocalBeats ? 0 : i - kLocalBeats;
+            const size_t to = std::min(intervals.size(), i + kLocalBeats + 1);
+            const double local = Median({intervals.begin() + static_cast<long>(from),
+                                         intervals.begin() + static_cast<long>(to)});
+            steady += std::fabs(intervals[i] - local) <= 0.08 * local;
+            if (std::fabs(intervals[i] - period) <= 0.08 * period) sum += intervals[i], ++near;
+        }
+        out.bpm = 60 / (sum / near);
         out.steadiness = static_cast<double>(steady) / intervals.size();
     }
     return out;
@@ -112,7 +125,7 @@ SongAnalysis Analyse(const std::vector<float>& mono, int rate) {
 std::string RhythmProblem(const SongAnalysis& a) {
     if (a.meanDb < kQuietDb) return "it is silent or nearly silent";
     if (static_cast<int>(a.beats.size()) < kMinBeats || a.steadiness < kMinSteadiness ||
-        a.bpm < 50 || a.bpm > 250)
+        a.onsetBeats < kMinOnsetBeats || a.bpm < 50 || a.bpm > 250)
         return "no steady beat was found in it (speech or ambient noise?), so no level can "
                "ride its beat";
     return {};

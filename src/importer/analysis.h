@@ -21,8 +21,10 @@ struct SongAnalysis {
     std::vector<float> loudness; // dBFS of each hop
     double meanDb = -200;        // over the whole song
     double seconds = 0;
-    // How steady the beat is: the share of beat intervals within 8 % of the median.
+    // How steady the beat is: the share of beat intervals within 8 % of the
+    // intervals around them; and the share of tracked beats that fall on an onset.
     double steadiness = 0;
+    double onsetBeats = 0;
 };
 
 // Mono samples at `rate` Hz.

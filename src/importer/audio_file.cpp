@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace tempolane::importer {
@@ -66,6 +67,13 @@ std::optional<DecodedAudio> ReadAudioFile(const std::filesystem::path& file, std
     if (!f) {
         why = std::string("it is not a music file that can be read (") + sf_strerror(nullptr) +
               "); MP3, OGG Vorbis, FLAC and WAV are";
+        return std::nullopt;
+    }
+    // A WAV or AIFF cut short keeps its header's length, which the decoder's log corrects.
+    char log[4096] = {};
+    sf_command(f.get(), SFC_GET_LOG_INFO, log, sizeof log);
+    if (std::strstr(log, "should be")) {
+        why = "it is truncated: its header promises more audio than it holds";
         return std::nullopt;
     }
     if (info.channels < 1 || info.samplerate < 8000 || info.samplerate > 192000) {

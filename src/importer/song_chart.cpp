@@ -13,6 +13,7 @@ using charting::SectionKind;
 // Onsets this close to a sixteenth of the grid count as on it.
 constexpr double kSnap = 0.03;
 constexpr int kSectionBars = 8;
+constexpr double kMinRowsPerSecond = 0.3;
 
 // Of the four ways to count bars, the one whose first beats are the strongest.
 size_t DownbeatPhase(const std::vector<double>& beats, const SongAnalysis& a) {
@@ -109,8 +110,9 @@ SongChart MakeChart(const SongAnalysis& analysis, const std::string& difficulty,
     out.firstBeatMs = std::llround(source.grid.firstBeat * 1000);
     out.chart = charting::BuildRows(source, difficulty, seed);
     out.report = charting::CheckChart(out.chart);
-    if (out.chart.infoList.empty())
-        out.report.errors.push_back({-1, "no row could be placed on the song's beat"});
+    // A level of a few rows is no level: the onsets did not sit on the beat.
+    if (out.chart.infoList.size() < analysis.seconds * kMinRowsPerSecond)
+        out.report.errors.push_back({-1, "too few of its onsets sit on its beat for a level"});
     return out;
 }
 
