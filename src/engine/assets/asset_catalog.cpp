@@ -151,6 +151,12 @@ void AssetCatalog::Mount(std::string prefix, std::filesystem::path root) {
     mounts_.push_back({std::move(prefix), std::move(root)});
 }
 
+bool AssetCatalog::Serves(std::string_view address) const {
+    if (address.starts_with(kPrefix)) return true;
+    return std::any_of(mounts_.begin(), mounts_.end(),
+                       [&](const auto& mount) { return address.starts_with(mount.first); });
+}
+
 fs::path AssetCatalog::Resolve(std::string_view address) const {
     std::string_view prefix = kPrefix;
     const fs::path* root = &root_;

@@ -54,6 +54,8 @@ class AssetCatalog final : public AssetResolver {
     // instead, with the same refusals; for the player's own files beside the
     // shipped ones. Mount before the first load.
     void Mount(std::string prefix, std::filesystem::path root);
+    // True when the address starts with "Assets/" or a mounted prefix.
+    bool Serves(std::string_view address) const;
 
     // The file an address names, or an empty path (with a logged error) when refused.
     std::filesystem::path Resolve(std::string_view address) const;

@@ -108,8 +108,9 @@ void MusicManager::OnMusicListLoaded(const TextAsset* text, const std::function<
 void MusicManager::LoadImportedList(const std::function<void()>& finished) {
     auto* catalog = GameContext::Current().scene().Get<engine::AssetCatalog>();
     std::error_code error;
+    const bool served = catalog && catalog->Serves(address::kImportedList);
     const std::filesystem::path file =
-        catalog ? catalog->Resolve(address::kImportedList) : std::filesystem::path();
+        served ? catalog->Resolve(address::kImportedList) : std::filesystem::path();
     if (file.empty() || !std::filesystem::exists(file, error)) {
         RequestCharts(finished);
         return;
