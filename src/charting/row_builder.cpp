@@ -197,6 +197,7 @@ class Deriver {
         if (Near(b, 4.0)) return 8;
         if (Near(b, 2.0)) return mask & (kKick | kSnare | kLead) ? 7 : 6;
         if (Near(b, 1.0)) return mask & (kKick | kSnare | kLead) ? 6 : 5;
+        if (mask & kPulse) return 5;
         if (level_.smallestStep < 2) return 0;
         if (Near(b, 0.5)) return mask & kLead ? 4 : mask & (kKick | kSnare) ? 3 : 2;
         if (level_.smallestStep < 4) return 0;

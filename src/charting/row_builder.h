@@ -23,7 +23,10 @@ enum OnsetPart : unsigned {
     kCrash = 8,
     kLead = 16,
     kTonal = 32,
-    kArp = 64
+    kArp = 64,
+    // The pulse of a bar whose onsets the beat grid misses (a tracker that
+    // slipped): a row is wanted there like one on a beat.
+    kPulse = 128
 };
 
 struct RowSection {

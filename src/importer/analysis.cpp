@@ -18,8 +18,9 @@ constexpr double kMinSteadiness = 0.6;
 constexpr int kMinBeats = 16;
 constexpr double kOnBeat = 0.06;
 constexpr size_t kLocalBeats = 4;  // each side of a beat interval, for its local tempo
-// Noise has no onsets, so a tracker's beats in it land on none.
-constexpr double kMinOnsetBeats = 0.5;
+// Noise has no onsets, so a tracker's beats in it land on none; in played
+// music, orchestral music too, a fifth of them at least land on one.
+constexpr double kMinOnsetBeats = 0.2;
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;

@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -107,7 +108,10 @@ std::optional<DecodedAudio> ReadAudioFile(const std::filesystem::path& file, std
         why = std::string("it is damaged or truncated (") + sf_strerror(f.get()) + ")";
         return std::nullopt;
     }
-    if (info.frames > 0 && audio.Frames() + audio.rate / 10 < static_cast<size_t>(info.frames)) {
+    // A header's count may include an encoder's padding (Vorbis, MP3): a truncated
+    // file misses far more.
+    const size_t slack = std::max<size_t>(audio.rate / 2, static_cast<size_t>(info.frames / 100));
+    if (info.frames > 0 && audio.Frames() + slack < static_cast<size_t>(info.frames)) {
         why = "it is truncated: its header promises more audio than it holds";
         return std::nullopt;
     }

@@ -81,6 +81,32 @@ std::vector<RowSection> Sections(const charting::BeatGrid& grid, const SongAnaly
     return out;
 }
 
+// A bar where nothing falls on a beat (a held chord, a quiet break, a tracker
+// that slipped half a beat) still has its pulse, so that no stretch is left
+// empty at any difficulty: the strongest onset of each half bar, or without
+// any, the bar's first and third beats.
+void AddPulses(charting::RowSource& source, const SongAnalysis& a) {
+    const std::vector<double>& beats = source.grid.beats;
+    for (size_t b = 0; b + 3 < beats.size(); b += 4) {
+        const double end = b + 4 < beats.size() ? beats[b + 4] : beats[b + 3] + source.grid.beat;
+        bool onBeat = false;
+        for (auto it = source.onsets.lower_bound(std::llround(beats[b] * 1000));
+             it != source.onsets.end() && it->first < std::llround(end * 1000) && !onBeat; ++it) {
+            const double position = source.grid.Position(it->first / 1000.0);
+            onBeat = std::fabs(position - std::round(position)) < 1e-9;
+        }
+        if (onBeat) continue;
+        for (const auto& [from, to] : {std::pair{beats[b], beats[b + 2]}, std::pair{beats[b + 2], end}}) {
+            const Onset* strongest = nullptr;
+            for (const Onset& o : a.onsets)
+                if (o.time >= from && o.time < to && (!strongest || o.strength > strongest->strength))
+                    strongest = &o;
+            const double t = strongest ? strongest->time : from;
+            source.onsets[std::llround(t * 1000)] |= strongest ? charting::kPulse : charting::kTonal;
+        }
+    }
+}
+
 }  // namespace
 
 charting::RowSource RowSourceOf(const SongAnalysis& a) {
@@ -101,6 +127,7 @@ charting::RowSource RowSourceOf(const SongAnalysis& a) {
     const float strong = strengths.empty() ? 0 : strengths[strengths.size() / 2];
     for (const Onset& o : a.onsets)
         source.onsets[std::llround(o.time * 1000)] |= o.strength >= strong ? charting::kKick : charting::kTonal;
+    AddPulses(source, a);
     return source;
 }
 

@@ -60,6 +60,16 @@ std::string ArtistOf(const ImportRequest& request, const DecodedAudio& audio) {
     return audio.artist.empty() ? std::string("Unknown artist") : audio.artist;
 }
 
+// " at 2:31.4" for a row of the chart, empty for the chart as a whole.
+std::string WhereInSong(const charting::Chart& chart, int group) {
+    if (group < 0 || group >= static_cast<int>(chart.infoList.size())) return {};
+    const double seconds = chart.infoList[group].front().time / 1000.0;
+    char text[32];
+    std::snprintf(text, sizeof text, " at %d:%04.1f", static_cast<int>(seconds) / 60,
+                  std::fmod(seconds, 60.0));
+    return text;
+}
+
 uint64_t SeedOf(const std::string& hash) {
     return std::strtoull(hash.c_str(), nullptr, 16);
 }
@@ -99,8 +109,8 @@ ImportResult ImportSong(const ImportRequest& request, const ImportProgress& prog
     const SongChart chart = MakeChart(analysis, request.difficulty, SeedOf(hash));
     if (!chart.report.Ok()) {
         const charting::ChartIssue& issue = chart.report.errors.front();
-        return Refuse(request, "its chart failed the check (" +
-                                   charting::FormatIssue("chart", issue) + ")");
+        return Refuse(request, "its chart failed the check" + WhereInSong(chart.chart, issue.group) +
+                                   " (" + issue.reason + ")");
     }
     const charting::CoverLook look = CoverFor(analysis, SeedOf(hash));
     const std::string cover =
