@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "charting/car_reach.h"
 #include "charting/note_curve.h"
 
 namespace tempolane::charting {
@@ -19,63 +20,68 @@ std::string ChartJson(const Chart& chart) {
     return file.dump() + "\n";
 }
 
+namespace {
+constexpr float kStep = reach::kRowSpacing;
+constexpr float kHalfStep = kStep / 2;
+constexpr float kMoveTurn = 4.0f;  // a moving note turns this far either side of its place
+}  // namespace
+
 RowLayout LayOutRow(const ChartRow& row, int functionId) {
     RowLayout out;
     if (row.empty()) return out;
     const float n = static_cast<float>(row.size());
     const float c = NoteCurve(row.front().time, functionId);
-    float x = -0.75f - 0.75f * n;
+    float x = -kHalfStep - kHalfStep * n;
     float width = 0;
-    for (const ChartEntry& e : row) width += ChartKeyWidth(ChartKeyOf(e.pressKey), 1.5f);
-    // Local x of every object placed in the first pass, in order.
-    std::vector<float> placed;
-    for (const ChartEntry& e : row) {
-        const ChartKey key = ChartKeyOf(e.pressKey);
+    for (const ChartEntry& e : row) width += ChartKeyWidth(ChartKeyOf(e.pressKey), kStep);
+    for (size_t i = 0; i < row.size(); ++i) {
+        const ChartKey key = ChartKeyOf(row[i].pressKey);
         if (key == ChartKey::None) {
-            width += 0.75f;
+            width += kHalfStep;
             continue;
         }
         if (key == ChartKey::Trap) continue;
-        x += 1.5f;
+        x += kStep;
         switch (key) {
             case ChartKey::Move: {
-                bool alone = row.size() < 2;
-                out.moves.push_back({c + x, alone ? -4.0f : x - 4, alone ? 4.0f : x - width + 4});
-                placed.push_back(c + x);
+                const bool alone = row.size() < 2;
+                const MovingNote m{c + x, alone ? -kMoveTurn : x - kMoveTurn,
+                                   alone ? kMoveTurn : x - width + kMoveTurn};
+                out.moves.push_back(m);
+                out.objects.push_back({key, m.offset, m.min, m.max, i});
                 break;
             }
             case ChartKey::Key:
                 out.targets.push_back(c + x);
-                placed.push_back(c + x);
+                out.objects.push_back({key, c + x, 0, 0, i});
                 break;
             case ChartKey::Coin:
                 out.coins.push_back(c + x);
-                placed.push_back(c + x);
+                out.objects.push_back({key, c + x, 0, 0, i});
                 break;
             case ChartKey::Gate:
                 out.gate = true;
-                placed.push_back(0);
+                out.objects.push_back({key, 0, 0, 0, i});
                 break;
             default:
                 break;
         }
     }
-    bool lastIsTrap = false;
-    for (const ChartEntry& e : row) {
-        if (ChartKeyOf(e.pressKey) != ChartKey::Trap) continue;
-        float f = NoteCurve(e.time, functionId);
+    // A trap stands beside its row, away from the side the row leans to; a
+    // second trap beside the first.
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (ChartKeyOf(row[i].pressKey) != ChartKey::Trap) continue;
         float xt;
-        if (placed.empty()) {
-            xt = x + 1.5f * f;
+        if (out.objects.empty()) {
+            xt = x + kStep * NoteCurve(row[i].time, functionId);
         } else {
-            float a = placed.front(), b = placed.back();
-            if (lastIsTrap)
-                xt = b < a ? b - 1.5f : b + 1.5f;
+            const float a = out.objects.front().x, b = out.objects.back().x;
+            if (out.objects.back().key == ChartKey::Trap)
+                xt = b < a ? b - kStep : b + kStep;
             else
-                xt = (a + b) / 2 > 0 ? a - 3.5f : b + 3.5f;
+                xt = (a + b) / 2 > 0 ? a - reach::kTrapBeside : b + reach::kTrapBeside;
         }
-        placed.push_back(xt);
-        lastIsTrap = true;
+        out.objects.push_back({ChartKey::Trap, xt, 0, 0, i});
         out.traps.push_back(xt);
     }
     return out;
