@@ -20,7 +20,8 @@ const std::filesystem::path& FourMinuteSong() {
     static testsupport::TempDir dir;
     static const std::filesystem::path file = [] {
         auto path = dir.path() / "four_minutes.wav";
-        testsupport::WriteSong(path, testsupport::DrumLoop(kSongSeconds, [](double) { return 126.0; }).mono);
+        testsupport::WriteSong(
+            path, testsupport::DrumLoop(kSongSeconds, [](double) { return 126.0; }).mono);
         return path;
     }();
     return file;

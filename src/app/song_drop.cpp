@@ -49,7 +49,8 @@ void SongDrop::Start(const std::string& path) {
                 engine::Log::Warning(line);
             shared->progress = 1.0f;
             shared->running = false;
-            if (BrisolSdk::HasInstance()) BrisolSdk::Instance().ShowToast(line, false, kToastSeconds);
+            if (BrisolSdk::HasInstance())
+                BrisolSdk::Instance().ShowToast(line, false, kToastSeconds);
         });
     });
 }

@@ -173,8 +173,8 @@ class Deriver {
             double previous = i > 0 ? times[i - 1].first : -1e9;
             const RowSection& s = *times[i].second;
             row = i > 0 && times[i - 1].second == &s ? row + 1 : 0;
-            LaneSpot spot{&s, song_.grid.BarsInto(s, times[i].first), BeatInBar(times[i].first), row,
-                          s.arpeggio};
+            LaneSpot spot{&s, song_.grid.BarsInto(s, times[i].first), BeatInBar(times[i].first),
+                          row, s.arpeggio};
             Place(times[i].first, spot, times[i].first - previous, next - times[i].first,
                   i > 0 && std::fabs(times[i].first - s.start) < 1e-3);
         }
@@ -413,9 +413,9 @@ double BeatGrid::Position(double t) const {
     if (beats.size() < 2) return (t - firstBeat) / beat;
     // Between two listed beats the position runs linearly; beyond them, at the nearest span.
     auto after = std::upper_bound(beats.begin(), beats.end(), t);
-    size_t k = after == beats.begin()      ? 0
-               : after == beats.end()      ? beats.size() - 2
-                                           : static_cast<size_t>(after - beats.begin()) - 1;
+    size_t k = after == beats.begin() ? 0
+               : after == beats.end() ? beats.size() - 2
+                                      : static_cast<size_t>(after - beats.begin()) - 1;
     k = std::min(k, beats.size() - 2);
     const double span = beats[k + 1] - beats[k];
     double pos = k + (t - beats[k]) / span;

@@ -102,7 +102,8 @@ SongAnalysis Analyse(const std::vector<float>& mono, int rate) {
     out.onsetBeats = out.beats.empty() ? 0 : static_cast<double>(onOnset) / out.beats.size();
     out.beats = OnOnsets(out.beats, out.onsets);
     std::vector<double> intervals;
-    for (size_t i = 1; i < out.beats.size(); ++i) intervals.push_back(out.beats[i] - out.beats[i - 1]);
+    for (size_t i = 1; i < out.beats.size(); ++i)
+        intervals.push_back(out.beats[i] - out.beats[i - 1]);
     const double period = Median(intervals);
     if (period > 0) {
         // Steady against the beats around it, so a song may change its tempo; the

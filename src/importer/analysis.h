@@ -9,17 +9,17 @@
 namespace tempolane::importer {
 
 struct Onset {
-    double time = 0;      // seconds of song time
-    float strength = 0;   // the onset detector's descriptor at the onset
+    double time = 0;     // seconds of song time
+    float strength = 0;  // the onset detector's descriptor at the onset
 };
 
 struct SongAnalysis {
-    double bpm = 0;              // from the median beat interval
-    std::vector<double> beats;   // seconds, rising, each on its onset where one is near
-    std::vector<Onset> onsets;   // rising
-    double hopSeconds = 0;       // spacing of `loudness`
-    std::vector<float> loudness; // dBFS of each hop
-    double meanDb = -200;        // over the whole song
+    double bpm = 0;               // from the median beat interval
+    std::vector<double> beats;    // seconds, rising, each on its onset where one is near
+    std::vector<Onset> onsets;    // rising
+    double hopSeconds = 0;        // spacing of `loudness`
+    std::vector<float> loudness;  // dBFS of each hop
+    double meanDb = -200;         // over the whole song
     double seconds = 0;
     // How steady the beat is: the share of beat intervals within 8 % of the
     // intervals around them; and the share of tracked beats that fall on an onset.

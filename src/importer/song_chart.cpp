@@ -39,14 +39,16 @@ double BarDb(const SongAnalysis& a, double from, double to) {
 SectionKind KindOf(double level, bool first, bool last, bool beforeLoud) {
     if (level >= -3) return SectionKind::Drop;
     if (beforeLoud) return SectionKind::Build;
-    if (level < -10) return first ? SectionKind::Intro : last ? SectionKind::Outro : SectionKind::Break;
+    if (level < -10)
+        return first ? SectionKind::Intro : last ? SectionKind::Outro : SectionKind::Break;
     return first ? SectionKind::Intro : SectionKind::Verse;
 }
 
 std::vector<RowSection> Sections(const charting::BeatGrid& grid, const SongAnalysis& a) {
     const int bars = static_cast<int>(grid.beats.size() / 4);
     std::vector<double> levels;
-    for (int b = 0; b < bars; ++b) levels.push_back(BarDb(a, grid.beats[4 * b], grid.beats[4 * b + 3] + grid.beat));
+    for (int b = 0; b < bars; ++b)
+        levels.push_back(BarDb(a, grid.beats[4 * b], grid.beats[4 * b + 3] + grid.beat));
     std::vector<double> sorted = levels;
     std::sort(sorted.begin(), sorted.end());
     const double loud = sorted.empty() ? 0 : sorted[sorted.size() * 85 / 100];
@@ -54,7 +56,8 @@ std::vector<RowSection> Sections(const charting::BeatGrid& grid, const SongAnaly
     std::vector<double> groupLevel(groups, 0);
     for (int g = 0; g < groups; ++g) {
         int n = 0;
-        for (int b = g * kSectionBars; b < std::min(bars, (g + 1) * kSectionBars); ++b) groupLevel[g] += levels[b], ++n;
+        for (int b = g * kSectionBars; b < std::min(bars, (g + 1) * kSectionBars); ++b)
+            groupLevel[g] += levels[b], ++n;
         groupLevel[g] = groupLevel[g] / std::max(1, n) - loud;
     }
     std::vector<RowSection> out;
@@ -96,13 +99,16 @@ void AddPulses(charting::RowSource& source, const SongAnalysis& a) {
             onBeat = std::fabs(position - std::round(position)) < 1e-9;
         }
         if (onBeat) continue;
-        for (const auto& [from, to] : {std::pair{beats[b], beats[b + 2]}, std::pair{beats[b + 2], end}}) {
+        for (const auto& [from, to] :
+             {std::pair{beats[b], beats[b + 2]}, std::pair{beats[b + 2], end}}) {
             const Onset* strongest = nullptr;
             for (const Onset& o : a.onsets)
-                if (o.time >= from && o.time < to && (!strongest || o.strength > strongest->strength))
+                if (o.time >= from && o.time < to &&
+                    (!strongest || o.strength > strongest->strength))
                     strongest = &o;
             const double t = strongest ? strongest->time : from;
-            source.onsets[std::llround(t * 1000)] |= strongest ? charting::kPulse : charting::kTonal;
+            source.onsets[std::llround(t * 1000)] |=
+                strongest ? charting::kPulse : charting::kTonal;
         }
     }
 }
@@ -126,7 +132,8 @@ charting::RowSource RowSourceOf(const SongAnalysis& a) {
     std::sort(strengths.begin(), strengths.end());
     const float strong = strengths.empty() ? 0 : strengths[strengths.size() / 2];
     for (const Onset& o : a.onsets)
-        source.onsets[std::llround(o.time * 1000)] |= o.strength >= strong ? charting::kKick : charting::kTonal;
+        source.onsets[std::llround(o.time * 1000)] |=
+            o.strength >= strong ? charting::kKick : charting::kTonal;
     AddPulses(source, a);
     return source;
 }
@@ -149,12 +156,24 @@ charting::CoverLook CoverFor(const SongAnalysis& a, uint64_t seed) {
         const double c = v * s, x = c * (1 - std::fabs(std::fmod(h, 2) - 1)), m = v - c;
         double r = 0, g = 0, b = 0;
         switch (static_cast<int>(h)) {
-            case 0: r = c, g = x; break;
-            case 1: r = x, g = c; break;
-            case 2: g = c, b = x; break;
-            case 3: g = x, b = c; break;
-            case 4: r = x, b = c; break;
-            default: r = c, b = x; break;
+            case 0:
+                r = c, g = x;
+                break;
+            case 1:
+                r = x, g = c;
+                break;
+            case 2:
+                g = c, b = x;
+                break;
+            case 3:
+                g = x, b = c;
+                break;
+            case 4:
+                r = x, b = c;
+                break;
+            default:
+                r = c, b = x;
+                break;
         }
         auto byte = [m](double u) { return static_cast<uint8_t>(std::lround((u + m) * 255)); };
         return charting::Rgb{byte(r), byte(g), byte(b)};

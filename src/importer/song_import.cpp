@@ -104,17 +104,18 @@ ImportResult ImportSong(const ImportRequest& request, const ImportProgress& prog
 
     clock = std::chrono::steady_clock::now();
     stage(ImportStage::Chart, 0.45f);
-    const std::string hash = AudioHash(std::string_view(
-        reinterpret_cast<const char*>(audio->samples.data()), audio->samples.size() * sizeof(float)));
+    const std::string hash =
+        AudioHash(std::string_view(reinterpret_cast<const char*>(audio->samples.data()),
+                                   audio->samples.size() * sizeof(float)));
     const SongChart chart = MakeChart(analysis, request.difficulty, SeedOf(hash));
     if (!chart.report.Ok()) {
         const charting::ChartIssue& issue = chart.report.errors.front();
-        return Refuse(request, "its chart failed the check" + WhereInSong(chart.chart, issue.group) +
-                                   " (" + issue.reason + ")");
+        return Refuse(request, "its chart failed the check" +
+                                   WhereInSong(chart.chart, issue.group) + " (" + issue.reason +
+                                   ")");
     }
     const charting::CoverLook look = CoverFor(analysis, SeedOf(hash));
-    const std::string cover =
-        charting::EncodeJpeg(charting::DrawCover(look), charting::kCoverSize);
+    const std::string cover = charting::EncodeJpeg(charting::DrawCover(look), charting::kCoverSize);
     result.times.chart = SecondsSince(clock);
 
     clock = std::chrono::steady_clock::now();
@@ -123,7 +124,8 @@ ImportResult ImportSong(const ImportRequest& request, const ImportProgress& prog
     const std::vector<int16_t> pcm = StereoPcm(*audio, rate);
     const std::vector<uint8_t> mp3 = EncodeMp3(pcm, rate, kMp3Kbps);
     result.times.encode = SecondsSince(clock);
-    if (mp3.empty() || cover.empty()) return Refuse(request, "the MP3 or the cover could not be made");
+    if (mp3.empty() || cover.empty())
+        return Refuse(request, "the MP3 or the cover could not be made");
 
     stage(ImportStage::Save, 0.95f);
     SongLibrary library(request.songsDir);

@@ -86,7 +86,8 @@ std::optional<std::vector<SongEntry>> SongLibrary::Read(std::string& why) const 
     const engine::FileRead file = engine::ReadRegularFile(folder_ / kSongsList, kMaxListBytes);
     if (file.error == engine::FileReadError::Missing) return songs;
     if (!file.ok()) {
-        why = "the song list " + (folder_ / kSongsList).string() + " cannot be read: " + file.reason;
+        why =
+            "the song list " + (folder_ / kSongsList).string() + " cannot be read: " + file.reason;
         return std::nullopt;
     }
     const Json list = Json::parse(file.bytes, nullptr, false);
@@ -146,7 +147,8 @@ void SongLibrary::SweepLeftovers() const {
     std::error_code error;
     for (const auto& item : fs::directory_iterator(folder_, error)) {
         const std::string name = item.path().filename().string();
-        if (name.starts_with(kWorkPrefix) || name.starts_with(kOldPrefix)) fs::remove_all(item, error);
+        if (name.starts_with(kWorkPrefix) || name.starts_with(kOldPrefix))
+            fs::remove_all(item, error);
     }
 }
 

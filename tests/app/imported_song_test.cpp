@@ -21,9 +21,8 @@ TEST(ImportedSong, PlaysHeadlessToAWinAndStaysOutOfTheShippedRound) {
     options.dataDir = temp.path() / "data";
     options.car = 1;
     const auto file = temp.path() / "groove.ogg";
-    ASSERT_TRUE(testsupport::WriteSong(file, testsupport::DrumLoop(45, [](double t) {
-                                                 return t < 25 ? 124.0 : 132.0;
-                                             }).mono));
+    ASSERT_TRUE(testsupport::WriteSong(
+        file, testsupport::DrumLoop(45, [](double t) { return t < 25 ? 124.0 : 132.0; }).mono));
     for (const char* difficulty : {"easy", "crazy"}) {
         SCOPED_TRACE(difficulty);
         const tempolane::importer::ImportResult imported = tempolane::importer::ImportSong(

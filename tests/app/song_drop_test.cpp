@@ -20,7 +20,8 @@ namespace {
 TEST(SongDrop, ImportsOnAWorkerWhileTheFramesGoOnAndToastsTheResult) {
     testsupport::TempDir temp;
     const auto file = temp.path() / "dropped.wav";
-    ASSERT_TRUE(testsupport::WriteSong(file, testsupport::DrumLoop(40, [](double) { return 118.0; }).mono));
+    ASSERT_TRUE(
+        testsupport::WriteSong(file, testsupport::DrumLoop(40, [](double) { return 118.0; }).mono));
     temp.Write("notes.txt", "not music");
     engine::EngineConfig config;
     config.assetsDir = TEMPOLANE_BUILT_ASSETS;

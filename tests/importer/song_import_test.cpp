@@ -2,6 +2,8 @@
 // synth placed, the difficulties, refusals, the list on disk, and a kill in
 // the middle of the save.
 
+#include "importer/song_import.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,7 +16,6 @@
 
 #include "charting/chart.h"
 #include "core/chart/note_config.h"
-#include "importer/song_import.h"
 #include "importer/song_library.h"
 #include "support/synth_audio.h"
 #include "support/temp_dir.h"
@@ -78,8 +79,8 @@ TEST_F(SongImport, EveryFormatGivesTheTempoAndKeysOnTheHits) {
     const struct {
         const char* ext;
         const char* title;  // MP3s made here carry no tags: the file name serves
-    } formats[] = {{".wav", "Loop Title"}, {".flac", "Loop Title"}, {".ogg", "Loop Title"},
-                   {".mp3", "loop"}};
+    } formats[] = {
+        {".wav", "Loop Title"}, {".flac", "Loop Title"}, {".ogg", "Loop Title"}, {".mp3", "loop"}};
     for (const auto& [ext, title] : formats) {
         SCOPED_TRACE(ext);
         const fs::path file = temp.path() / (std::string("loop") + ext);
@@ -159,7 +160,8 @@ TEST_F(SongImport, BadInputIsRefusedInOneLineAndChangesNothing) {
     const auto before = Snapshot(songs);
 
     const fs::path dir = temp.path();
-    ASSERT_TRUE(WriteSong(dir / "silence.wav", std::vector<float>(40 * testsupport::kSynthRate, 0)));
+    ASSERT_TRUE(
+        WriteSong(dir / "silence.wav", std::vector<float>(40 * testsupport::kSynthRate, 0)));
     ASSERT_TRUE(WriteSong(dir / "hush.wav", testsupport::Noise(40, 0.002f)));
     ASSERT_TRUE(WriteSong(dir / "noise.ogg", testsupport::Noise(40, 0.5f)));
     ASSERT_TRUE(WriteSong(dir / "short.wav", DrumLoop(10, [](double) { return 120.0; }).mono));

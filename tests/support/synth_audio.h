@@ -40,7 +40,8 @@ inline SynthSong DrumLoop(double seconds, const std::function<double(double)>& b
         const size_t length = static_cast<size_t>(8 * decay * kSynthRate);
         for (size_t j = 0; j < length && at + j < song.mono.size(); ++j) {
             const double u = static_cast<double>(j) / kSynthRate;
-            const float body = noisy ? noise(random) : static_cast<float>(std::sin(2 * M_PI * freq * u));
+            const float body =
+                noisy ? noise(random) : static_cast<float>(std::sin(2 * M_PI * freq * u));
             song.mono[at + j] += amp * static_cast<float>(std::exp(-u / decay)) * body;
         }
         song.hits.push_back(t);
@@ -49,9 +50,9 @@ inline SynthSong DrumLoop(double seconds, const std::function<double(double)>& b
     for (double t = 0.5; t < seconds - 0.5; ++beat) {
         const double period = 60 / bpmAt(t);
         song.beats.push_back(t);
-        add(t, 60, 0.8f, 0.05, false);                          // kick
+        add(t, 60, 0.8f, 0.05, false);                             // kick
         if (beat % 2 == 1) add(t + 0.002, 200, 0.4f, 0.03, true);  // snare
-        add(t + period / 2, 0, 0.15f, 0.01, true);               // hat on the off-beat
+        add(t + period / 2, 0, 0.15f, 0.01, true);                 // hat on the off-beat
         t += period;
     }
     std::sort(song.hits.begin(), song.hits.end());
