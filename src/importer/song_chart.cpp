@@ -113,6 +113,19 @@ void AddPulses(charting::RowSource& source, const SongAnalysis& a) {
     }
 }
 
+// A colour from hue (degrees), saturation and value (0..1).
+charting::Rgb Hsv(double hue, double saturation, double value) {
+    const double h = std::fmod(std::fmod(hue, 360) + 360, 360) / 60;
+    const double c = value * saturation, x = c * (1 - std::fabs(std::fmod(h, 2) - 1));
+    // The hue's sixth of the circle decides which channel has the chroma and which the rest.
+    const double sectors[6][3] = {{c, x, 0}, {x, c, 0}, {0, c, x}, {0, x, c}, {x, 0, c}, {c, 0, x}};
+    const double* rgb = sectors[std::min(5, static_cast<int>(h))];
+    auto byte = [m = value - c](double u) {
+        return static_cast<uint8_t>(std::lround((u + m) * 255));
+    };
+    return {byte(rgb[0]), byte(rgb[1]), byte(rgb[2])};
+}
+
 }  // namespace
 
 charting::RowSource RowSourceOf(const SongAnalysis& a) {
@@ -151,41 +164,14 @@ SongChart MakeChart(const SongAnalysis& analysis, const std::string& difficulty,
 }
 
 charting::CoverLook CoverFor(const SongAnalysis& a, uint64_t seed) {
-    auto hsv = [](double h, double s, double v) {
-        h = std::fmod(std::fmod(h, 360) + 360, 360) / 60;
-        const double c = v * s, x = c * (1 - std::fabs(std::fmod(h, 2) - 1)), m = v - c;
-        double r = 0, g = 0, b = 0;
-        switch (static_cast<int>(h)) {
-            case 0:
-                r = c, g = x;
-                break;
-            case 1:
-                r = x, g = c;
-                break;
-            case 2:
-                g = c, b = x;
-                break;
-            case 3:
-                g = x, b = c;
-                break;
-            case 4:
-                r = x, b = c;
-                break;
-            default:
-                r = c, b = x;
-                break;
-        }
-        auto byte = [m](double u) { return static_cast<uint8_t>(std::lround((u + m) * 255)); };
-        return charting::Rgb{byte(r), byte(g), byte(b)};
-    };
     // Fast songs lean to red and orange, slow ones to blue and violet; the seed varies it.
     const double warmth = std::clamp((a.bpm - 70) / 110, 0.0, 1.0);
     const double hue = 250 - 230 * warmth + static_cast<double>(seed % 40) - 20;
     const double energy = std::clamp((a.meanDb + 30) / 20, 0.0, 1.0);
     charting::CoverLook look;
-    look.top = hsv(hue, 0.65, 0.35 + 0.3 * energy);
-    look.bottom = hsv(hue + 35, 0.8, 0.12);
-    look.accent = hsv(hue + 160, 0.45, 0.9 + 0.1 * energy);
+    look.top = Hsv(hue, 0.65, 0.35 + 0.3 * energy);
+    look.bottom = Hsv(hue + 35, 0.8, 0.12);
+    look.accent = Hsv(hue + 160, 0.45, 0.9 + 0.1 * energy);
     look.motif = static_cast<charting::Motif>((seed >> 8) % charting::kMotifCount);
     look.seed = seed;
     return look;
