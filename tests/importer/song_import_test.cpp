@@ -5,11 +5,13 @@
 #include "importer/song_import.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -195,6 +197,30 @@ TEST_F(SongImport, BadInputIsRefusedInOneLineAndChangesNothing) {
         EXPECT_EQ(result.line.find('\n'), std::string::npos);
         EXPECT_EQ(Snapshot(songs), before) << c.file;
     }
+}
+
+TEST_F(SongImport, AFullDiskRefusesTheSongAndLeavesTheFolderAsItWas) {
+    const fs::path first = temp.path() / "first.wav", second = temp.path() / "second.wav";
+    ASSERT_TRUE(WriteSong(first, DrumLoop(35, [](double) { return 100.0; }).mono));
+    ASSERT_TRUE(WriteSong(second, DrumLoop(35, [](double) { return 130.0; }).mono));
+    ASSERT_TRUE(Import(first).ok);
+    const auto before = Snapshot(songs);
+    // A file-size limit fails the writes as a full disk does, in a child so the limit stays there.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit { 200 * 1024, 200 * 1024 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const ImportResult result = Import(second);
+        const bool refused = !result.ok && result.line.find("disk full") != std::string::npos;
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the import was not refused as a full disk";
+    EXPECT_EQ(Snapshot(songs), before);
 }
 
 TEST_F(SongImport, AKillBetweenTheFolderAndTheListLeavesTheOldListAndAWholeSong) {
