@@ -15,10 +15,10 @@
 #include <sstream>
 #include <string>
 
-#include "content/chart_check.h"
+#include "charting/chart_check.h"
 #include "engine/log/log.h"
 
-using namespace tempolane::content;
+using namespace tempolane::charting;
 
 namespace {
 

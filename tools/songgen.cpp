@@ -16,20 +16,22 @@
 #include <vector>
 
 #include "content/catalog.h"
-#include "content/chart_check.h"
+#include "charting/chart_check.h"
 #include "content/chart_derive.h"
 #include "content/composition.h"
-#include "content/cover.h"
+#include "charting/cover.h"
 #include "content/effects.h"
 #include "content/loudness.h"
 #include "content/master.h"
 #include "content/measure.h"
-#include "content/mp3.h"
+#include "importer/mp3.h"
 #include "content/render.h"
 #include "content/tool_output.h"
 
 namespace fs = std::filesystem;
 using namespace tempolane::content;
+using tempolane::importer::DecodeMp3;
+using tempolane::importer::EncodeMp3;
 
 namespace {
 
@@ -73,7 +75,7 @@ bool MakeSong(const fs::path& root, const SongPlan& plan) {
               WriteFile(area / "Config" / (plan.slug + ".json"), ChartJson(chart));
     fs::create_directories(area / "Cover");
     ok = ok &&
-         WriteJpeg((area / "Cover" / (plan.slug + ".jpg")).string(), DrawCover(plan), kCoverSize);
+         WriteJpeg((area / "Cover" / (plan.slug + ".jpg")).string(), DrawCover(plan.Look()), kCoverSize);
     Log(plan.slug + ": " + std::to_string(static_cast<int>(song.length)) + " s, " +
         FormatFigures(figures) + "; " + plan.difficulty + ", " + FormatSummary(report.summary));
     return ok;

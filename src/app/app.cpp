@@ -12,6 +12,7 @@
 #include "app/run_settings.h"
 #include "app/windowed_run.h"
 #include "engine/log/log.h"
+#include "importer/song_import.h"
 
 namespace tempolane {
 
@@ -38,6 +39,7 @@ engine::EngineConfig MakeEngineConfig(const Options& options,
     config.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     config.seed = options.seed;
     config.fixedStep = 1.0f / 60.0f;
+    config.assetMounts = {ImportedSongsMount(options)};
     return config;
 }
 
@@ -89,9 +91,25 @@ int RunHeadless(const Options& options, const std::filesystem::path& executable)
     return 0;
 }
 
+// --import-song and --remove-song: one line on what was done or why not.
+int RunSongLibrary(const Options& options) {
+    importer::ImportResult result;
+    if (options.removeSong) {
+        result = importer::RemoveSong(ImportedSongsDir(options), *options.removeSong);
+    } else {
+        importer::ImportRequest request{options.importSong, options.importDifficulty,
+                                        options.importTitle, options.importArtist,
+                                        ImportedSongsDir(options)};
+        result = importer::ImportSong(request);
+    }
+    (result.ok ? std::cout : std::cerr) << "tempolane: " << result.line << std::endl;
+    return result.ok ? 0 : 3;
+}
+
 }  // namespace
 
 int RunApp(const Options& options, const std::filesystem::path& executable) {
+    if (!options.importSong.empty() || options.removeSong) return RunSongLibrary(options);
     const std::filesystem::path assets =
         options.assetsDir.empty() ? DefaultAssetsDir(executable) : options.assetsDir;
     const bool screenshot = !options.screenshot.empty();

@@ -54,6 +54,7 @@ AutoplayRun RunAutoplay(const Options& options, const std::filesystem::path& ass
     config.seed = options.seed;
     config.fixedStep = step;
     config.assetWorkers = assetWorkers;
+    config.assetMounts = {ImportedSongsMount(options)};
     // Declared before the session, so that nothing its teardown sends can reach them dangling.
     int misses = 0;
     bool over = false;

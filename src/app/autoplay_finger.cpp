@@ -8,7 +8,7 @@
 
 #include "engine/scene/scene.h"
 #include "core/global.h"
-#include "game/level/car_reach.h"
+#include "charting/car_reach.h"
 #include "game/level/control_manager.h"
 #include "game/level/game_manager.h"
 #include "game/level/note.h"
@@ -28,11 +28,12 @@ constexpr float kSteerSpeed = 30.0f;
 constexpr float kDecision = 1.0f / 120.0f;
 // How far ahead the finger looks, and how long a row counts as not yet passed.
 constexpr float kLookAhead = 140.0f;
-constexpr float kPassed = game::reach::kCarHalfLength + game::reach::kObjectHalfLength + 0.1f;
+constexpr float kPassed =
+    charting::reach::kCarHalfLength + charting::reach::kObjectHalfLength + 0.1f;
 // Margins inside the car's reach, so the finger aims with room to spare.
-constexpr float kNoteAim = game::reach::kNoteReach - 0.25f;
-constexpr float kNoteTake = game::reach::kNoteReach - 0.05f;
-constexpr float kTrapAvoid = game::reach::kTrapReach + 0.3f;
+constexpr float kNoteAim = charting::reach::kNoteReach - 0.25f;
+constexpr float kNoteTake = charting::reach::kNoteReach - 0.05f;
+constexpr float kTrapAvoid = charting::reach::kTrapReach + 0.3f;
 // The same room, for the straight way of a long frame.
 constexpr float kTakeMargin = 0.25f;
 constexpr float kClearMargin = 0.3f;
@@ -144,7 +145,7 @@ class LookAheadFinger final : public AutoplayFinger {
     // reach plus `margin` to an object at (x, z).
     static bool Touches(const Knot& a, const Knot& b, const RoadObject& o, float z,
                         float margin = 0.0f) {
-        namespace reach = game::reach;
+        namespace reach = charting::reach;
         const float alongZ = reach::kCarHalfLength + reach::kObjectHalfLength;
         const float acrossX = o.type == NoteType::Trap ? reach::kTrapReach : reach::kNoteReach;
         const float dz = b.z - a.z;
@@ -169,7 +170,7 @@ class LookAheadFinger final : public AutoplayFinger {
             bool touched;
         };
         std::vector<Met> met;
-        const float alongZ = game::reach::kCarHalfLength + game::reach::kObjectHalfLength;
+        const float alongZ = charting::reach::kCarHalfLength + charting::reach::kObjectHalfLength;
         for (const Row& row : rows_) {
             if (row.z < from.z - alongZ || row.z > to.z + alongZ) continue;
             const float seconds = std::max(0.0f, (row.z - seenZ) / speed);
@@ -201,7 +202,7 @@ class LookAheadFinger final : public AutoplayFinger {
         float best = to.x;
         float bestCost = cost(to.x);
         if (bestCost == 0.0f) return best;
-        const float range = game::reach::kSteerRange;
+        const float range = charting::reach::kSteerRange;
         const float reach = kSteerSpeed * stepSeconds_;
         constexpr int kSamples = 97;
         for (int i = 0; i < kSamples; ++i) {
@@ -309,7 +310,7 @@ class LookAheadFinger final : public AutoplayFinger {
         for (const RoadObject& o : objects) wants = wants || o.type != NoteType::ChangeColor;
         if (!wants) return std::nullopt;
         constexpr int kSamples = 241;
-        const float range = game::reach::kSteerRange;
+        const float range = charting::reach::kSteerRange;
         float scores[kSamples];
         float best = -1e9f;
         for (int i = 0; i < kSamples; ++i) {

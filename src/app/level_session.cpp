@@ -1,5 +1,6 @@
 #include "app/level_session.h"
 
+#include "core/asset_manager.h"
 #include "core/game_services.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/template.h"
@@ -58,7 +59,7 @@ int FirstOfTheSongOrder() {
 std::vector<int> LevelSession::ShippedSongs() const {
     std::vector<int> ids;
     for (const MusicData& song : MusicManager::Instance().GetMusicList())
-        if (song.HasChart()) ids.push_back(song.id);
+        if (song.HasChart() && song.area != address::kImportedArea) ids.push_back(song.id);
     return ids;
 }
 

@@ -178,6 +178,35 @@ const std::vector<OptionRow>& Rows() {
              o.dataDir = v;
              return !v.empty();
          }},
+        // Songs of the player's own.
+        {"--import-song", "FILE",
+         "Make a level of a music file (MP3, OGG, FLAC, WAV) and add it to the song list.",
+         [](Options& o, const std::string& v) {
+             o.importSong = v;
+             return !v.empty();
+         }},
+        {"--difficulty", "D", "The imported song's difficulty: easy (default), hard or crazy.",
+         [](Options& o, const std::string& v) {
+             o.importDifficulty = v;
+             return v == "easy" || v == "hard" || v == "crazy";
+         }},
+        {"--title", "T", "The imported song's title (default: its tags, else the file name).",
+         [](Options& o, const std::string& v) {
+             o.importTitle = v;
+             return !v.empty();
+         }},
+        {"--artist", "A", "The imported song's artist (default: its tags).",
+         [](Options& o, const std::string& v) {
+             o.importArtist = v;
+             return !v.empty();
+         }},
+        {"--remove-song", "ID", "Remove imported song ID (1001 and up) and its files.",
+         [](Options& o, const std::string& v) {
+             uint64_t id = 0;
+             if (!ParseId(v, id) || id < 1001) return false;
+             o.removeSong = static_cast<int>(id);
+             return true;
+         }},
     };
     return rows;
 }

@@ -41,6 +41,11 @@ struct Options {
     std::filesystem::path analyticsLog;  // empty: analytics events are dropped without a bridge
     std::filesystem::path platformSim;   // non-empty: a simulated host activity described there
     std::optional<WindowSize> window;    // none: the window's default portrait size
+    // Songs of the player's own: import one, or remove one, and exit.
+    std::filesystem::path importSong;
+    std::string importDifficulty = "easy";
+    std::string importTitle, importArtist;
+    std::optional<int> removeSong;
 };
 
 struct ParseResult {

@@ -1,5 +1,7 @@
 #include "app/run_settings.h"
 
+#include "app/app.h"
+#include "core/asset_manager.h"
 #include "core/data_manager.h"
 #include "core/save_keys.h"
 #include "platform/android_bridge.h"
@@ -24,6 +26,14 @@ void SaveLatencySetting(const Options& options) {
     if (!options.latencyMs) return;
     DataManager::Instance().SetData(keys::kLatencyMs, *options.latencyMs);
     DataManager::Instance().SaveData();
+}
+
+std::filesystem::path ImportedSongsDir(const Options& options) {
+    return (options.dataDir.empty() ? DefaultDataDir() : options.dataDir) / "Songs";
+}
+
+std::pair<std::string, std::filesystem::path> ImportedSongsMount(const Options& options) {
+    return {address::kImportedPrefix, ImportedSongsDir(options)};
 }
 
 }  // namespace tempolane

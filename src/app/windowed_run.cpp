@@ -13,6 +13,7 @@
 #include "app/player_controls.h"
 #include "app/png_file.h"
 #include "app/run_settings.h"
+#include "app/song_drop.h"
 #include "app/timed_render_device.h"
 #include "engine/fs/regular_file.h"
 #include "engine/log/log.h"
@@ -170,6 +171,7 @@ class WindowedRun {
         config_.assetsDir = paths.assets;
         config_.dataDir = paths.data;
         config_.seed = options_.seed;
+        config_.assetMounts = {ImportedSongsMount(options_)};
         if (screenshot) config_.fixedStep = step_ = 1.0f / static_cast<float>(options_.fps);
         LevelSession::Opened opened = LevelSession::Open(
             std::move(config_),
@@ -190,6 +192,10 @@ class WindowedRun {
             if (event == engine::Lifecycle::Quit) quitSeen_ = true;
             OnAppLifecycle(event, !screenshot);
         });
+        if (!screenshot) {
+            songDrop_ = std::make_unique<SongDrop>(session_->engine(), ImportedSongsDir(options_));
+            window_->OnFileDropped([this](const std::string& path) { songDrop_->Start(path); });
+        }
         log_.emplace(options_.fpsLog);
         if (!log_->open()) return End(3);  // the log says why
         screenshotLimit_ = session_->frames() +
@@ -202,6 +208,7 @@ class WindowedRun {
     int End(int code) {
         const bool logged = log_->Finish();
         if (!quitSeen_) OnAppLifecycle(engine::Lifecycle::Quit);
+        songDrop_.reset();  // waits for an import in flight, before the engine goes
         // The device's GL objects go while the window's context still exists.
         session_.reset();
         return code != 0 ? code : (logged ? 0 : 3);
@@ -222,6 +229,7 @@ class WindowedRun {
         const float wall = static_cast<float>(Seconds(start - last_));
         last_ = start;
         if (finger_ && step_ == 0.0f) finger_->SetStep(std::min(wall, engine::Time::kMaxFrame));
+        if (songDrop_) songDrop_->Update();
         session_->Step(wall);
         const double stepSeconds = Seconds(Clock::now() - start);
         const double drawSeconds = timed_->TakeDrawSeconds();
@@ -272,6 +280,7 @@ class WindowedRun {
     engine::EngineConfig config_;
     TimedRenderDevice* timed_ = nullptr;
     std::unique_ptr<LevelSession> session_;
+    std::unique_ptr<SongDrop> songDrop_;
     engine::KeyInput keys_;
     std::shared_ptr<PlayerControls> controls_;
     std::shared_ptr<AutoplayFinger> finger_;

@@ -10,14 +10,23 @@
 namespace tempolane {
 
 namespace address {
+namespace {
+// An imported song keeps its files in its own folder: the url names "<id>/<file>".
+std::string SongFile(const std::string& area, const char* kind, const std::string& url,
+                     const char* extension) {
+    if (area == kImportedArea) return kImportedPrefix + url + extension;
+    return "Assets/Music/" + area + "/" + kind + "/" + url + extension;
+}
+}  // namespace
+
 std::string Chart(const std::string& area, const std::string& noteConfigUrl) {
-    return "Assets/Music/" + area + "/Config/" + noteConfigUrl + ".json";
+    return SongFile(area, "Config", noteConfigUrl, ".json");
 }
 std::string MusicAudio(const std::string& area, const std::string& musicUrl) {
-    return "Assets/Music/" + area + "/Audio/" + musicUrl + ".mp3";
+    return SongFile(area, "Audio", musicUrl, ".mp3");
 }
 std::string Cover(const std::string& area, const std::string& coverUrl) {
-    return "Assets/Music/" + area + "/Cover/" + coverUrl + ".jpg";
+    return SongFile(area, "Cover", coverUrl, ".jpg");
 }
 std::string Language(const std::string& language) {
     return "Assets/Config/Language/" + language + ".json";

@@ -41,6 +41,11 @@ namespace address {
 inline constexpr const char* kMusicList = "Assets/Config/MusicList.json";
 inline constexpr const char* kCarList = "Assets/Config/CarList.json";
 inline constexpr const char* kShopList = "Assets/Config/ShopList.json";
+// The player's imported songs: their own list, and a folder per song under the
+// data folder's "Songs", which the catalog mounts at this prefix.
+inline constexpr const char* kImportedArea = "Yours";
+inline constexpr const char* kImportedPrefix = "Songs/";
+inline constexpr const char* kImportedList = "Songs/songs.json";
 std::string Chart(const std::string& area, const std::string& noteConfigUrl);
 std::string MusicAudio(const std::string& area, const std::string& musicUrl);
 std::string Cover(const std::string& area, const std::string& coverUrl);

@@ -26,6 +26,7 @@ Engine::Engine(EngineConfig config) : random_(config.seed) {
         config.audioBackend ? std::move(config.audioBackend) : std::make_unique<NullAudioBackend>();
     http_ = std::make_unique<HttpClient>(mainThread_);
     assets_ = std::make_unique<AssetCatalog>(config.assetsDir, mainThread_, config.assetWorkers);
+    for (auto& [prefix, folder] : config.assetMounts) assets_->Mount(prefix, folder);
     // Nothing is decoded for a device that never draws a pixel.
     assets_->SetDecodesPixels(renderDevice_->drawsFrames());
     prefs_ = std::make_unique<Preferences>(config.dataDir.empty() ? std::filesystem::path{}

@@ -21,6 +21,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/android/android_runtime.h"
 #include "engine/assets/asset_catalog.h"
@@ -54,6 +57,8 @@ struct EngineConfig {
     // Worker threads of the asset catalog; 0 loads inside each request (its
     // callback still waits for the next frame), so a headless run is repeatable.
     size_t assetWorkers = AssetCatalog::kDefaultWorkers;
+    // Address prefixes the catalog serves from other folders (AssetCatalog::Mount).
+    std::vector<std::pair<std::string, std::filesystem::path>> assetMounts;
     // Null devices are used when these are left empty.
     std::unique_ptr<RenderDevice> renderDevice;
     std::unique_ptr<AudioBackend> audioBackend;

@@ -1,7 +1,7 @@
 // The chart checker: a summary for a good chart, and for each kind of bad
 // chart the group it blames and why.
 
-#include "content/chart_check.h"
+#include "charting/chart_check.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace tempolane::content {
+namespace tempolane::charting {
 namespace {
 
 std::string Entry(int time, const std::string& key) {
@@ -239,4 +239,4 @@ TEST(ShippedCharts, EachMeetsTheGoalsOfItsDifficulty) {
 }
 
 }  // namespace
-}  // namespace tempolane::content
+}  // namespace tempolane::charting

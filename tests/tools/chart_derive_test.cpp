@@ -9,7 +9,7 @@
 #include <set>
 
 #include "content/catalog.h"
-#include "content/chart_check.h"
+#include "charting/chart_check.h"
 #include "content/composition.h"
 
 namespace tempolane::content {

@@ -10,13 +10,15 @@
 #include "content/catalog.h"
 #include "content/chart_derive.h"
 #include "content/composition.h"
-#include "content/mp3.h"
 #include "content/render.h"
+#include "importer/mp3.h"
 #include "support/temp_dir.h"
 #include "tools/decode.h"
 
 namespace tempolane::content {
 namespace {
+
+using importer::EncodeMp3;
 
 double FirstOnsetSeconds(const std::vector<int16_t>& stereo) {
     for (size_t i = 0; i < stereo.size(); ++i)

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "canvas.h"
-#include "game/level/car_reach.h"
+#include "charting/car_reach.h"
 
 namespace tempolane::content {
 namespace fs = std::filesystem;
@@ -109,7 +109,7 @@ std::vector<std::string> MeshFileProblems(const std::string& text) {
 }
 
 std::vector<std::string> CarPrefabProblems(const Json& prefab) {
-    namespace reach = game::reach;
+    namespace reach = charting::reach;
     std::vector<std::string> problems;
     if (prefab.value("tag", "") != "Player") problems.push_back("the car is not tagged \"Player\"");
     const Json* collider = ComponentOf(prefab, "BoxCollider");

@@ -3,7 +3,7 @@
 #include <string>
 #include <nlohmann/json.hpp>
 
-#include "game/level/car_reach.h"
+#include "charting/car_reach.h"
 #include "models.h"
 
 namespace tempolane::content {
@@ -455,7 +455,7 @@ std::string CarPrefab(const CarModel& car) {
                             {"floats", {{"_SwerveX", 0}, {"_SwerveY", 0}, {"_Additive", 1}}},
                             {"textures", {{"_MainTex", "Assets/Textures/Level/Hit0.png"}}}}}}}}}}}};
     };
-    namespace reach = game::reach;
+    namespace reach = charting::reach;
     Json prefab = {{"name", "car" + std::to_string(car.id)},
                    {"tag", "Player"},
                    {"layer", 9},

@@ -7,13 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "charting/cover.h"
+
 namespace tempolane::content {
+
+// The pipeline speaks the chart builder's names (rows, covers, the seeded
+// random source) as its own: the game and the tools share one copy of them.
+using namespace charting;
 
 // Folder of every generated song's audio, chart and cover.
 inline constexpr const char* kArea = "Original";
 
 enum class Scale { Major, Minor, Dorian };
-enum class Motif { Sun, Waves, Stars, Grid, Diamonds, Rings, Mountains, Comet };
 // Drum patterns of a bar.
 enum class Groove { FourOnTheFloor, HalfTime, Shuffle, Breakbeat };
 // Orders of sections: 0 the classic verse-build-drop twice, 1 a long second
@@ -22,9 +27,6 @@ inline constexpr int kFormCount = 3;
 // Sounds of a part: every song picks one of each.
 inline constexpr int kPatchCount = 3;
 
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-};
 
 struct SongPlan {
     int id = 0;
@@ -50,6 +52,8 @@ struct SongPlan {
     // Cover.
     Rgb top, bottom, accent;
     Motif motif = Motif::Sun;
+
+    charting::CoverLook Look() const { return {top, bottom, accent, motif, seed}; }
 };
 
 // Every song, ids 1..N in list order.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "rng.h"
+#include "charting/rng.h"
 
 namespace tempolane::content {
 

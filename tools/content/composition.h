@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalog.h"
+#include "charting/row_builder.h"
 
 namespace tempolane::content {
 
@@ -15,7 +16,7 @@ inline constexpr double kLeadIn = 0.5;
 
 // Riser: a noise sweep rising through a build, as long as the build.
 enum class Part { Kick, Snare, Hat, OpenHat, Crash, Bass, Pad, Lead, Arp, Riser };
-enum class SectionKind { Intro, Verse, Build, Drop, Break, Outro };
+using charting::SectionKind;
 
 struct Note {
     double time = 0;    // onset, seconds

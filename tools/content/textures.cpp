@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "rng.h"
+#include "charting/rng.h"
 
 namespace tempolane::content {
+
+using charting::Rng;
 namespace {
 
 constexpr float kPi = 3.14159265f;

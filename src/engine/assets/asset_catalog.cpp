@@ -33,9 +33,9 @@ void Refuse(std::string_view address, std::string_view why) {
     Log::Error("AssetCatalog: refused address \"" + Printable(address) + "\": " + std::string(why));
 }
 
-// The part after "Assets/", checked without looking at the file system.
-std::optional<fs::path> RelativePart(std::string_view address) {
-    if (!address.starts_with(AssetCatalog::kPrefix)) {
+// The part after the prefix, checked without looking at the file system.
+std::optional<fs::path> RelativePart(std::string_view address, std::string_view prefix) {
+    if (!address.starts_with(prefix)) {
         Refuse(address, "addresses start with \"Assets/\"");
         return std::nullopt;
     }
@@ -44,7 +44,7 @@ std::optional<fs::path> RelativePart(std::string_view address) {
         Refuse(address, "backslashes and NUL characters are not allowed; use '/'");
         return std::nullopt;
     }
-    std::string_view rest = address.substr(AssetCatalog::kPrefix.size());
+    std::string_view rest = address.substr(prefix.size());
     fs::path relative = fs::path(rest);
     for (const fs::path& part : relative) {
         if (part == "..") {
@@ -147,11 +147,25 @@ AssetCatalog::~AssetCatalog() {
     for (std::thread& worker : workers_) worker.join();
 }
 
+void AssetCatalog::Mount(std::string prefix, std::filesystem::path root) {
+    mounts_.push_back({std::move(prefix), std::move(root)});
+}
+
+bool AssetCatalog::Serves(std::string_view address) const {
+    if (address.starts_with(kPrefix)) return true;
+    return std::any_of(mounts_.begin(), mounts_.end(),
+                       [&](const auto& mount) { return address.starts_with(mount.first); });
+}
+
 fs::path AssetCatalog::Resolve(std::string_view address) const {
-    std::optional<fs::path> relative = RelativePart(address);
+    std::string_view prefix = kPrefix;
+    const fs::path* root = &root_;
+    for (const auto& [mounted, folder] : mounts_)
+        if (address.starts_with(mounted)) prefix = mounted, root = &folder;
+    std::optional<fs::path> relative = RelativePart(address, prefix);
     if (!relative) return {};
-    fs::path file = root_ / *relative;
-    if (!StaysInside(root_, file)) {
+    fs::path file = *root / *relative;
+    if (!StaysInside(*root, file)) {
         Refuse(address, "a symbolic link leads out of the asset folder");
         return {};
     }

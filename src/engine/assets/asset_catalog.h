@@ -55,6 +55,13 @@ class AssetCatalog final : public AssetResolver {
     // default (tools, tests, a device that draws).
     void SetDecodesPixels(bool decode) { decodePixels_ = decode; }
 
+    // Addresses that start with `prefix` (say "Songs/") name files under `root`
+    // instead, with the same refusals; for the player's own files beside the
+    // shipped ones. Mount before the first load.
+    void Mount(std::string prefix, std::filesystem::path root);
+    // True when the address starts with "Assets/" or a mounted prefix.
+    bool Serves(std::string_view address) const;
+
     // The file an address names, or an empty path (with a logged error) when refused.
     std::filesystem::path Resolve(std::string_view address) const;
 
@@ -137,6 +144,7 @@ class AssetCatalog final : public AssetResolver {
     void WorkerLoop();
 
     std::filesystem::path root_;
+    std::vector<std::pair<std::string, std::filesystem::path>> mounts_;
     MainThreadQueue& queue_;
     bool decodePixels_ = true;
     // Results posted before the catalog went away check it (on the main

@@ -221,6 +221,12 @@ SdlEventTranslator::Outcome SdlEventTranslator::Translate(const SDL_Event& event
                 outcome.toggleFullscreen = *key == Key::F11 && event.type == SDL_KEYDOWN;
             }
             break;
+        case SDL_DROPFILE:
+            if (event.drop.file) {
+                outcome.droppedFile = event.drop.file;
+                SDL_free(event.drop.file);  // the event's copy is ours to free
+            }
+            break;
         default:
             Controller(event, keys);
             break;

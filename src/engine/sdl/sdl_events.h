@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "engine/input/key_input.h"
@@ -27,6 +28,7 @@ class SdlEventTranslator {
         bool toggleFullscreen = false;
         bool resized = false;
         bool quit = false;
+        std::optional<std::string> droppedFile;
     };
 
     // The window's size in its own units and the drawable's in pixels.

@@ -86,6 +86,7 @@ class SdlWindow final : public Window {
         if (outcome.lifecycle == Lifecycle::Paused) paused_ = true;
         if (outcome.lifecycle == Lifecycle::Resumed) paused_ = false;
         if (outcome.lifecycle) Notify(*outcome.lifecycle);
+        if (outcome.droppedFile) NotifyDrop(*outcome.droppedFile);
     }
 
     void OpenController(int deviceIndex) {

@@ -5,6 +5,7 @@
 // to the target frame rate the game asks for.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/input/key_input.h"
@@ -24,6 +25,7 @@ enum class Lifecycle {
 class Window {
   public:
     using LifecycleListener = std::function<void(Lifecycle)>;
+    using DropListener = std::function<void(const std::string& path)>;
 
     virtual ~Window() = default;
 
@@ -46,14 +48,20 @@ class Window {
     int targetFrameRate() const { return targetFrameRate_; }
 
     void OnLifecycle(LifecycleListener listener) { listeners_.push_back(std::move(listener)); }
+    // A file dragged from the desktop and dropped onto the window, during Pump.
+    void OnFileDropped(DropListener listener) { dropListeners_.push_back(std::move(listener)); }
 
   protected:
     void Notify(Lifecycle event) {
         for (const auto& listener : listeners_) listener(event);
     }
+    void NotifyDrop(const std::string& path) {
+        for (const auto& listener : dropListeners_) listener(path);
+    }
 
   private:
     std::vector<LifecycleListener> listeners_;
+    std::vector<DropListener> dropListeners_;
     int targetFrameRate_ = 0;
 };
 

@@ -15,21 +15,15 @@
 #include "engine/scene/template_props.h"
 #include "core/chart/chart_key.h"
 #include "core/global.h"
-#include "game/level/car_reach.h"
+#include "charting/chart.h"
+#include "charting/note_curve.h"
 #include "game/level/level_services.h"
 #include "game/level/mesh_walk.h"
 #include "game/level/note.h"
-#include "game/level/note_curve.h"
 
 namespace tempolane {
 
 namespace {
-
-// The same spacing the chart checker proves charts against.
-constexpr float kStep = game::reach::kRowSpacing;
-constexpr float kHalfStep = kStep / 2.0f;
-constexpr float kTrapBeside = game::reach::kTrapBeside;
-constexpr float kMoveReach = 4.0f;
 
 // A whole number below 2^24 is exact in float, so its digits are the shortest
 // that read back; to_chars writes them plainly unless the exponent form (as
@@ -85,7 +79,7 @@ engine::GameObject* NoteManager::GetPrefab(std::string_view name) const {
 }
 
 float NoteManager::GetCurveFunction(float time, int functionId) {
-    return game::NoteCurve(time, functionId);
+    return charting::NoteCurve(time, functionId);
 }
 
 void NoteManager::Reset(const NoteConfig& noteConfig) {
@@ -153,10 +147,6 @@ void NoteManager::StartWindow() {
 }
 
 void NoteManager::PlaceRow(const std::vector<NoteData>& group) {
-    const float n = static_cast<float>(group.size());
-    float width = 0.0f;
-    for (const NoteData& entry : group) width += ChartKeyWidth(ChartKeyOf(entry.pressKey), kStep);
-
     const float time0 = group.front().time;
     engine::GameObject* row = scene().CreateObject(TimeText(time0), parent.get());
     const float speed = static_cast<float>(Global::Instance().speed);
@@ -165,59 +155,38 @@ void NoteManager::PlaceRow(const std::vector<NoteData>& group) {
     // Made hidden, what is placed under it wakes nothing (no collider joins).
     if (!ShownAtStart(rowZ_)) row->SetActive(false);
 
-    const float c = GetCurveFunction(time0, functionId_);
-    float x = -kHalfStep - kHalfStep * n;
-    for (const NoteData& entry : group) {
-        const ChartKey key = ChartKeyOf(entry.pressKey);
-        if (key == ChartKey::None) {
-            width += kHalfStep;
-            continue;
-        }
-        if (key == ChartKey::Trap) continue;
-        x += kStep;
-        if (key == ChartKey::Move) {
-            if (engine::GameObject* placed = Place("Move", *row, c + x, entry)) {
-                auto* note = placed->GetComponent<Note>();
-                if (note) {
-                    note->SetColor(nowColor);
-                    float min = group.size() < 2 ? -kMoveReach : x - kMoveReach;
-                    float max = group.size() < 2 ? kMoveReach : x - width + kMoveReach;
-                    note->SetOffset(placed->transform().localPosition().x, min, max);
+    // The same layout the chart checker proves the chart against.
+    const charting::RowLayout layout = charting::LayOutRow(group, functionId_);
+    for (const charting::RowObject& object : layout.objects) {
+        const NoteData& entry = group[object.entry];
+        switch (object.key) {
+            case ChartKey::Move:
+                if (engine::GameObject* placed = Place("Move", *row, object.x, entry)) {
+                    if (auto* note = placed->GetComponent<Note>()) {
+                        note->SetColor(nowColor);
+                        note->SetOffset(placed->transform().localPosition().x, object.min,
+                                        object.max);
+                    }
                 }
-            }
-        } else if (key == ChartKey::Key) {
-            if (engine::GameObject* placed = Place("Note", *row, c + x, entry))
-                if (auto* note = placed->GetComponent<Note>()) note->SetColor(nowColor);
-        } else if (key == ChartKey::Gate) {
-            nowColor = GateColor(entry.pressKey);
-            if (engine::GameObject* placed = Place("Change", *row, 0.0f, entry))
-                if (auto* note = placed->GetComponent<Note>()) note->SetColor(nowColor);
-        } else if (key == ChartKey::Coin) {
-            Place("Coin", *row, c + x, entry);
+                break;
+            case ChartKey::Key:
+                if (engine::GameObject* placed = Place("Note", *row, object.x, entry))
+                    if (auto* note = placed->GetComponent<Note>()) note->SetColor(nowColor);
+                break;
+            case ChartKey::Gate:
+                nowColor = GateColor(entry.pressKey);
+                if (engine::GameObject* placed = Place("Change", *row, object.x, entry))
+                    if (auto* note = placed->GetComponent<Note>()) note->SetColor(nowColor);
+                break;
+            case ChartKey::Coin:
+                Place("Coin", *row, object.x, entry);
+                break;
+            case ChartKey::Trap:
+                Place("Obstacle", *row, object.x, entry);
+                break;
+            default:
+                break;
         }
-    }
-    PlaceTraps(group, *row, x);
-}
-
-void NoteManager::PlaceTraps(const std::vector<NoteData>& group, engine::GameObject& row,
-                             float cursor) {
-    for (const NoteData& entry : group) {
-        if (ChartKeyOf(entry.pressKey) != ChartKey::Trap) continue;
-        float x;
-        if (row.childCount() == 0) {
-            x = cursor + kStep * GetCurveFunction(entry.time, functionId_);
-        } else {
-            engine::GameObject* first = row.child(0);
-            engine::GameObject* last = row.child(row.childCount() - 1);
-            float a = first->transform().localPosition().x;
-            float b = last->transform().localPosition().x;
-            auto* lastNote = last->GetComponent<Note>();
-            if (lastNote && lastNote->noteType == NoteType::Trap)
-                x = b < a ? b - kStep : b + kStep;
-            else
-                x = (a + b) / 2.0f > 0.0f ? a - kTrapBeside : b + kTrapBeside;
-        }
-        Place("Obstacle", row, x, entry);
     }
 }
 

@@ -73,7 +73,6 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     float DistanceOf(const Placed& entry, const engine::GameObject& object) const;
 
     void PlaceRow(const std::vector<NoteData>& group);
-    void PlaceTraps(const std::vector<NoteData>& group, engine::GameObject& row, float cursor);
     engine::GameObject* Place(std::string_view prefab, engine::GameObject& row, float x,
                               const NoteData& entry);
     int GateColor(const std::string& pressKey);

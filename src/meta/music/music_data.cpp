@@ -10,7 +10,7 @@
 namespace tempolane {
 namespace {
 
-MusicData ReadSong(const engine::Fields& read, int position) {
+MusicData ReadSong(const engine::Fields& read, int position, bool shipped) {
     MusicData song;
     song.id = read.Int("id", position);
     song.name = read.Text("name");
@@ -26,7 +26,7 @@ MusicData ReadSong(const engine::Fields& read, int position) {
     song.area = read.Text("area");
     song.bpm = read.Float("bpm", 0.0f);
     song.firstBeat = read.Float("firstBeat", 0.0f);
-    if (song.id != position)
+    if (shipped && song.id != position)
         engine::Log::Warning(std::string(address::kMusicList) + ": the song at position " +
                              std::to_string(position) + " has id " + std::to_string(song.id) +
                              "; the song order and the first level expect id " +
@@ -35,11 +35,11 @@ MusicData ReadSong(const engine::Fields& read, int position) {
 }
 
 // A repeated id would make two songs share progress and charts; the first is kept.
-void DropRepeatedSongs(MusicListParse& list) {
+void DropRepeatedSongs(MusicListParse& list, const char* where) {
     std::set<int> seen;
     MusicListParse kept;
     for (size_t i = 0; i < list.songs.size(); ++i) {
-        if (!FirstWithId(seen, list.songs[i].id, address::kMusicList)) continue;
+        if (!FirstWithId(seen, list.songs[i].id, where)) continue;
         kept.songs.push_back(std::move(list.songs[i]));
         kept.isRecord.push_back(list.isRecord[i]);
     }
@@ -54,7 +54,7 @@ std::optional<MusicListParse> ParseMusicList(std::string_view text) {
     bool isList = ForEachRecord(
         text, address::kMusicList,
         [&](const engine::Fields& fields) {
-            list.songs.push_back(ReadSong(fields, position()));
+            list.songs.push_back(ReadSong(fields, position(), true));
             list.isRecord.push_back(true);
         },
         [&](size_t) {
@@ -66,7 +66,32 @@ std::optional<MusicListParse> ParseMusicList(std::string_view text) {
             list.isRecord.push_back(false);
         });
     if (!isList) return std::nullopt;
-    DropRepeatedSongs(list);
+    DropRepeatedSongs(list, address::kMusicList);
+    return list;
+}
+
+std::optional<MusicListParse> ParseImportedMusicList(std::string_view text) {
+    MusicListParse list;
+    const char* where = address::kImportedList;
+    bool isList = ForEachRecord(
+        text, where,
+        [&](const engine::Fields& fields) {
+            MusicData song = ReadSong(fields, 0, false);
+            if (song.id < kFirstImportedId) {
+                engine::Log::Warning(std::string(where) + ": song id " + std::to_string(song.id) +
+                                     " is below " + std::to_string(kFirstImportedId) +
+                                     ", the first id of an imported song; skipped");
+                return;
+            }
+            list.songs.push_back(std::move(song));
+            list.isRecord.push_back(true);
+        },
+        [&](size_t index) {
+            engine::Log::Warning(std::string(where) + ": the element at index " +
+                                 std::to_string(index) + " is not a song object; skipped");
+        });
+    if (!isList) return std::nullopt;
+    DropRepeatedSongs(list, where);
     return list;
 }
 

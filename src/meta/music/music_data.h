@@ -13,7 +13,7 @@
 namespace tempolane {
 
 struct MusicData {
-    int id = 0;  // the song at 1-based list position i has id i
+    int id = 0;  // the song at 1-based list position i has id i; imported ones from 1001
     std::string name;
     std::string singer;
     std::string coverUrl;  // "Assets/Music/" + area + "/Cover/" + coverUrl + ".jpg"
@@ -52,5 +52,10 @@ struct MusicListParse {
 // JSON array. A member that is absent or of another kind reads as 0, empty or
 // false, with a warning naming the song.
 std::optional<MusicListParse> ParseMusicList(std::string_view text);
+
+// The player's imported songs (address::kImportedList): ids from
+// kFirstImportedId in any order; a song with a smaller id is skipped.
+inline constexpr int kFirstImportedId = 1001;
+std::optional<MusicListParse> ParseImportedMusicList(std::string_view text);
 
 }  // namespace tempolane

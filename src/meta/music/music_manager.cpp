@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 #include "core/asset_manager.h"
 #include "core/data_manager.h"
 #include "core/game_context.h"
 #include "core/save_keys.h"
+#include "engine/assets/asset_catalog.h"
 #include "engine/audio/audio_source.h"
 #include "engine/json/json.h"
 #include "engine/log/log.h"
@@ -77,7 +79,8 @@ void MusicManager::ReadProgress() {
 }
 
 void MusicManager::ApplyProgress(MusicData& song) const {
-    song.isUnlock = Lookup(unlockMusicDic, song.id, false);
+    // The player's own songs are theirs from the start.
+    song.isUnlock = song.area == address::kImportedArea || Lookup(unlockMusicDic, song.id, false);
     song.star = Lookup(starMusicDic, song.id, 0);
     song.isFavorite = Lookup(favouriteMusicDic, song.id, false);
 }
@@ -97,10 +100,48 @@ void MusicManager::OnMusicListLoaded(const TextAsset* text, const std::function<
         return;
     }
     musicList = std::move(parsed->songs);
+    isRecord_ = std::move(parsed->isRecord);
+    LoadImportedList(finished);
+}
+
+// The player's own songs follow the shipped ones; without any, there is no list file.
+void MusicManager::LoadImportedList(const std::function<void()>& finished) {
+    auto* catalog = GameContext::Current().scene().Get<engine::AssetCatalog>();
+    std::error_code error;
+    const bool served = catalog && catalog->Serves(address::kImportedList);
+    const std::filesystem::path file =
+        served ? catalog->Resolve(address::kImportedList) : std::filesystem::path();
+    if (file.empty() || !std::filesystem::exists(file, error)) {
+        RequestCharts(finished);
+        return;
+    }
+    engine::Ref<engine::Lifetime> life(&lifetime_);
+    AssetManager::Instance()->LoadAssetAsync<TextAsset>(
+        address::kImportedList, [this, life, finished](std::shared_ptr<TextAsset> text) {
+            if (!life) return;
+            AppendImported(text.get());
+            RequestCharts(finished);
+        });
+}
+
+void MusicManager::AppendImported(const TextAsset* text) {
+    auto parsed = text ? ParseImportedMusicList(text->text) : std::nullopt;
+    if (!parsed) {
+        engine::Log::Error(std::string("MusicManager: the imported song list ") +
+                           address::kImportedList + " could not be read; only shipped songs");
+        return;
+    }
+    for (size_t i = 0; i < parsed->songs.size(); ++i) {
+        musicList.push_back(std::move(parsed->songs[i]));
+        isRecord_.push_back(parsed->isRecord[i]);
+    }
+}
+
+void MusicManager::RequestCharts(const std::function<void()>& finished) {
     std::vector<size_t> requests;
     for (size_t i = 0; i < musicList.size(); ++i) {
         ApplyProgress(musicList[i]);
-        if (parsed->isRecord[i])
+        if (isRecord_[i])
             requests.push_back(i);
         else
             engine::Log::Warning(std::to_string(musicList[i].id) +

@@ -92,6 +92,9 @@ class MusicManager {
 
     void ReadProgress();
     void OnMusicListLoaded(const TextAsset* text, const std::function<void()>& finished);
+    void LoadImportedList(const std::function<void()>& finished);
+    void AppendImported(const TextAsset* text);
+    void RequestCharts(const std::function<void()>& finished);
     void OnChartLoaded(size_t index, const std::string& where, const LoadedChart* chart);
     void ApplyProgress(MusicData& song) const;
     // The song's clip from the catalog, or for a web address from a download; null on failure.
@@ -105,6 +108,7 @@ class MusicManager {
     bool AddSorted(std::vector<MusicData*>& list, MusicData* song) const;
     void WarnSortValue(int value, const std::string& why);
 
+    std::vector<bool> isRecord_;  // by musicList index: a song record, not a placeholder
     bool initStarted_ = false;
     uint64_t playerRequests_ = 0;  // preloads and plays so far; the latest owns the player
     std::set<int> warnedSortValues_;

@@ -193,4 +193,12 @@ TEST_F(IncludeOrder, EveryEngineFolderIsDeclared) {
     }
 }
 
+TEST_F(IncludeOrder, EveryLayerFolderIsDeclared) {
+    for (const auto& entry : fs::directory_iterator(kSource)) {
+        if (!entry.is_directory()) continue;
+        EXPECT_TRUE(layers_.count(entry.path().filename().string()))
+            << entry.path().filename() << " is missing from the layers of src/engine/README.md";
+    }
+}
+
 }  // namespace

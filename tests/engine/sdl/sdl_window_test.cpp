@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "support/virtual_display.h"
@@ -57,6 +58,23 @@ TEST(SdlWindow, PumpHandsOnLifecycleChangesOnceAndStopsAfterTheClose) {
     const std::vector<Lifecycle> expected{Lifecycle::Paused, Lifecycle::Resumed,
                                           Lifecycle::FocusLost, Lifecycle::Quit};
     EXPECT_EQ(seen, expected);
+}
+
+TEST(SdlWindow, AFileDroppedOnTheWindowReachesItsListenersByPath) {
+    if (!tempolane::test::VirtualDisplay::Ensure()) GTEST_SKIP() << "Xvfb is not available";
+    auto window = engine::OpenSdlWindow({.vsync = false});
+    ASSERT_TRUE(window);
+    std::vector<std::string> dropped;
+    window->OnFileDropped([&dropped](const std::string& path) { dropped.push_back(path); });
+    engine::TouchInput touches;
+    engine::KeyInput keys;
+    ASSERT_TRUE(window->Pump(touches, keys));
+    SDL_Event drop{};
+    drop.type = SDL_DROPFILE;
+    drop.drop.file = SDL_strdup("/home/player/Music/my song.flac");  // freed by the window
+    SDL_PushEvent(&drop);
+    ASSERT_TRUE(window->Pump(touches, keys));
+    EXPECT_EQ(dropped, std::vector<std::string>{"/home/player/Music/my song.flac"});
 }
 
 // Under a bare X server (no window manager) nothing restores the window's size

@@ -10,7 +10,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/template.h"
-#include "game/level/car_reach.h"
+#include "charting/car_reach.h"
 #include "game/level/effect_lifetime.h"
 #include "game/level/level_result.h"
 #include "game/level/note.h"
@@ -422,7 +422,8 @@ TEST_P(SteerAwayTest, SteeringAwayFromATrapBesideTheCarMissesItAtAnyFrameRate) {
     // 2 units beside the trap, well before it.
     finger.x += (trap->transform().position().x + side * 2.0f) * pixels;
     input.MoveTo(0, finger);
-    const float alongside = game::reach::kCarHalfLength + game::reach::kObjectHalfLength - 0.1f;
+    namespace reach = tempolane::charting::reach;
+    const float alongside = reach::kCarHalfLength + reach::kObjectHalfLength - 0.1f;
     while (player().transform().position().z < trapZ - alongside) Frames(1);
     ASSERT_LT(player().transform().position().z, trapZ + alongside) << "a frame starts alongside";
     const float perFrame = 30.0f * step_;  // a quick finger, 30 units a second
@@ -552,7 +553,7 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithout, StallTest, ::testing::Bool());
 
 // The shipped templates carry the widths the chart checker assumes.
 TEST_F(ControllerTest, ShippedCollidersHaveTheSharedWidths) {
-    namespace reach = game::reach;
+    namespace reach = tempolane::charting::reach;
     for (int car = 1; car <= 8; ++car) {
         std::shared_ptr<const engine::Template> t;
         engine().assets().LoadTemplate("Assets/Prefabs/Cars/car" + std::to_string(car) + ".prefab",

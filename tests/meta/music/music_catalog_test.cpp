@@ -205,3 +205,56 @@ TEST_F(SongOrderTest, TheRandomLockedSongIsAlwaysALockedSongWithAChartAndNoneOnc
 }
 
 }  // namespace
+
+// The player's imported songs: their own list under the data folder, read after the shipped one.
+class ImportedSongsTest : public songtest::SongTest {
+  public:
+    ImportedSongsTest() { Restart(); }  // with the mount: the base's start could not see it
+    void Configure(engine::EngineConfig& config) override {
+        SongTest::Configure(config);
+        config.assetMounts = {{tempolane::address::kImportedPrefix, data_.path() / "Songs"}};
+    }
+    static engine::Json Imported(int id) {
+        const std::string n = std::to_string(id);
+        return {{"id", id},
+                {"name", "Mine " + n},
+                {"singer", "Me"},
+                {"coverUrl", n + "/cover"},
+                {"musicUrl", n + "/song"},
+                {"noteConfigUrl", n + "/chart"},
+                {"difficulty", "hard"},
+                {"area", tempolane::address::kImportedArea}};
+    }
+};
+
+TEST_F(ImportedSongsTest, FollowTheShippedSongsAndKeepTheirStarsLikeThem) {
+    WriteSongs({{}, {}});
+    data_.Write("Songs/songs.json",
+                engine::Json::array({Imported(1001), Imported(7), Imported(1002)}).dump());
+    data_.Write("Songs/1001/chart.json", songtest::ChartJson({{{1000.0f, "Key"}}}));
+    engine::LogCapture log;
+    ASSERT_EQ(LoadSongs(), 1);
+    std::vector<int> listed;
+    for (const auto& song : music().GetMusicList()) listed.push_back(song.id);
+    EXPECT_EQ(listed, (std::vector<int>{1, 2, 1001, 1002}));
+    EXPECT_TRUE(log.Contains("song id 7 is below 1001"));
+    EXPECT_TRUE(log.Contains("1002 is not have config: Songs/1002/chart.json could not be read"));
+    const tempolane::MusicData* mine = music().GetMusicData(1001);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_TRUE(mine->isUnlock) << "the player's own song is theirs from the start";
+    EXPECT_EQ(Ids(music().GetSortMusicList()), (std::vector<int>{1, 2, 1001}));
+
+    music().SetStar(1001, 3);
+    SaveAndRestart();
+    ASSERT_EQ(LoadSongs(), 1);
+    EXPECT_EQ(music().GetMusicData(1001)->star, 3);
+}
+
+TEST_F(ImportedSongsTest, ADamagedListLeavesTheShippedSongsWithOneLine) {
+    WriteSongs({{}, {}});
+    data_.Write("Songs/songs.json", "[{\"id\": 1001, \"name\": ");
+    engine::LogCapture log;
+    ASSERT_EQ(LoadSongs(), 1);
+    EXPECT_EQ(music().GetMusicList().size(), 2u);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Songs/songs.json could not be read"));
+}

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace tempolane::content {
+namespace tempolane::charting {
 
 class Rng {
   public:
@@ -40,4 +40,4 @@ class Rng {
     uint64_t state_;
 };
 
-}  // namespace tempolane::content
+}  // namespace tempolane::charting

@@ -1,13 +1,13 @@
-#include "car_path.h"
+#include "charting/car_path.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace tempolane::content {
+namespace tempolane::charting {
 
 namespace {
 
-namespace reach = game::reach;
+namespace reach = charting::reach;
 
 Spans Merge(Spans s) {
     std::sort(s.begin(), s.end());
@@ -163,4 +163,4 @@ std::string VerdictReason(RowVerdict verdict) {
     return {};
 }
 
-}  // namespace tempolane::content
+}  // namespace tempolane::charting

@@ -1,4 +1,4 @@
-#include "chart_check.h"
+#include "charting/chart_check.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <limits>
 #include <sstream>
 
-#include "car_path.h"
+#include "charting/car_path.h"
 
-namespace tempolane::content {
+namespace tempolane::charting {
 
 namespace {
 
@@ -349,4 +349,4 @@ std::string FormatIssue(std::string_view file, const ChartIssue& issue) {
     return out + issue.reason;
 }
 
-}  // namespace tempolane::content
+}  // namespace tempolane::charting

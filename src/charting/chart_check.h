@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "chart.h"
+#include "charting/chart.h"
 
-namespace tempolane::content {
+namespace tempolane::charting {
 
 inline constexpr double kMaxEntriesPerSecond = 16;        // in any one-second window, "None" aside
 inline constexpr double kMaxEmptySeconds = 4;             // longest stretch without a row
@@ -80,4 +80,4 @@ std::string FormatSummary(const ChartSummary& summary);
 // "file: group 12: reason"
 std::string FormatIssue(std::string_view file, const ChartIssue& issue);
 
-}  // namespace tempolane::content
+}  // namespace tempolane::charting

@@ -1,13 +1,13 @@
-#include "cover.h"
+#include "charting/cover.h"
 
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "rng.h"
+#include "charting/rng.h"
 
-namespace tempolane::content {
+namespace tempolane::charting {
 
 namespace {
 
@@ -90,7 +90,7 @@ float MotifAt(Motif motif, float u, float v, const std::vector<float>& stars) {
 
 }  // namespace
 
-std::vector<uint8_t> DrawCover(const SongPlan& plan) {
+std::vector<uint8_t> DrawCover(const CoverLook& plan) {
     const int n = kCoverSize;
     Color top = Of(plan.top), bottom = Of(plan.bottom), accent = Of(plan.accent);
     Rng rng(plan.seed ^ 0xC0FFEEu);
@@ -118,8 +118,17 @@ std::vector<uint8_t> DrawCover(const SongPlan& plan) {
     return rgb;
 }
 
+std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int size) {
+    std::string out;
+    auto append = [](void* context, void* data, int bytes) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), bytes);
+    };
+    if (stbi_write_jpg_to_func(append, &out, size, size, 3, rgb.data(), 90) == 0) return {};
+    return out;
+}
+
 bool WriteJpeg(const std::string& path, const std::vector<uint8_t>& rgb, int size) {
     return stbi_write_jpg(path.c_str(), size, size, 3, rgb.data(), 90) != 0;
 }
 
-}  // namespace tempolane::content
+}  // namespace tempolane::charting

@@ -1,11 +1,11 @@
 #pragma once
 // The lateral offset of a row's centre at a chart time (milliseconds), one of
-// four curves. The level places rows on it and the chart checker in tools/
-// proves charts against the very same numbers.
+// four curves. The level places rows on it and the car-path model proves
+// charts against the very same numbers.
 
 #include <cmath>
 
-namespace game {
+namespace tempolane::charting {
 
 inline float NoteCurve(float timeMs, int functionId) {
     float t = timeMs / 1000.0f;
@@ -21,4 +21,4 @@ inline float NoteCurve(float timeMs, int functionId) {
     }
 }
 
-}  // namespace game
+}  // namespace tempolane::charting

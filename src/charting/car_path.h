@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "chart.h"
-#include "game/level/car_reach.h"
+#include "charting/chart.h"
+#include "charting/car_reach.h"
 
-namespace tempolane::content {
+namespace tempolane::charting {
 
 // A generous but finite lateral speed: steering is a drag across the screen.
 inline constexpr double kLateralSpeed = 12;  // units per second
@@ -67,4 +67,4 @@ IdleContact IdleAtRow(const RowLayout& row);
 // Reason text of a failed verdict.
 std::string VerdictReason(RowVerdict verdict);
 
-}  // namespace tempolane::content
+}  // namespace tempolane::charting

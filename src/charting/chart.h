@@ -9,7 +9,7 @@
 #include "core/chart/chart_key.h"
 #include "core/chart/note_config.h"
 
-namespace tempolane::content {
+namespace tempolane::charting {
 
 // The game's own chart model: what the tools write is what the level reads.
 using ChartEntry = NoteData;
@@ -28,8 +28,19 @@ struct MovingNote {
     float offset = 0, min = 0, max = 0;
 };
 
-// Lateral positions of one row's objects under one curve.
+// One object of a row as the level places it: its key, its local x (a gate's
+// is 0), a moving note's turning bounds relative to where it is placed, and
+// the index of its entry in the row.
+struct RowObject {
+    ChartKey key = ChartKey::Key;
+    float x = 0, min = 0, max = 0;
+    size_t entry = 0;
+};
+
+// Lateral positions of one row's objects under one curve: every object in the
+// order the level places them (traps last), and by kind for the car-path model.
 struct RowLayout {
+    std::vector<RowObject> objects;
     std::vector<float> targets;  // normal notes
     std::vector<MovingNote> moves;
     std::vector<float> coins;
@@ -38,4 +49,4 @@ struct RowLayout {
 };
 RowLayout LayOutRow(const ChartRow& row, int functionId);
 
-}  // namespace tempolane::content
+}  // namespace tempolane::charting

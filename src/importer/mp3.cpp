@@ -1,4 +1,4 @@
-#include "mp3.h"
+#include "importer/mp3.h"
 
 #include <lame/lame.h>
 #include <mpg123.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace tempolane::content {
+namespace tempolane::importer {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::vector<int16_t> DecodeMp3(const std::vector<uint8_t>& mp3) {
     return out;
 }
 
-}  // namespace tempolane::content
+}  // namespace tempolane::importer
