@@ -1,0 +1,55 @@
+#pragma once
+// Settings and pause in one screen with two faces. The settings face (from the
+// home screen) has the volume slider, the vibration switch and the rating
+// stars that send a pleased player to the store page; the pause face (from
+// the HUD) continues, restarts or leaves the level for home.
+
+#include <vector>
+
+#include "engine/math/math.h"
+#include "engine/scene/game_object.h"
+#include "ui/framework/view_base.h"
+
+namespace engine {
+class Image;
+class RectTransform;
+class Slider;
+}  // namespace engine
+
+namespace tempolane {
+
+class SetUpView : public ViewOf<SetUpView> {
+  public:
+    static constexpr const char* ViewName() { return "SetUpView"; }
+    // Where the vibration switch's knob sits.
+    static constexpr engine::Vec3 kKnobOn{63.5f, -3.9f, 0.0f};
+    static constexpr engine::Vec3 kKnobOff{16.5f, -3.9f, 0.0f};
+    // Stars needed before the rating opens the store page.
+    static constexpr int kRateThreshold = 3;
+
+    engine::Ref<engine::GameObject> pauseNode;
+    engine::Ref<engine::GameObject> setUpNode;
+    engine::Ref<engine::Slider> SoundVolume;
+    engine::Ref<engine::Image> SoundVolumeFill;
+    std::vector<engine::Ref<engine::GameObject>> stars;
+    engine::Ref<engine::RectTransform> vibrateNode;
+    engine::Ref<engine::GameObject> vibrateOn;
+
+    void Init() override;
+    void Show(bool isAnime) override;
+    void Hide(bool isAnime) override;
+
+    void ShowSetUp();
+    void ShowPause();
+    void OnSliderMove();
+    void OnStar(int index);
+    void OnRate();
+    void OnVibrate();
+    void OnContinue();
+    void OnRestart();
+    void OnHome();
+
+    void DescribeView(engine::FieldVisitor& v) override;
+};
+
+}  // namespace tempolane
