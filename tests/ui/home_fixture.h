@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "core/language_manager.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
@@ -37,6 +38,9 @@ class ScreensTest : public leveltest::LevelTest {
         manager->AddComponent<tempolane::UIManager>();
         engine().scene().CreateObject("Services")->AddComponent<engine::EventSystem>();
         tempolane::BrisolSdk::Instance();
+        bool texts = false;
+        tempolane::LanguageManager::Instance().Init([&texts] { texts = true; });
+        for (int i = 0; i < 20 && !texts; ++i) Settle(1);
     }
 
     tempolane::UIManager& ui() { return *tempolane::UIManager::instance(); }

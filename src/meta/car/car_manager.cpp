@@ -298,6 +298,21 @@ void CarManager::ReturnCarOil(const OilReceipt& receipt) {
     SaveOil();
 }
 
+bool CarManager::SelectCar(int id) {
+    if (!GetCarData(id) || !IsUnlocked(id)) {
+        engine::Log::Warning("CarManager: car " + std::to_string(id) +
+                             " is not an unlocked car; the selection stays on car " +
+                             std::to_string(Global::Instance().selectCarId));
+        return false;
+    }
+    Global::Instance().selectCarId = id;
+    for (CarData& car : carDataList) car.isSelected = car.id == id;
+    DataManager& store = DataManager::Instance();
+    store.SetData(keys::kCarId, id);
+    store.SaveData();
+    return true;
+}
+
 void CarManager::FullCarOil(int id) {
     CarData* car = GetCarData(id);
     if (!car) {

@@ -71,6 +71,10 @@ class CarManager {
     // The first car in file order that is locked and has enough cards, or -1.
     int GetCanUnlockCarData();
     void SetUnlockCar(int id, bool isUnlock);
+    // Makes an unlocked car the one the player drives: Global.selectCarId, the
+    // cars' isSelected marks and "carId", written to the device at once so the
+    // choice survives a restart. A locked or unknown car is refused (false).
+    bool SelectCar(int id);
 
     // The card roll: one grade picked by `rateList` (weights of C, B, A, S),
     // then countMin..countMax cards for locked cars of that grade, merged per

@@ -23,6 +23,7 @@ void RegisterViewComponents(engine::ComponentRegistry& registry) {
     registry.Register<MusicItem>("MusicItem");
     registry.Register<SetUpView>(SetUpView::ViewName());
     GameView::InstallAsLevelHud();
+    SetUpView::InstallAsPauseScreen();
 }
 
 }  // namespace tempolane

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/math.h"
 #include "engine/scene/game_object.h"
 #include "meta/car/car_data.h"
 #include "meta/music/music_data.h"
@@ -16,6 +17,7 @@
 #include "ui/views/music_item.h"
 
 namespace engine {
+class Template;
 class Image;
 class ParticleSystem;
 class Text;
@@ -50,6 +52,7 @@ class HomeView : public ViewOf<HomeView>, public MusicListOwner {
     int nowIndex = -1;
     int nowPlayId = -1;
     int nowShow = -1;
+    bool isStarting = false;
 
     void Init() override;
     void Show(bool isAnime) override;
@@ -75,6 +78,25 @@ class HomeView : public ViewOf<HomeView>, public MusicListOwner {
   protected:
     void Awake() override;
     void Update(float dt) override;
+
+  private:
+    void LoadRowTemplate();
+    void PlaceRowTemplate(const engine::Template* row);
+    void FillRow(engine::GameObject* node, int index);
+    void ReadList();
+    void SlideIn(float duration, float stagger);
+    void ResumePreview(int songId);
+    // No preview starts, pauses or restarts while a level start is under way.
+    bool PreviewLocked() const;
+    void StartPreview(MusicItem& item);
+    void FlyFuelDrop(MusicItem& item);
+    void Burst(engine::Vec2 at);
+    void LoadCarIcon(const CarData& car);
+    void ShowCar(CarData* car);
+    static std::string FuelText(const CarData& car);
+
+    // The car whose icon was asked for last.
+    int iconWanted_ = -1;
 };
 
 }  // namespace tempolane

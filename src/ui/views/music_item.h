@@ -6,6 +6,7 @@
 // toggles or starts the preview. It serves the home screen and, when that is
 // not up, the result screen.
 
+#include <string>
 #include <vector>
 
 #include "engine/scene/component.h"
@@ -86,7 +87,15 @@ class MusicItem : public engine::ComponentOf<MusicItem>,
   private:
     // The screen this row sits in; null (with a warning) outside one.
     MusicListOwner* Owner() const;
+    void LoadCover();
+    void Unlock();
     void AfterUnlock();
+    void PopFavourite(engine::GameObject& mark);
+    template <class... Handlers>
+    void PassOn(engine::PointerEventData& event);
+
+    // The cover this row last asked for.
+    std::string coverAddress_;
 };
 
 }  // namespace tempolane
