@@ -4,6 +4,7 @@
 
 #include "core/data_manager.h"
 #include "core/game_context.h"
+#include "core/global.h"
 #include "core/save_keys.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/device/device.h"
@@ -29,7 +30,11 @@ StorePage& StorePage::Instance() {
 void SetUpView::InstallAsPauseScreen() {
     LevelScreens::Instance().showPause = [] {
         if (UIManager* ui = UIManager::instance())
-            ui->ShowUI<SetUpView>([](SetUpView* view) { view->ShowPause(); });
+            ui->ShowUI<SetUpView>([](SetUpView* view) {
+                view->ShowPause();
+                // The first time the face loads first; a level continued meanwhile needs no face.
+                if (!Global::Instance().isPause) view->Hide(false);
+            });
     };
 }
 
@@ -72,6 +77,12 @@ void SetUpView::Awake() {
     bind(homeBtn.get(), [this] { OnHome(); });
     if (engine::Slider* slider = SoundVolume.get())
         slider->onValueChanged.Connect(this, [this](float) { OnSliderMove(); });
+    // A level continued or restarted some other way (a key, the controller) closes the pause face.
+    command::Listen(this, [this](const LevelCommand& command) {
+        if ((command.kind == Command::Continue || command.kind == Command::Restart) && isPauseFace() &&
+            gameObject()->activeSelf())
+            Hide(true);
+    });
 }
 
 void SetUpView::Init() {
