@@ -11,6 +11,7 @@
 #include "home_fixture.h"
 #include "meta/car/car_manager.h"
 #include "meta/music/music_manager.h"
+#include "game/level/level_commands.h"
 #include "ui/framework/level_launcher.h"
 #include "ui/views/game_view.h"
 #include "ui/views/loading_view.h"
@@ -202,7 +203,7 @@ TEST_F(HomeTest, APendingPreviewIsCancelledByALevelStart) {
     MusicManager& music = MusicManager::Instance();
     // Both asked in one frame: the preview's clip is still on its way.
     other->PlayMusic();
-    ASSERT_EQ(LevelLauncher::Instance().Start({.songId = 1}), LaunchResult::Started);
+    ASSERT_EQ(LevelLauncher::Instance().Start(tempolane::LevelStart(1)), LaunchResult::Started);
     Run(2.0f);
     EXPECT_NE(music.nowPlayingId, 2);
     auto* hud = ui().GetUI<tempolane::GameView>();
@@ -233,6 +234,45 @@ TEST_F(HomeTest, TheVibrationKnobFollowsTheSwitchAndTheSliderWaitsForInit) {
     view.SoundVolume->SetValue(0.25f);
     EXPECT_FLOAT_EQ(store().GetData<float>(keys::kSoundVolume, 1.0f), 0.25f);
     EXPECT_FLOAT_EQ(engine().audio().masterVolume(), 0.25f) << "the music and the effects follow";
+}
+
+// The pause face from the HUD: continue goes on with the level; home ends it,
+// telling the level before the face goes, and no song plays on.
+TEST_F(HomeTest, ThePauseFaceContinuesOrEndsTheLevel) {
+    HomeView& home = Home();
+    ASSERT_NE(Row(home, 1), nullptr);
+    Row(home, 1)->StartGame();
+    Run(2.0f);
+    auto* hud = ui().GetUI<tempolane::GameView>();
+    ASSERT_NE(hud, nullptr);
+    tempolane::command::Send(tempolane::Command::GameStart);
+    Run(3.0f);
+    ASSERT_TRUE(global().isGaming);
+
+    hud->OnPause();
+    Run(0.6f);
+    auto* face = ui().GetUI<SetUpView>();
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(Shown(face->gameObject()));
+    EXPECT_TRUE(face->isPauseFace());
+    EXPECT_TRUE(global().isPause);
+    face->OnContinue();
+    Run(0.6f);
+    EXPECT_FALSE(Shown(face->gameObject()));
+    EXPECT_FALSE(global().isPause);
+    EXPECT_TRUE(global().isGaming);
+
+    hud->OnPause();
+    Run(0.6f);
+    sent.clear();
+    face->OnHome();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), tempolane::Command::BackHome);
+    Run(1.0f);
+    EXPECT_FALSE(Shown(face->gameObject()));
+    EXPECT_FALSE(Shown(hud->gameObject()));
+    EXPECT_FALSE(global().isGaming);
+    EXPECT_EQ(MusicManager::Instance().GetNowState(), MusicState::Pause) << "no song plays on";
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 // the fuel comes back (with the refill clock as it was) and a toast says so.
 // An empty tank opens the fuel tip screen and changes nothing else.
 //
-//   LevelLauncher::Instance().Start({.songId = 3, .delay = 0.5f, .from = Ref<ViewBase>(this)});
+//   LevelStart start(song.id);
+//   start.delay = 0.5f;               // the fuel drop
+//   start.from = Ref<ViewBase>(this);  // hidden once the HUD is up
+//   LevelLauncher::Instance().Start(std::move(start));
 
 #include <functional>
 #include <optional>
@@ -28,6 +31,8 @@ enum class LaunchResult {
 };
 
 struct LevelStart {
+    explicit LevelStart(int song) : songId(song) {}
+
     int songId = -1;
     // The car that pays; -1 takes Global.selectCarId.
     int carId = -1;

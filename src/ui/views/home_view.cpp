@@ -293,14 +293,14 @@ void HomeView::StartGame(MusicItem& item) {
     Global& global = Global::Instance();
     if (const CarData* car = CarManager::Instance().GetCarData(global.selectCarId)) RefreshInfo(*car);
     engine::Ref<HomeView> self(this);
-    const LaunchResult result = launcher.Start(
-        {.songId = item.data.id,
-         .carId = global.selectCarId,
-         .delay = kLevelAfterDrop,
-         .from = engine::Ref<ViewBase>(this),
-         .done = [self](bool) {
-             if (HomeView* view = self.get()) view->isStarting = false;
-         }});
+    LevelStart start(item.data.id);
+    start.carId = global.selectCarId;
+    start.delay = kLevelAfterDrop;
+    start.from = engine::Ref<ViewBase>(this);
+    start.done = [self](bool) {
+        if (HomeView* view = self.get()) view->isStarting = false;
+    };
+    const LaunchResult result = launcher.Start(std::move(start));
     if (result != LaunchResult::Started) return;
     isStarting = true;
     if (const CarData* car = CarManager::Instance().GetCarData(global.selectCarId))
