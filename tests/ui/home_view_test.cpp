@@ -7,8 +7,10 @@
 #include "core/global.h"
 #include "core/save_keys.h"
 #include "engine/audio/audio_backend.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
-#include "home_fixture.h"
+#include "screens_fixture.h"
 #include "meta/car/car_manager.h"
 #include "meta/music/music_manager.h"
 #include "game/level/level_commands.h"
@@ -17,7 +19,7 @@
 #include "ui/views/loading_view.h"
 #include "ui/views/set_up_view.h"
 
-namespace hometest {
+namespace screentest {
 namespace {
 
 using tempolane::CarManager;
@@ -48,6 +50,18 @@ class HomeTest : public ScreensTest {
     }
 
     int Fuel(int car) { return CarManager::Instance().GetCarData(car)->curOil; }
+
+    // A tap at the middle of `target`, through the touch list and the event system.
+    void Tap(engine::GameObject* target) {
+        const auto corners = target->GetComponent<engine::RectTransform>()->WorldCorners();
+        const engine::Vec2 centre = (corners[0] + corners[2]) * 0.5f;
+        auto* canvas = target->GetComponentInParent<engine::Canvas>();
+        const engine::Vec2 at = canvas ? canvas->CanvasToScreen(centre) : centre;
+        engine().input().Press(0, at);
+        Run(0.02f);
+        engine().input().Release(0, at);
+        Run(0.03f);
+    }
 };
 
 TEST_F(HomeTest, ShippedTemplatesBuildWithoutWarnings) {
@@ -62,7 +76,8 @@ TEST_F(HomeTest, ShippedTemplatesBuildWithoutWarnings) {
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u) << Complaints(log);
 }
 
-// Tapping the cover of the playing preview pauses it; tapping again plays it from the start.
+// A tap on the cover of the playing preview (through the row, which hands it
+// to what lies beneath) pauses it; tapping again plays it from the start.
 TEST_F(HomeTest, TheCoverPausesThePreviewAndThenRestartsIt) {
     HomeView& home = Home();
     MusicItem* row = Row(home, 1);
@@ -72,14 +87,23 @@ TEST_F(HomeTest, TheCoverPausesThePreviewAndThenRestartsIt) {
     MusicManager& music = MusicManager::Instance();
     Run(1.0f);
     ASSERT_GT(*music.PlayingMusicTime(), 0.5);
-    row->StopMusic();
+    engine::GameObject* cover = row->cover->gameObject();
+    engine::LogCapture log;
+    Tap(cover);
     EXPECT_EQ(row->nowState, MusicState::Pause);
     EXPECT_EQ(music.GetNowState(), MusicState::Pause);
-    row->StopMusic();
+    EXPECT_TRUE(log.Contains("StopMusic:1"));
+    Tap(cover);
     Run(0.1f);
     EXPECT_EQ(row->nowState, MusicState::Playing);
     ASSERT_TRUE(music.PlayingMusicTime().has_value());
     EXPECT_LT(*music.PlayingMusicTime(), 0.3) << "played again from its start";
+    // A tap on another row's background previews that song.
+    MusicItem* other = Row(home, home.nowList[1]->id);
+    ASSERT_NE(other, nullptr);
+    Tap(other->gameObject()->Find("Bg"));
+    EXPECT_EQ(home.nowPlayId, other->data.id);
+    EXPECT_EQ(store().GetData<int>(keys::kNowPlayId, 0), other->data.id);
 }
 
 TEST_F(HomeTest, NotesUnlockASongAtItsPriceAndNoLess) {
@@ -276,4 +300,4 @@ TEST_F(HomeTest, ThePauseFaceContinuesOrEndsTheLevel) {
 }
 
 }  // namespace
-}  // namespace hometest
+}  // namespace screentest

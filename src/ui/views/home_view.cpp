@@ -16,7 +16,6 @@
 #include "engine/scene/template.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_manager.h"
-#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -28,6 +27,7 @@
 #include "platform/analytics_events.h"
 #include "platform/brisol_sdk.h"
 #include "ui/framework/level_launcher.h"
+#include "ui/framework/controls.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/views/set_up_view.h"
 
@@ -102,10 +102,8 @@ void HomeView::DescribeView(engine::FieldVisitor& v) {
 }
 
 void HomeView::Awake() {
-    auto bind = [this](engine::GameObject* object, std::function<void()> action) {
-        if (!object) return;
-        if (auto* button = object->GetComponent<engine::Button>())
-            button->onClick.Connect(this, std::move(action));
+    auto bind = [this](engine::GameObject* node, std::function<void()> action) {
+        BindClick(node, this, std::move(action));
     };
     for (size_t i = 0; i < tags.size(); ++i)
         bind(tags[i].get(), [this, i] { OnTouchTag(static_cast<int>(i)); });

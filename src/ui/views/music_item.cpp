@@ -15,13 +15,13 @@
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/animation.h"
-#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
 #include "meta/music/music_manager.h"
 #include "platform/analytics_events.h"
 #include "platform/brisol_sdk.h"
+#include "ui/framework/controls.h"
 #include "ui/framework/roll_display.h"
 
 namespace tempolane {
@@ -83,9 +83,7 @@ void MusicItem::Describe(engine::FieldVisitor& v) {
 
 void MusicItem::Awake() {
     auto bind = [this](const engine::Ref<engine::GameObject>& node, void (MusicItem::*action)()) {
-        if (engine::GameObject* object = node.get())
-            if (auto* button = object->GetComponent<engine::Button>())
-                button->onClick.Connect(this, [this, action] { (this->*action)(); });
+        BindClick(node.get(), this, [this, action] { (this->*action)(); });
     };
     bind(playBtn, &MusicItem::StartGame);
     bind(coinBtn, &MusicItem::UnlockByCoin);
