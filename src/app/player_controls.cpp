@@ -50,8 +50,9 @@ bool PlayerControls::StartPressed() const {
     return keys_.pressed(Key::Space) || keys_.pressed(Key::Enter) || keys_.pressed(PadButton::A);
 }
 
+// Esc and B go back through the views (the HUD pauses); Start is the pad's own pause.
 bool PlayerControls::PausePressed() const {
-    return keys_.pressed(Key::Escape) || keys_.pressed(PadButton::Start);
+    return keys_.pressed(PadButton::Start);
 }
 
 engine::Vec2 PlayerControls::Home() const {
@@ -136,7 +137,7 @@ void InstallPauseStandIn(const std::shared_ptr<PlayerControls>& controls) {
     LevelScreens& screens = LevelScreens::Instance();
     if (screens.showPause) return;
     screens.showPause = [weak = std::weak_ptr<PlayerControls>(controls)] {
-        engine::Log::Info("paused: Esc, Space, Enter, a click or a touch continues");
+        engine::Log::Info("paused: Space, Enter, Start, a click or a touch continues");
         if (auto held = weak.lock()) held->WaitToContinue();
     };
 }
