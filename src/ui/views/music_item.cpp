@@ -79,6 +79,7 @@ void MusicItem::Describe(engine::FieldVisitor& v) {
     v.Ref("coinBtn", coinBtn);
     v.Ref("adBtn", adBtn);
     v.Ref("favouriteBtn", favouriteBtn);
+    v.Ref("coverBtn", coverBtn);
 }
 
 void MusicItem::Awake() {
@@ -89,6 +90,7 @@ void MusicItem::Awake() {
     bind(coinBtn, &MusicItem::UnlockByCoin);
     bind(adBtn, &MusicItem::UnlockByAd);
     bind(favouriteBtn, &MusicItem::SetFavourite);
+    bind(coverBtn, &MusicItem::StopMusic);
 }
 
 MusicListOwner* MusicItem::Owner() const {

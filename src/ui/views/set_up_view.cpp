@@ -130,6 +130,18 @@ void SetUpView::OnBack() {
         Hide(true);
 }
 
+bool SetUpView::HandleBack() {
+    if (!gameObject()->activeSelf()) return false;
+    OnBack();
+    return true;
+}
+
+engine::GameObject* SetUpView::DefaultFocus() const {
+    if (isPauseFace()) return continueBtn.get();
+    const engine::Slider* slider = SoundVolume.get();
+    return slider ? slider->gameObject() : nullptr;
+}
+
 void SetUpView::OnSliderMove() {
     if (!ready_) return;
     engine::Slider* slider = SoundVolume.get();
