@@ -26,7 +26,9 @@
 #include "core/asset_manager.h"
 #include "core/global.h"
 #include "core/language_manager.h"
+#include "engine/scene/template.h"
 #include "engine/ui/scroll_view.h"
+#include "game/level/level_commands.h"
 #include "game/level/level_components.h"
 #include "gl_window.h"
 #include "meta/car/car_manager.h"
@@ -34,6 +36,8 @@
 #include "platform/brisol_sdk.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/framework/view_components.h"
+#include "ui/framework/level_launcher.h"
+#include "ui/views/game_view.h"
 #include "ui/views/home_view.h"
 #include "ui/views/set_up_view.h"
 
@@ -58,7 +62,8 @@ double ResidentMb() {
 
 class HomeScreen {
   public:
-    explicit HomeScreen(bool withDevice) {
+    // `looks`: 1 for 4x multisampling, plus 2 for the glow, as the level's figures take them.
+    explicit HomeScreen(bool withDevice, int looks = 3) {
         engine::EngineConfig config;
         config.assetsDir = TEMPOLANE_BUILT_ASSETS;
         config.fixedStep = kStep;
@@ -66,10 +71,13 @@ class HomeScreen {
 #ifdef TEMPOLANE_BENCH_GL
         if (withDevice && benchgl::GlWindow::Get().ok()) {
             benchgl::GlWindow::Get().Size(kWidth, kHeight);
-            config.renderDevice = engine::CreateGlesDevice({kWidth, kHeight}, engine::GlesOptions{});
+            engine::GlesOptions options;
+            options.samples = looks & 1 ? 4 : 1;
+            options.glow = (looks & 2) != 0;
+            config.renderDevice = engine::CreateGlesDevice({kWidth, kHeight}, std::move(options));
         }
 #else
-        (void)withDevice;
+        (void)withDevice, (void)looks;
 #endif
         game_ = std::make_unique<tempolane::GameInstance>(std::move(config));
         engine::Engine& e = game_->engine();
@@ -85,6 +93,14 @@ class HomeScreen {
         tempolane::CarManager::Instance().Init([&ready] { ++ready; });
         for (int i = 0; i < 2000 && ready < 3; ++i) Frame(true);
         if (ready < 3) return;
+        // The music player and the effects live in the level's scene, loaded at start-up.
+        std::shared_ptr<const engine::Template> level;
+        e.assets().LoadTemplate("Assets/Prefabs/Level/LevelScene.prefab",
+                                [&level](std::shared_ptr<const engine::Template> t) { level = std::move(t); });
+        for (int i = 0; i < 200 && !level; ++i) Frame(true);
+        if (!level) return;
+        // The level world itself waits, as it does behind the home screen.
+        if (engine::GameObject* world = level->Instantiate(e)->Find("GameManager")) world->SetActive(false);
         MakeHundredSongs();
         tempolane::UIManager::instance()->ShowUI<tempolane::HomeView>();
         for (int i = 0; i < 120; ++i) Frame(true);
@@ -147,6 +163,13 @@ void Shots(HomeScreen& screen) {
     const char* folder = std::getenv("TEMPOLANE_BENCH_HOME_SHOTS");
     if (!folder) return;
     const std::filesystem::path dir(folder);
+    // A player some way in: a few songs won, one of them a favourite.
+    tempolane::MusicManager& music = tempolane::MusicManager::Instance();
+    for (int id : {1, 2, 4}) music.UnlockMusic(id);
+    music.SetStar(1, 3);
+    music.SetStar(2, 2);
+    music.SetFavourite(2, true);
+    screen.home().RefreshList();
     screen.ScrollTo(0.0f);
     for (int i = 0; i < 90; ++i) screen.Frame(true);
     Shot(screen, dir / "home.png");
@@ -154,16 +177,23 @@ void Shots(HomeScreen& screen) {
     ui->ShowUI<tempolane::SetUpView>([](tempolane::SetUpView* v) { v->ShowSetUp(); });
     for (int i = 0; i < 60; ++i) screen.Frame(true);
     Shot(screen, dir / "settings.png");
-    ui->GetUI<tempolane::SetUpView>()->ShowPause();
-    screen.Frame(true);
-    Shot(screen, dir / "pause.png");
     ui->HideUI<tempolane::SetUpView>(nullptr, false);
+    // The pause face over a level of song 1, four seconds in.
+    tempolane::LevelStart start(1);
+    start.from = engine::Ref<tempolane::ViewBase>(&screen.home());
+    tempolane::LevelLauncher::Instance().Start(std::move(start));
+    for (int i = 0; i < 60; ++i) screen.Frame(true);
+    tempolane::command::Send(tempolane::Command::GameStart);
+    for (int i = 0; i < 300; ++i) screen.Frame(true);
+    if (auto* hud = ui->GetUI<tempolane::GameView>()) hud->OnPause();
+    for (int i = 0; i < 60; ++i) screen.Frame(true);
+    Shot(screen, dir / "pause.png");
 }
 
 // Whole frames of the home screen; `scrolling` moves the list every frame
 // through the whole catalog and back, as a player flicking through it.
 void HomeFps(benchmark::State& state, bool scrolling) {
-    HomeScreen screen(true);
+    HomeScreen screen(true, static_cast<int>(state.range(0)));
     if (!screen.ready() || !screen.engine().renderer().drawsFrames())
         return state.SkipWithError("no OpenGL ES 3 context or no home screen");
     int frame = 0;
@@ -176,19 +206,21 @@ void HomeFps(benchmark::State& state, bool scrolling) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = screen.engine().renderer().lastFrameStats().drawCalls;
     state.counters["ui_items"] = static_cast<double>(screen.engine().renderFrame().ui.items.size());
-    if (scrolling) Shots(screen);
+    // Last: the pictures start a level.
+    if (scrolling && state.range(0) == 3) Shots(screen);
 }
 
 // Baseline: the same screen with the list at rest.
 void BM_HomeStillFps(benchmark::State& state) {
     HomeFps(state, false);
 }
-BENCHMARK(BM_HomeStillFps)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each with every look on (3), the glow alone (2) and neither (0).
+BENCHMARK(BM_HomeStillFps)->Arg(3)->Arg(2)->Arg(0)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HomeScrollFps(benchmark::State& state) {
     HomeFps(state, true);
 }
-BENCHMARK(BM_HomeScrollFps)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HomeScrollFps)->Arg(3)->Arg(2)->Arg(0)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 // Memory once every row has been on screen and every song previewed (each
