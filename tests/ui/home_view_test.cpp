@@ -6,6 +6,10 @@
 #include "core/data_manager.h"
 #include "core/global.h"
 #include "core/save_keys.h"
+#include "core/utils.h"
+#include "engine/device/device.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/text_input.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -258,6 +262,78 @@ TEST_F(HomeTest, TheVibrationKnobFollowsTheSwitchAndTheSliderWaitsForInit) {
     view.SoundVolume->SetValue(0.25f);
     EXPECT_FLOAT_EQ(store().GetData<float>(keys::kSoundVolume, 1.0f), 0.25f);
     EXPECT_FLOAT_EQ(engine().audio().masterVolume(), 0.25f) << "the music and the effects follow";
+}
+
+// Three or more lit stars open the store page of the settings; fewer, or an
+// address that is not http(s), open nothing.
+TEST_F(HomeTest, RatingOpensTheStorePageFromThreeStars) {
+    SetUpView& view = Open<SetUpView>([](SetUpView* v) { v->ShowSetUp(); });
+    engine::Device& device = engine().device();
+    struct Case {
+        int star;
+        const char* url;
+        bool opens;
+    } cases[] = {
+        {2, "https://127.0.0.1/store/tempolane", true},
+        {4, "http://127.0.0.1/store", true},
+        {1, "https://127.0.0.1/too-few", false},
+        {4, "market://details?id=tempolane", false},
+        {4, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        tempolane::StorePage::Instance().url = c.url;
+        const std::string before = device.lastOpenedUrl();
+        view.OnStar(c.star);
+        EXPECT_EQ(view.ActiveStars(), c.star + 1);
+        view.OnRate();
+        EXPECT_EQ(device.lastOpenedUrl(), c.opens ? std::string(c.url) : before);
+    }
+}
+
+// The vibration switch is what Utils.Vibrate follows.
+TEST_F(HomeTest, VibrationFollowsTheSwitch) {
+    SetUpView& view = Open<SetUpView>([](SetUpView* v) { v->ShowSetUp(); });
+    const int64_t before = engine().device().vibrationCount();
+    tempolane::Utils::Vibrate(30);
+    EXPECT_EQ(engine().device().vibrationCount(), before + 1);
+    view.OnVibrate();
+    tempolane::Utils::Vibrate(30);
+    EXPECT_EQ(engine().device().vibrationCount(), before + 1) << "switched off";
+}
+
+// The search takes a song number: the list scrolls to it, or above the top
+// for a number no song has; anything else leaves the list where it is.
+TEST_F(HomeTest, TheSearchScrollsToASongNumber) {
+    HomeView& home = Home();
+    const int count = static_cast<int>(home.nowList.size());
+    ASSERT_GT(count, 3);
+    const int third = home.nowList[2]->id;
+    auto content = [&home] { return home.scroll->ScrollRect->content->anchoredPosition.y; };
+    auto at = [&](int position) {
+        home.scroll->ScrollTo(static_cast<float>(position) / static_cast<float>(count));
+        return content();
+    };
+    const float toThird = at(2), aboveTop = at(-1);
+    struct Case {
+        std::string typed;
+        std::optional<float> scrolledTo;  // none: stays
+    } cases[] = {
+        {std::to_string(third), toThird},
+        {"4242", aboveTop},
+        {"x" + std::to_string(third), std::nullopt},
+        {"-3", std::nullopt},
+        {"99999999999", aboveTop},  // the field keeps nine digits: a number no song has
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        home.scroll->ScrollTo(0.5f);
+        const float before = content();
+        home.idEditor->SetText(c.typed);
+        home.OnText();
+        EXPECT_FLOAT_EQ(content(), c.scrolledTo.value_or(before));
+    }
 }
 
 // The pause face from the HUD: continue goes on with the level; home ends it,

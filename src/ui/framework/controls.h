@@ -12,4 +12,7 @@ namespace tempolane {
 // false when `node` is empty or has no Button (a template may leave it out).
 bool BindClick(engine::GameObject* node, const engine::Object* owner, std::function<void()> action);
 
+// The text of `key` (a text key) as a toast: one second, touches pass through it.
+void ToastText(const char* key);
+
 }  // namespace tempolane

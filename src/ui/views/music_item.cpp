@@ -47,10 +47,6 @@ const char* StateName(MusicState state) {
     return "Idle";
 }
 
-void Toast(const char* key) {
-    BrisolSdk::Instance().ShowToast(LanguageManager::Instance().GetText(key), false, 1.0f);
-}
-
 void ResetRoll(const engine::Ref<engine::Text>& text) {
     if (engine::Text* shown = text.get())
         if (auto* roll = shown->gameObject()->GetComponentInParent<RollDisplay>()) roll->Reset();
@@ -182,7 +178,7 @@ void MusicItem::UnlockByCoin() {
     DataManager& store = DataManager::Instance();
     const int balance = store.GetData<int>(keys::kNote, 0);
     if (balance < data.unlockValue) {
-        Toast(text::kNotEnoughNotes);
+        ToastText(text::kNotEnoughNotes);
         return;
     }
     Unlock();
@@ -194,7 +190,7 @@ void MusicItem::UnlockByCoin() {
 void MusicItem::UnlockByAd() {
     BrisolSdk& sdk = BrisolSdk::Instance();
     if (!sdk.HasVideo()) {
-        Toast(text::kNoVideo);
+        ToastText(text::kNoVideo);
         return;
     }
     engine::Ref<MusicItem> self(this);
@@ -206,7 +202,7 @@ void MusicItem::UnlockByAd() {
                 item->AfterUnlock();
             }
         },
-        [] { Toast(text::kNoVideo); }, this);
+        [] { ToastText(text::kNoVideo); }, this);
 }
 
 void MusicItem::Unlock() {
