@@ -156,7 +156,14 @@ void HomeView::FillRow(engine::GameObject* node, int index) {
     if (index < 0 || index >= static_cast<int>(nowList.size())) return;
     auto* item = node->GetComponent<MusicItem>();
     if (!item) item = node->AddComponent<MusicItem>();
-    item->Init(*nowList[static_cast<size_t>(index)]);
+    const MusicData& song = *nowList[static_cast<size_t>(index)];
+    // A scroll places the pool again every frame; a row that already shows
+    // this song of this list keeps it (and its title keeps rolling).
+    auto [filled, fresh] = filled_.try_emplace(node, song.id);
+    if (fresh || filled->second != song.id) {
+        filled->second = song.id;
+        item->Init(song);
+    }
     // Only a preview that the player really holds shows as playing (or paused).
     const bool held = item->data.id == nowPlayId && MusicManager::Instance().nowPlayingId == nowPlayId;
     item->SwitchState(held ? MusicState::Playing : MusicState::Idle);
@@ -258,6 +265,7 @@ void HomeView::SwitchList(int index) {
 }
 
 void HomeView::ReadList() {
+    filled_.clear();
     MusicManager& music = MusicManager::Instance();
     switch (nowIndex) {
         case 0: nowList = music.GetSortMusicList(); break;
