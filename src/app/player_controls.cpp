@@ -50,8 +50,9 @@ bool PlayerControls::StartPressed() const {
     return keys_.pressed(Key::Space) || keys_.pressed(Key::Enter) || keys_.pressed(PadButton::A);
 }
 
+// Esc and B go back through the views (the HUD pauses); Start is the pad's own pause.
 bool PlayerControls::PausePressed() const {
-    return keys_.pressed(Key::Escape) || keys_.pressed(PadButton::Start);
+    return keys_.pressed(PadButton::Start);
 }
 
 engine::Vec2 PlayerControls::Home() const {
@@ -102,11 +103,9 @@ void PlayerControls::Pump(double time, engine::TouchInput& input) {
         }
         return;
     }
-    if (waitingToContinue_) {
-        if (StartPressed() || PausePressed() || AnyTouchBegan(input)) {
-            waitingToContinue_ = false;
-            command::Send(Command::Continue);
-        }
+    // The pad's Start goes on with a level paused by the pause screen, as it paused it.
+    if (PausePressed() && global.isPause && !global.isGameOver) {
+        command::Send(Command::Continue);
         return;
     }
     if (PausePressed() && global.isGaming && !global.isPause) {
@@ -130,15 +129,6 @@ void PlayerControls::Pump(double time, engine::TouchInput& input) {
         return;
     }
     Steer(Steering(), static_cast<float>(dt), input);
-}
-
-void InstallPauseStandIn(const std::shared_ptr<PlayerControls>& controls) {
-    LevelScreens& screens = LevelScreens::Instance();
-    if (screens.showPause) return;
-    screens.showPause = [weak = std::weak_ptr<PlayerControls>(controls)] {
-        engine::Log::Info("paused: Esc, Space, Enter, a click or a touch continues");
-        if (auto held = weak.lock()) held->WaitToContinue();
-    };
 }
 
 void InstallResultStandIn(const std::shared_ptr<PlayerControls>& controls) {

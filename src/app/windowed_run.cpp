@@ -218,13 +218,12 @@ class WindowedRun {
     std::optional<int> Frame() {
         const bool screenshot = !options_.screenshot.empty();
         engine::Engine& engine = session_->engine();
-        if (!window_->Pump(engine.input(), keys_)) return 0;
+        if (!window_->Pump(engine.input(), engine.keys())) return 0;
         if (window_->paused()) {
             last_ = Clock::now();
             return std::nullopt;
         }
         FollowDrawable(*window_, engine);
-        keys_.BeginFrame();
         const Clock::time_point start = Clock::now();
         const float wall = static_cast<float>(Seconds(start - last_));
         last_ = start;
@@ -253,7 +252,7 @@ class WindowedRun {
   private:
     void InstallControls(bool screenshot) {
         engine::Engine& engine = session_->engine();
-        controls_ = std::make_shared<PlayerControls>(keys_, engine.device());
+        controls_ = std::make_shared<PlayerControls>(engine.keys(), engine.device());
         if (options_.autoplay != AutoplayMode::Off) {
             finger_ = MakeAutoplayFinger(options_.autoplay);
             finger_->SetStep(step_ > 0.0f ? step_ : 1.0f / 60.0f);
@@ -262,7 +261,6 @@ class WindowedRun {
             engine.input().AddSource(controls_);
             if (screenshot) controls_->StartWhenReady();
         }
-        InstallPauseStandIn(controls_);
         if (!screenshot) {
             InstallResultStandIn(controls_);
             return;
@@ -281,7 +279,6 @@ class WindowedRun {
     TimedRenderDevice* timed_ = nullptr;
     std::unique_ptr<LevelSession> session_;
     std::unique_ptr<SongDrop> songDrop_;
-    engine::KeyInput keys_;
     std::shared_ptr<PlayerControls> controls_;
     std::shared_ptr<AutoplayFinger> finger_;
     std::optional<FrameLog> log_;

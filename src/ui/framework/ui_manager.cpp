@@ -15,6 +15,45 @@ void UIManager::Awake() {
     myRect = GetComponent<engine::RectTransform>();
     if (isSafeArea) ApplySafeArea();
     FindLayers();
+    scene().services().Provide<engine::FocusHost>(this);
+}
+
+void UIManager::OnDestroy() {
+    engine::Services& services = scene().services();
+    if (services.Get<engine::FocusHost>() == this) services.Provide<engine::FocusHost>(nullptr);
+}
+
+std::vector<ViewBase*> UIManager::ShownViews() const {
+    std::vector<ViewBase*> views;
+    for (int i = kLayerCount; i-- > 0;) {
+        engine::GameObject* node = layerDictionary_[static_cast<size_t>(i)].get();
+        if (!node || !node->activeInHierarchy()) continue;
+        const std::vector<engine::GameObject*> children = node->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (auto* view = (*it)->GetComponent<ViewBase>(); view && view->isShown())
+                views.push_back(view);
+    }
+    return views;
+}
+
+bool UIManager::Back() {
+    for (ViewBase* view : ShownViews())
+        if (view->HandleBack()) {
+            engine::Log::Info("Back: " + view->viewName());
+            return true;
+        }
+    return false;
+}
+
+void UIManager::FocusRoots(std::vector<engine::GameObject*>& roots) {
+    const std::vector<ViewBase*> views = ShownViews();
+    if (views.empty() || !views.front()->takesKeyFocus()) return;
+    for (ViewBase* view : views) roots.push_back(view->gameObject());
+}
+
+engine::GameObject* UIManager::DefaultFocus() {
+    const std::vector<ViewBase*> views = ShownViews();
+    return views.empty() ? nullptr : views.front()->DefaultFocus();
 }
 
 void UIManager::Describe(engine::FieldVisitor& v) {
@@ -104,7 +143,7 @@ bool UIManager::HideOnArrival(std::type_index type, const std::string& name, boo
     return true;
 }
 
-bool UIManager::CreateView(std::type_index type, const std::string& name,
+bool UIManager::CreateView(std::optional<std::type_index> type, const std::string& name,
                            const engine::Template& prefab,
                            const std::function<ViewBase*(engine::GameObject*)>& pick) {
     engine::GameObject* object = prefab.Instantiate(scene());
@@ -117,8 +156,56 @@ bool UIManager::CreateView(std::type_index type, const std::string& name,
     }
     object->SetActive(false);
     object->SetParent(LayerNode(view->layer), false);
-    RegisterUI(view, type, name);
+    // A view made by name is keyed by its own class, as ShowUI<T> of that class finds it.
+    RegisterUI(view, type.value_or(std::type_index(typeid(*view))), name);
     return true;
+}
+
+void UIManager::ShowUIByName(const std::string& name, std::function<void(ViewBase*)> action,
+                             std::function<void()> missing, bool isAnime) {
+    engine::Log::Info("ShowUI:" + name);
+    if (ViewBase* view = FindByName(name)) {
+        view->Init();
+        view->Show(isAnime);
+        if (action) action(view);
+        return;
+    }
+    engine::Log::Info("UIManager: UI " + name + " is not registered. Start loading...");
+    AssetManager* assets = AssetManager::Instance();
+    if (!assets) {
+        engine::Log::Error("UIManager: no asset service to load " + name);
+        if (missing) missing();
+        return;
+    }
+    engine::Ref<UIManager> self(this);
+    assets->LoadAssetAsync<engine::Template>(
+        address::ViewPrefab(name), [self, name, action, missing](std::shared_ptr<engine::Template> prefab) {
+            UIManager* manager = self.get();
+            if (!manager) return;
+            if (!prefab) {
+                engine::Log::Warning("UIManager: UI " + name + " is not exist.");
+                if (missing) missing();
+                return;
+            }
+            engine::Log::Info("UIManager: UI " + name + " is loaded.");
+            if (!manager->FindByName(name)) {
+                auto pick = [&name](engine::GameObject* object) -> ViewBase* {
+                    auto* view = object->GetComponent<ViewBase>();
+                    return view && view->viewName() == name ? view : nullptr;
+                };
+                manager->CreateView(std::nullopt, name, *prefab, pick);
+            }
+            if (manager->FindByName(name))
+                manager->ShowUIByName(name, action, missing, true);
+            else if (missing)
+                missing();
+        });
+}
+
+ViewBase* UIManager::FindByName(const std::string& name) {
+    for (auto& [type, entry] : uiDictionary_)
+        if (entry.name == name) return Find(type);
+    return nullptr;
 }
 
 void UIManager::RegisterUI(ViewBase* uiObject, std::type_index type, const std::string& name) {

@@ -3,11 +3,15 @@
 // keeps one view per class on one of five layer nodes ("Bottom" to "System",
 // children of the manager), and shows, hides and finds views by class.
 // Views are loaded once and kept hidden; the manager never destroys them.
+// It is also the scene's FocusHost: the keys and the controller reach the
+// shown views from the top down, and Esc or B goes to the topmost view whose
+// HandleBack takes it (see view_base.h).
 
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -18,13 +22,14 @@
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/template.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/rect_transform.h"
 #include "ui/framework/layer.h"
 #include "ui/framework/view_base.h"
 
 namespace tempolane {
 
-class UIManager : public engine::ComponentOf<UIManager> {
+class UIManager : public engine::ComponentOf<UIManager>, public engine::FocusHost {
   public:
     // The first manager created; null when none lives.
     static UIManager* instance();
@@ -47,6 +52,14 @@ class UIManager : public engine::ComponentOf<UIManager> {
     template <class T>
     T* GetUI();
 
+    // Shows a view known only by its class name ("OilTipsView"), for a screen
+    // that another module builds: the same as ShowUI, and when no template
+    // carries that view, `missing` runs after the warning.
+    void ShowUIByName(const std::string& name, std::function<void(ViewBase*)> action,
+                      std::function<void()> missing, bool isAnime = true);
+    // The registered view of that class name, or null (no warning).
+    ViewBase* FindByName(const std::string& name);
+
     void RegisterUI(ViewBase* uiObject, std::type_index type, const std::string& name);
     void UnregisterUI(ViewBase* ui);
     void UnregisterAllUI();
@@ -55,10 +68,18 @@ class UIManager : public engine::ComponentOf<UIManager> {
     engine::GameObject* LayerNode(Layer layer) const;
     size_t registeredCount() const { return uiDictionary_.size(); }
 
+    // The shown views, topmost first: later layers, then later siblings.
+    std::vector<ViewBase*> ShownViews() const;
+    // Esc or B: the topmost shown view that takes it; false when none does.
+    bool Back() override;
+    void FocusRoots(std::vector<engine::GameObject*>& roots) override;
+    engine::GameObject* DefaultFocus() override;
+
     void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void Awake() override;
+    void OnDestroy() override;
 
   private:
     struct Entry {
@@ -77,7 +98,7 @@ class UIManager : public engine::ComponentOf<UIManager> {
     bool HideOnArrival(std::type_index type, const std::string& name, bool isAnime);
     // Makes the view from its template and registers it; false (with a warning)
     // when the template does not carry that view.
-    bool CreateView(std::type_index type, const std::string& name, const engine::Template& prefab,
+    bool CreateView(std::optional<std::type_index> type, const std::string& name, const engine::Template& prefab,
                     const std::function<ViewBase*(engine::GameObject*)>& pick);
     void ApplySafeArea();
     void FindLayers();

@@ -4,8 +4,11 @@
 #include "ui/framework/ui_list.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/views/game_view.h"
+#include "ui/views/home_view.h"
 #include "ui/views/loading_view.h"
+#include "ui/views/music_item.h"
 #include "ui/views/no_network_view.h"
+#include "ui/views/set_up_view.h"
 
 namespace tempolane {
 
@@ -16,7 +19,11 @@ void RegisterViewComponents(engine::ComponentRegistry& registry) {
     registry.Register<LoadingView>(LoadingView::ViewName());
     registry.Register<NoNetworkView>(NoNetworkView::ViewName());
     registry.Register<GameView>(GameView::ViewName());
+    registry.Register<HomeView>(HomeView::ViewName());
+    registry.Register<MusicItem>("MusicItem");
+    registry.Register<SetUpView>(SetUpView::ViewName());
     GameView::InstallAsLevelHud();
+    SetUpView::InstallAsPauseScreen();
 }
 
 }  // namespace tempolane
