@@ -40,6 +40,8 @@ struct Options {
     bool glow = true;                    // the glow of bright parts
     std::filesystem::path analyticsLog;  // empty: analytics events are dropped without a bridge
     std::optional<WindowSize> window;    // none: the window's default portrait size
+    std::filesystem::path script;        // non-empty: run these steps against the game
+    std::optional<std::string> networkProbe;  // none: the settings file's address
 };
 
 struct ParseResult {

@@ -213,7 +213,7 @@ TEST_F(PlayerInput, KeysDpadAndStickSteerAtTheDocumentedSpeedAndTogetherNoFaster
     }
 }
 
-TEST_F(PlayerInput, EscAndFocusLossPauseThroughTheHudAndTheControlsContinue) {
+TEST_F(PlayerInput, EscAndFocusLossPauseThroughTheHudAndTheControlsContinueOnceFocused) {
     ASSERT_TRUE(session_);
     ASSERT_NO_FATAL_FAILURE(Start());
     Global& global = Global::Instance();
@@ -239,7 +239,13 @@ TEST_F(PlayerInput, EscAndFocusLossPauseThroughTheHudAndTheControlsContinue) {
     EXPECT_TRUE(global.isPause);
     Frame({PadButtonEvent(true, SDL_CONTROLLER_BUTTON_START)});
     Frame({PadButtonEvent(false, SDL_CONTROLLER_BUTTON_START)});
-    EXPECT_FALSE(global.isPause) << "the controller's Start continues";
+    EXPECT_TRUE(global.isPause) << "without the focus the level stays held";
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    outcome = translator_.Translate(focus, engine().input(), keys_);
+    ASSERT_EQ(outcome.lifecycle, engine::Lifecycle::FocusGained);
+    tempolane::OnAppLifecycle(*outcome.lifecycle);
+    Frame();
+    EXPECT_FALSE(global.isPause) << "the controller's Start continued, and the focus is back";
 }
 
 TEST_F(PlayerInput, AfterTheResultAStartKeyPlaysTheLevelAgainFromTheCentre) {

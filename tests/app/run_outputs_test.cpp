@@ -45,7 +45,8 @@ TEST(RunOutputs, TheAnalyticsLogRecordsTheLevelInEveryMode) {
         bool window;
     };
     const Case cases[] = {
-        {"plain headless", "--headless --frames 5", false},
+        // A first start boots into the first level within a few seconds.
+        {"plain headless", "--headless --frames 240", false},
         {"windowed screenshot", "--screenshot shot.png --at 0.2", true},
     };
     for (const Case& c : cases) {

@@ -71,16 +71,16 @@ ViewBase* UIManager::Find(std::type_index type) {
     return nullptr;
 }
 
-void UIManager::RequestTemplate(std::type_index type, const std::string& name, Arrival arrival) {
-    auto [it, first] = pending_.try_emplace(type);
+void UIManager::RequestTemplate(const std::string& name, Arrival arrival) {
+    auto [it, first] = pending_.try_emplace(name);
     it->second.push_back(std::move(arrival));
     if (!first) return;
     AssetManager* assets = AssetManager::Instance();
     engine::Ref<UIManager> self(this);
-    auto deliver = [self, type](std::shared_ptr<engine::Template> prefab) {
+    auto deliver = [self, name](std::shared_ptr<engine::Template> prefab) {
         UIManager* manager = self.get();
         if (!manager) return;
-        auto node = manager->pending_.extract(type);
+        auto node = manager->pending_.extract(name);
         if (node.empty()) return;
         for (auto& waiting : node.mapped()) waiting(prefab);
     };
@@ -93,7 +93,7 @@ void UIManager::RequestTemplate(std::type_index type, const std::string& name, A
 }
 
 bool UIManager::HideOnArrival(std::type_index type, const std::string& name, bool isAnime) {
-    auto it = pending_.find(type);
+    auto it = pending_.find(name);
     if (it == pending_.end()) return false;
     engine::Log::Info("UIManager: UI " + name + " is still loading; it hides once loaded");
     engine::Ref<UIManager> self(this);
@@ -104,7 +104,7 @@ bool UIManager::HideOnArrival(std::type_index type, const std::string& name, boo
     return true;
 }
 
-bool UIManager::CreateView(std::type_index type, const std::string& name,
+bool UIManager::CreateView(std::optional<std::type_index> type, const std::string& name,
                            const engine::Template& prefab,
                            const std::function<ViewBase*(engine::GameObject*)>& pick) {
     engine::GameObject* object = prefab.Instantiate(scene());
@@ -117,8 +117,58 @@ bool UIManager::CreateView(std::type_index type, const std::string& name,
     }
     object->SetActive(false);
     object->SetParent(LayerNode(view->layer), false);
-    RegisterUI(view, type, name);
+    RegisterUI(view, type.value_or(std::type_index(typeid(*view))), name);
     return true;
+}
+
+ViewBase* UIManager::FindByName(const std::string& name) const {
+    for (const auto& [type, entry] : uiDictionary_)
+        if (entry.name == name) return entry.view.get();
+    return nullptr;
+}
+
+void UIManager::PreloadUI(const std::string& name) {
+    if (FindByName(name)) return;
+    engine::Ref<UIManager> self(this);
+    RequestTemplate(name, [self, name](std::shared_ptr<engine::Template> prefab) {
+        UIManager* manager = self.get();
+        if (!manager) return;
+        if (!prefab) {
+            engine::Log::Warning("UIManager: UI " + name + " is not exist.");
+            return;
+        }
+        if (!manager->FindByName(name))
+            manager->CreateView(std::nullopt, name, *prefab, [](engine::GameObject* object) {
+                return object->GetComponent<ViewBase>();
+            });
+        engine::Log::Info("UIManager: UI " + name + " is loaded.");
+    });
+}
+
+void UIManager::ShowUI(const std::string& name, bool isAnime) {
+    engine::Log::Info("ShowUI:" + name);
+    if (ViewBase* view = FindByName(name)) {
+        view->Init();
+        view->Show(isAnime);
+        return;
+    }
+    engine::Log::Info("UIManager: UI " + name + " is not registered. Start loading...");
+    engine::Ref<UIManager> self(this);
+    PreloadUI(name);
+    RequestTemplate(name, [self, name](const std::shared_ptr<engine::Template>&) {
+        UIManager* manager = self.get();
+        if (!manager) return;
+        if (ViewBase* view = manager->FindByName(name)) {
+            view->Init();
+            view->Show(true);
+        }
+    });
+}
+
+void UIManager::HideUI(const std::string& name, bool isAnime) {
+    engine::Log::Info("HideUI:" + name);
+    // A screen never loaded has nothing to hide.
+    if (ViewBase* view = FindByName(name)) view->Hide(isAnime);
 }
 
 void UIManager::RegisterUI(ViewBase* uiObject, std::type_index type, const std::string& name) {

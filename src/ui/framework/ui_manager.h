@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -47,6 +48,14 @@ class UIManager : public engine::ComponentOf<UIManager> {
     template <class T>
     T* GetUI();
 
+    // The same by the view's name, for screens this build may not carry: a
+    // missing template logs " is not exist." and nothing is shown.
+    void PreloadUI(const std::string& name);
+    void ShowUI(const std::string& name, bool isAnime = true);
+    void HideUI(const std::string& name, bool isAnime = true);
+    // The registered view of that name, or null.
+    ViewBase* FindByName(const std::string& name) const;
+
     void RegisterUI(ViewBase* uiObject, std::type_index type, const std::string& name);
     void UnregisterUI(ViewBase* ui);
     void UnregisterAllUI();
@@ -71,27 +80,30 @@ class UIManager : public engine::ComponentOf<UIManager> {
     ViewBase* Find(std::type_index type);
     // Loads the template of a view once; requests made while it is on its way
     // wait for the same load, so a view is never made twice.
-    void RequestTemplate(std::type_index type, const std::string& name, Arrival arrival);
+    void RequestTemplate(const std::string& name, Arrival arrival);
     // A hide of a view whose template is on its way runs once the view is made,
     // after the shows asked before it; false when no load is pending.
     bool HideOnArrival(std::type_index type, const std::string& name, bool isAnime);
     // Makes the view from its template and registers it; false (with a warning)
     // when the template does not carry that view.
-    bool CreateView(std::type_index type, const std::string& name, const engine::Template& prefab,
+    // `type` none: the class of the view that `pick` finds.
+    bool CreateView(std::optional<std::type_index> type, const std::string& name,
+                    const engine::Template& prefab,
                     const std::function<ViewBase*(engine::GameObject*)>& pick);
     void ApplySafeArea();
     void FindLayers();
 
     std::array<engine::Ref<engine::GameObject>, kLayerCount> layerDictionary_;
     std::map<std::type_index, Entry> uiDictionary_;
-    std::map<std::type_index, std::vector<Arrival>> pending_;
+    // Keyed by view name, so a load asked by class and one asked by name are one load.
+    std::map<std::string, std::vector<Arrival>> pending_;
 };
 
 template <class T>
 void UIManager::PreloadUI() {
     const std::string name = T::ViewName();
     engine::Ref<UIManager> self(this);
-    RequestTemplate(typeid(T), name, [self, name](std::shared_ptr<engine::Template> prefab) {
+    RequestTemplate(name, [self, name](std::shared_ptr<engine::Template> prefab) {
         UIManager* manager = self.get();
         if (!manager) return;
         if (!prefab) {
@@ -122,7 +134,7 @@ void UIManager::ShowUI(std::function<void(T*)> action, bool isAnime) {
     }
     engine::Log::Info("UIManager: UI " + name + " is not registered. Start loading...");
     engine::Ref<UIManager> self(this);
-    RequestTemplate(typeid(T), name,
+    RequestTemplate(name,
                     [self, name, action](std::shared_ptr<engine::Template> prefab) {
                         UIManager* manager = self.get();
                         if (!manager) return;
