@@ -16,7 +16,6 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "platform/brisol_sdk.h"
-#include "ui/framework/pass_through.h"
 #include "ui/views/bottom_view.h"
 #include "ui/views/guide_view.h"
 #include "view_fixture.h"
@@ -47,7 +46,7 @@ class PassingPanel : public engine::ComponentOf<PassingPanel>, public engine::IP
     int clicks = 0;
     void OnPointerClick(engine::PointerEventData& data) override {
         ++clicks;
-        tempolane::PassEvent<engine::IPointerClickHandler>(gameObject(), data);
+        engine::ExecuteEvents::PassThrough<engine::IPointerClickHandler>(gameObject(), data);
     }
 };
 

@@ -25,6 +25,7 @@
 #include "platform/analytics_events.h"
 #include "platform/brisol_sdk.h"
 #include "ui/boot/remote_switches.h"
+#include "ui/framework/level_launcher.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/views/bottom_view.h"
 #include "ui/views/game_view.h"
@@ -261,34 +262,30 @@ void Main::FirstRunPath() {
                              ", which cannot be played; the first run plays " +
                              std::to_string(song));
     engine::Log::Info("加载音乐：" + std::to_string(song));
-    global.musicId = song;
     MusicManager::Instance().UnlockMusic(song);
     global.selectCarId = 1;
+    LevelStart start(song);
+    start.carId = 1;
     engine::Ref<Main> self(this);
-    MusicManager::Instance().PreloadMusic(song, [self](bool ok) {
-        if (Main* boot = self.get()) boot->OpenFirstLevel(ok);
-    });
+    start.done = [self](bool ok) {
+        if (Main* boot = self.get()) boot->OpenedFirstLevel(ok);
+    };
+    if (LevelLauncher::Instance().Start(std::move(start)) != LaunchResult::Started) {
+        // Never left on the loading screen: the home tab is always there to go to.
+        engine::Log::Warning("Main: the first level cannot start; the player goes home");
+        ReturningPath();
+    }
 }
 
-void Main::OpenFirstLevel(bool audioLoaded) {
-    UIManager* ui = UIManager::instance();
-    if (!ui) return;
-    if (!audioLoaded) {
-        // Without its song the level cannot run: the player gets the home tab instead.
+void Main::OpenedFirstLevel(bool ok) {
+    if (!ok) {
+        // The launcher has said so in a toast; the home tab is the way on.
         engine::Log::Warning("音乐加载失败");
-        BrisolSdk::Instance().ShowToast(LanguageManager::Instance().GetText("04"));
         ReturningPath();
         return;
     }
     engine::Log::Info("加载音乐成功");
-    engine::Ref<Main> self(this);
-    ui->ShowUI<GameView>(
-        [self](GameView* view) {
-            if (Main* boot = self.get()) boot->SendLoadEvent();
-            if (UIManager* manager = UIManager::instance()) manager->HideUI<LoadingView>();
-            view->Reset(true);
-        },
-        true);
+    SendLoadEvent();
 }
 
 // Until the result screen exists, a finished level logs its result and goes home.

@@ -67,7 +67,7 @@ class Main : public engine::ComponentOf<Main> {
     void RunSplit();
     void ReturningPath();
     void FirstRunPath();
-    void OpenFirstLevel(bool audioLoaded);
+    void OpenedFirstLevel(bool ok);
     void SendLoadEvent() const;
     // The first song of the song order that can be played, for a first run.
     int FirstPlayableSong() const;

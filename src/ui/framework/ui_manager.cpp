@@ -117,51 +117,51 @@ bool UIManager::CreateView(std::optional<std::type_index> type, const std::strin
     }
     object->SetActive(false);
     object->SetParent(LayerNode(view->layer), false);
+    // A view made by name is keyed by its own class, as ShowUI<T> of that class finds it.
     RegisterUI(view, type.value_or(std::type_index(typeid(*view))), name);
     return true;
 }
 
-ViewBase* UIManager::FindByName(const std::string& name) const {
-    for (const auto& [type, entry] : uiDictionary_)
-        if (entry.name == name) return entry.view.get();
-    return nullptr;
+bool UIManager::CreateByName(const std::string& name, const std::shared_ptr<engine::Template>& prefab) {
+    if (FindByName(name)) return true;
+    if (!prefab) {
+        engine::Log::Warning("UIManager: UI " + name + " is not exist.");
+        return false;
+    }
+    engine::Log::Info("UIManager: UI " + name + " is loaded.");
+    auto pick = [&name](engine::GameObject* object) -> ViewBase* {
+        auto* view = object->GetComponent<ViewBase>();
+        return view && view->viewName() == name ? view : nullptr;
+    };
+    return CreateView(std::nullopt, name, *prefab, pick);
 }
 
 void UIManager::PreloadUI(const std::string& name) {
     if (FindByName(name)) return;
     engine::Ref<UIManager> self(this);
     RequestTemplate(name, [self, name](std::shared_ptr<engine::Template> prefab) {
-        UIManager* manager = self.get();
-        if (!manager) return;
-        if (!prefab) {
-            engine::Log::Warning("UIManager: UI " + name + " is not exist.");
-            return;
-        }
-        if (!manager->FindByName(name))
-            manager->CreateView(std::nullopt, name, *prefab, [](engine::GameObject* object) {
-                return object->GetComponent<ViewBase>();
-            });
-        engine::Log::Info("UIManager: UI " + name + " is loaded.");
+        if (UIManager* manager = self.get()) manager->CreateByName(name, prefab);
     });
 }
 
-void UIManager::ShowUI(const std::string& name, bool isAnime) {
+void UIManager::ShowUIByName(const std::string& name, std::function<void(ViewBase*)> action,
+                             std::function<void()> missing, bool isAnime) {
     engine::Log::Info("ShowUI:" + name);
     if (ViewBase* view = FindByName(name)) {
         view->Init();
         view->Show(isAnime);
+        if (action) action(view);
         return;
     }
     engine::Log::Info("UIManager: UI " + name + " is not registered. Start loading...");
     engine::Ref<UIManager> self(this);
-    PreloadUI(name);
-    RequestTemplate(name, [self, name](const std::shared_ptr<engine::Template>&) {
+    RequestTemplate(name, [self, name, action, missing](std::shared_ptr<engine::Template> prefab) {
         UIManager* manager = self.get();
         if (!manager) return;
-        if (ViewBase* view = manager->FindByName(name)) {
-            view->Init();
-            view->Show(true);
-        }
+        if (manager->CreateByName(name, prefab))
+            manager->ShowUIByName(name, action, missing, true);
+        else if (missing)
+            missing();
     });
 }
 
@@ -169,6 +169,13 @@ void UIManager::HideUI(const std::string& name, bool isAnime) {
     engine::Log::Info("HideUI:" + name);
     // A screen never loaded has nothing to hide.
     if (ViewBase* view = FindByName(name)) view->Hide(isAnime);
+}
+
+ViewBase* UIManager::FindByName(const std::string& name) {
+    // Read, not Find: Find drops dead entries, which this walk must not see happen.
+    for (auto& [type, entry] : uiDictionary_)
+        if (entry.name == name) return entry.view.get();
+    return nullptr;
 }
 
 void UIManager::RegisterUI(ViewBase* uiObject, std::type_index type, const std::string& name) {

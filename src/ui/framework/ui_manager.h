@@ -7,8 +7,8 @@
 #include <array>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -48,13 +48,18 @@ class UIManager : public engine::ComponentOf<UIManager> {
     template <class T>
     T* GetUI();
 
-    // The same by the view's name, for screens this build may not carry: a
-    // missing template logs " is not exist." and nothing is shown.
+    // Shows a view known only by its class name ("OilTipsView"), for a screen
+    // that another module builds: the same as ShowUI, and when no template
+    // carries that view, `missing` runs after the warning.
+    void ShowUIByName(const std::string& name, std::function<void(ViewBase*)> action,
+                      std::function<void()> missing, bool isAnime = true);
+    // The registered view of that class name, or null (no warning).
+    ViewBase* FindByName(const std::string& name);
+    // Loads and registers a view by its class name, hidden; a missing template
+    // logs " is not exist.".
     void PreloadUI(const std::string& name);
-    void ShowUI(const std::string& name, bool isAnime = true);
+    // Hides a view by its class name; one never loaded has nothing to hide.
     void HideUI(const std::string& name, bool isAnime = true);
-    // The registered view of that name, or null.
-    ViewBase* FindByName(const std::string& name) const;
 
     void RegisterUI(ViewBase* uiObject, std::type_index type, const std::string& name);
     void UnregisterUI(ViewBase* ui);
@@ -90,6 +95,8 @@ class UIManager : public engine::ComponentOf<UIManager> {
     bool CreateView(std::optional<std::type_index> type, const std::string& name,
                     const engine::Template& prefab,
                     const std::function<ViewBase*(engine::GameObject*)>& pick);
+    // Makes the view of that class name from its template unless it exists; false when none is made.
+    bool CreateByName(const std::string& name, const std::shared_ptr<engine::Template>& prefab);
     void ApplySafeArea();
     void FindLayers();
 

@@ -9,8 +9,11 @@
 #include "ui/views/bottom_view.h"
 #include "ui/views/game_view.h"
 #include "ui/views/guide_view.h"
+#include "ui/views/home_view.h"
 #include "ui/views/loading_view.h"
+#include "ui/views/music_item.h"
 #include "ui/views/no_network_view.h"
+#include "ui/views/set_up_view.h"
 
 namespace tempolane {
 
@@ -21,6 +24,9 @@ void RegisterViewComponents(engine::ComponentRegistry& registry) {
     registry.Register<LoadingView>(LoadingView::ViewName());
     registry.Register<NoNetworkView>(NoNetworkView::ViewName());
     registry.Register<GameView>(GameView::ViewName());
+    registry.Register<HomeView>(HomeView::ViewName());
+    registry.Register<MusicItem>("MusicItem");
+    registry.Register<SetUpView>(SetUpView::ViewName());
     registry.Register<BottomView>(BottomView::ViewName());
     registry.Register<GuideView>(GuideView::ViewName());
     // The main scene's services and its start-up component.
@@ -28,6 +34,7 @@ void RegisterViewComponents(engine::ComponentRegistry& registry) {
     registry.Register<CoroutineManager>("CoroutineManager");
     registry.Register<Main>("Main");
     GameView::InstallAsLevelHud();
+    SetUpView::InstallAsPauseScreen();
 }
 
 }  // namespace tempolane

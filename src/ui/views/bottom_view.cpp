@@ -110,7 +110,7 @@ void BottomView::ShowTab(int param) {
     if (!ui) return;
     for (int tab = 0; tab < 3; ++tab)
         if (tab != param) ui->HideUI(kTabViews[tab], true);
-    ui->ShowUI(kTabViews[param], true);
+    ui->ShowUIByName(kTabViews[param], nullptr, nullptr, true);
 }
 
 void BottomView::SelectButton(int param) {

@@ -7,7 +7,6 @@
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_tweens.h"
-#include "ui/framework/pass_through.h"
 
 namespace tempolane {
 
@@ -40,16 +39,26 @@ void GuideView::ShowGuide(engine::Vec2 position, engine::Vec2 size,
     }
 }
 
+namespace {
+
+template <class H>
+void PassOn(const engine::GameObject* overlay, engine::PointerEventData& data) {
+    for (engine::GameObject* reached : engine::ExecuteEvents::PassThrough<H>(overlay, data))
+        engine::Log::Info("透下去的物体：" + reached->name());
+}
+
+}  // namespace
+
 void GuideView::OnPointerDown(engine::PointerEventData& data) {
-    PassEvent<engine::IPointerDownHandler>(gameObject(), data);
+    PassOn<engine::IPointerDownHandler>(gameObject(), data);
 }
 
 void GuideView::OnPointerUp(engine::PointerEventData& data) {
-    PassEvent<engine::IPointerUpHandler>(gameObject(), data);
+    PassOn<engine::IPointerUpHandler>(gameObject(), data);
 }
 
 void GuideView::OnPointerClick(engine::PointerEventData& data) {
-    PassEvent<engine::IPointerClickHandler>(gameObject(), data);
+    PassOn<engine::IPointerClickHandler>(gameObject(), data);
     if (callback) {
         auto run = std::move(callback);
         callback = nullptr;
