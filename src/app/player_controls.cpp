@@ -95,13 +95,6 @@ void PlayerControls::Pump(double time, engine::TouchInput& input) {
         return;
     }
     Global& global = Global::Instance();
-    if (waitingToRestart_) {
-        if (StartPressed() || AnyTouchBegan(input)) {
-            waitingToRestart_ = false;
-            command::Send(Command::Restart);
-        }
-        return;
-    }
     if (waitingToContinue_) {
         if (StartPressed() || PausePressed() || AnyTouchBegan(input)) {
             waitingToContinue_ = false;
@@ -140,19 +133,6 @@ void InstallPauseStandIn(const std::shared_ptr<PlayerControls>& controls) {
         if (face) face();
         engine::Log::Info("paused: Esc, Space, Enter, a click or a touch continues");
         if (auto held = weak.lock()) held->WaitToContinue();
-    };
-}
-
-void InstallResultStandIn(const std::shared_ptr<PlayerControls>& controls) {
-    LevelScreens& screens = LevelScreens::Instance();
-    if (screens.showResult) return;
-    screens.showResult = [weak = std::weak_ptr<PlayerControls>(controls)](
-                             bool isWin, int score, int cur, int total, int coin) {
-        engine::Log::Info(std::string(isWin ? "level won" : "level lost") + ": score " +
-                          std::to_string(score) + ", " + std::to_string(cur) + "/" +
-                          std::to_string(total) + ", coins " + std::to_string(coin) +
-                          "; Space, Enter, A or a tap plays it again");
-        if (auto held = weak.lock()) held->WaitToRestart();
     };
 }
 

@@ -6,8 +6,7 @@
 // how far it leans past its dead zone). Space, Enter or the controller's A tap
 // to start; Esc or Start press the HUD's pause button. While the level waits
 // on that pause with no pause screen to leave it by, the same keys, a click or
-// a touch continue; at the end of a level with no result screen, a start key
-// or a tap plays it again.
+// a touch continue.
 
 #include <memory>
 
@@ -35,8 +34,6 @@ class PlayerControls final : public engine::TouchSource {
     // The pause screen stand-in: the level waits for these controls to continue it.
     void WaitToContinue() { waitingToContinue_ = true; }
     bool waitingToContinue() const { return waitingToContinue_; }
-    // The result screen stand-in: the next start key or tap plays the level again.
-    void WaitToRestart() { waitingToRestart_ = true; }
 
   private:
     // -1 (left) to 1 (right): keys, d-pad and stick together.
@@ -54,14 +51,10 @@ class PlayerControls final : public engine::TouchSource {
     engine::Vec2 finger_{0.0f};
     bool startWhenReady_ = false;
     bool waitingToContinue_ = false;
-    bool waitingToRestart_ = false;
 };
 
 // Besides the pause screen, the HUD's pause waits on `controls` to continue,
 // until the screens take focus keys.
 void InstallPauseStandIn(const std::shared_ptr<PlayerControls>& controls);
-// Until the game has a result screen, a finished level logs its result and waits
-// on `controls` to be played again.
-void InstallResultStandIn(const std::shared_ptr<PlayerControls>& controls);
 
 }  // namespace tempolane

@@ -26,6 +26,11 @@ struct Outcome {
     std::string output;
 };
 
+// A player who has finished the guide before, in the first song.
+void SaveReturningPlayer(const testsupport::TempDir& dir) {
+    dir.Write("data/prefs.json", R"({"data":"{\"guideId\":1,\"unlockMusicDic\":{\"1\":true}}"})");
+}
+
 Outcome RunScript(const testsupport::TempDir& dir, const std::string& script) {
     const std::filesystem::path file = dir.Write("steps.txt", script);
     const std::filesystem::path leaks = dir.Write("lsan.supp", "leak:libdbus-1.so\n");
@@ -81,6 +86,44 @@ TEST(Script, AFirstRunPlaysItsLevelPausesAndContinuesWithTheKeys) {
     EXPECT_NE(run.output.find("进入新手引导"), std::string::npos);
     EXPECT_NE(run.output.find("paused: "), std::string::npos) << "Esc paused the level";
     EXPECT_NE(run.output.find("every step passed"), std::string::npos);
+}
+
+// A returning player starts a level from the home screen, pauses, continues,
+// restarts and goes home with the HUD's and the pause face's buttons.
+TEST(Script, ALevelFromHomePausesContinuesRestartsAndGoesHome) {
+    testsupport::TempDir dir;
+    SaveReturningPlayer(dir);
+    const Outcome run = RunScript(dir,
+                                  "wait 2.5\n"
+                                  "expect BottomView\n"
+                                  "expect HomeView\n"
+                                  "tap Btn_Play\n"
+                                  "wait 2\n"
+                                  "expect GameView\n"
+                                  "key space\n"
+                                  "wait 2\n"
+                                  "tap PauseBtn\n"
+                                  "wait 0.5\n"
+                                  "expect SetUpView\n"
+                                  "tap Btn_Continue\n"
+                                  "wait 1\n"
+                                  "tap PauseBtn\n"
+                                  "wait 0.5\n"
+                                  "tap Btn_Restart\n"
+                                  "wait 1\n"
+                                  "expect GameView\n"
+                                  "key space\n"
+                                  "wait 2\n"
+                                  "tap PauseBtn\n"
+                                  "wait 0.5\n"
+                                  "tap Btn_Home\n"
+                                  "wait 1\n"
+                                  "expect HomeView\n"
+                                  "expect BottomView\n"
+                                  "quit\n");
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("新手引导过了，直接进首页"), std::string::npos);
+    EXPECT_EQ(run.output.find("level won"), std::string::npos);
 }
 
 TEST(Script, AFailingStepExitsFourWithItsLineAndWhatIsShown) {
