@@ -190,6 +190,27 @@ TEST_F(BootTest, ANewPlayerGoesStraightIntoTheFirstSongAndAReturningOneHome) {
     }
 }
 
+TEST_F(BootTest, AnUnwritableDataFolderIsToldOncePerStartNamingIt) {
+    // A folder that cannot be made: a file stands where its parent should be.
+    const std::filesystem::path blocked = data_.Write("blocker", "") / "data";
+    engine::EngineConfig config = Config();
+    config.dataDir = blocked;
+    auto opened = MainSession::Open(std::move(config), {std::string(), true});
+    ASSERT_TRUE(opened.session) << opened.error;
+    session_ = std::move(opened.session);
+    ASSERT_TRUE(Booted());
+    engine::LogCapture log;
+    for (int save = 0; save < 3; ++save) {
+        tempolane::DataManager::Instance().SaveData();
+        session_->Step();
+    }
+    size_t told = 0;
+    for (const engine::LogLine& line : log.Lines())
+        if (line.text.find("Progress cannot be saved: " + blocked.string()) != std::string::npos)
+            ++told;
+    EXPECT_EQ(told, 1u);
+}
+
 TEST_F(BootTest, AProbeOfEachKindReportsOnceAndOnlyAnAnswerOf200IsOnline) {
     ProbeServer answers;
     answers.status = 503;

@@ -4,6 +4,8 @@
 
 #include "core/asset_manager.h"
 #include "core/data_manager.h"
+#include "core/event_manager.h"
+#include "core/event_text.h"
 #include "core/game_context.h"
 #include "core/global.h"
 #include "core/language_manager.h"
@@ -56,6 +58,16 @@ void Main::Awake() {
     if (GameContext::Exists() && !instance()) GameContext::Current().Register<Main>(this);
     BrisolSdk::Instance();
     InstallLevelScreens();
+    EventManager::AddListener<std::string>(
+        events::kSaveFailed, [this](const std::string& folder) { OnSaveFailed(folder); }, this);
+}
+
+// Once per start: the player learns where their progress cannot go, not on every save.
+void Main::OnSaveFailed(const std::string& folder) {
+    if (saveFailureShown_) return;
+    saveFailureShown_ = true;
+    BrisolSdk::Instance().ShowToast("Progress cannot be saved: " + folder + " is not writable",
+                                    false, kSaveFailureToast);
 }
 
 void Main::OnDestroy() {

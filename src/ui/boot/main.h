@@ -23,6 +23,8 @@ class Main : public engine::ComponentOf<Main> {
     static constexpr float kSplitDelay = 0.5f;
     static constexpr int kCatalogLoads = 4;
     static constexpr const char* kSettings = "Assets/Config/Settings.json";
+    // Long enough to read a folder's path.
+    static constexpr float kSaveFailureToast = 4.0f;
 
     // Where boot stands; the gate never closes again.
     enum class Stage {
@@ -74,10 +76,12 @@ class Main : public engine::ComponentOf<Main> {
     // Why the catalogs cannot start a game, or empty.
     std::string CatalogProblem() const;
     void InstallLevelScreens();
+    void OnSaveFailed(const std::string& folder);
 
     Stage stage_ = Stage::Loading;
     bool worldReady_ = false;
     bool splitDue_ = false;
+    bool saveFailureShown_ = false;
     NetworkWatch watch_;
 };
 
