@@ -23,6 +23,8 @@
 #include "platform/brisol_sdk.h"
 #include "support/temp_dir.h"
 #include "ui/boot/main.h"
+#include "ui/framework/ui_manager.h"
+#include "ui/views/loading_view.h"
 
 namespace {
 
@@ -187,6 +189,51 @@ TEST_F(BootTest, ANewPlayerGoesStraightIntoTheFirstSongAndAReturningOneHome) {
         EXPECT_EQ(global.selectCarId, 1);
         ASSERT_NE(tempolane::GameManager::instance(), nullptr);
         EXPECT_TRUE(tempolane::GameManager::instance()->gameObject()->activeSelf());
+    }
+}
+
+// A catalog that gives nothing to play stops the start-up with words on the
+// loading screen, never with a screen that waits for ever.
+TEST_F(BootTest, ACatalogWithNothingToPlaySaysSoOnTheLoadingScreen) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* file;
+        const char* text;  // null: the file is missing
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Config/MusicList.json", nullptr, "the song list has no song with a chart"},
+        {"Config/MusicList.json", "{ not json", "the song list has no song with a chart"},
+        {"Config/CarList.json", "[]", "the car list is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + (c.text ? c.text : "missing"));
+        session_.reset();
+        testsupport::TempDir assets;
+        // Everything but the songs' audio, which no start-up reads.
+        const fs::path built(TEMPOLANE_BUILT_ASSETS);
+        for (const auto& entry : fs::directory_iterator(built))
+            if (entry.path().filename() != "Music")
+                fs::copy(entry.path(), assets.path() / entry.path().filename(),
+                         fs::copy_options::recursive);
+        fs::create_directories(assets.path() / "Music/Original");
+        fs::copy(built / "Music/Original/Config", assets.path() / "Music/Original/Config");
+        fs::remove(assets.path() / c.file);
+        if (c.text) assets.Write(c.file, c.text);
+        engine::EngineConfig config = Config();
+        config.assetsDir = assets.path();
+        auto opened = MainSession::Open(std::move(config), {std::string(), true});
+        ASSERT_TRUE(opened.session) << opened.error;
+        session_ = std::move(opened.session);
+        Main& main = *session_->main();
+        ASSERT_TRUE(RunUntil([&] { return main.stage() == Stage::Stopped; }, 10.0f));
+        RunUntil([] { return false; }, 2.0f);
+        EXPECT_EQ(main.stage(), Stage::Stopped);
+        auto* loading = tempolane::UIManager::instance()->GetUI<tempolane::LoadingView>();
+        ASSERT_NE(loading, nullptr);
+        EXPECT_TRUE(session_->Shows("LoadingView"));
+        EXPECT_NE(loading->hint->text().find(c.says), std::string::npos) << loading->hint->text();
+        EXPECT_TRUE(loading->stopped());
     }
 }
 

@@ -155,8 +155,9 @@ void Main::CheckInit() {
     if (std::string problem = CatalogProblem(); !problem.empty()) {
         engine::Log::Error("Main: " + problem + "; the game cannot start");
         stage_ = Stage::Stopped;
+        // Through ShowUI: the screen may still be on its way when the catalogs give up.
         if (UIManager* ui = UIManager::instance())
-            if (auto* loading = ui->GetUI<LoadingView>()) loading->ShowProblem(problem);
+            ui->ShowUI<LoadingView>([problem](LoadingView* loading) { loading->ShowProblem(problem); });
         return;
     }
     if (UIManager* ui = UIManager::instance()) {
