@@ -13,30 +13,14 @@
 
 #include "app/autoplay.h"
 #include "app/png_file.h"
+#include "support/run_game.h"
 #include "support/temp_dir.h"
 #include "support/virtual_display.h"
 
 namespace {
 
-std::string Read(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The exit code of the binary with `args`, stopped after a minute if it hangs.
-int RunGame(const testsupport::TempDir& dir, const std::string& args) {
-    const std::filesystem::path leaks =
-        dir.Write("lsan.supp",
-                  "leak:libdbus-1.so\nleak:libX11.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\n");
-    const std::string command = "LSAN_OPTIONS=suppressions=" + leaks.string() +
-                                " timeout 120 " TEMPOLANE_BINARY " --data-dir " +
-                                (dir.path() / "data").string() + " " + args + " > " +
-                                (dir.path() / "run.log").string() + " 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::ReadText;
+using testsupport::RunGame;
 
 TEST(RunOutputs, TheAnalyticsLogRecordsTheLevelInEveryMode) {
     struct Case {
@@ -56,8 +40,8 @@ TEST(RunOutputs, TheAnalyticsLogRecordsTheLevelInEveryMode) {
         std::string args = c.args;
         if (c.window) args.replace(args.find("shot.png"), 8, (dir.path() / "shot.png").string());
         ASSERT_EQ(RunGame(dir, args + " --analytics-log " + log.string()), 0)
-            << c.mode << ": " << Read(dir.path() / "run.log");
-        EXPECT_NE(Read(log).find(R"("game_action":"start")"), std::string::npos)
+            << c.mode << ": " << ReadText(dir.path() / "run.log");
+        EXPECT_NE(ReadText(log).find(R"("game_action":"start")"), std::string::npos)
             << c.mode << ": the level's start is logged";
     }
 }
@@ -67,12 +51,12 @@ TEST(RunOutputs, TheAnalyticsLogRecordsTheLevelInEveryMode) {
 TEST(RunOutputs, TheLatencySettingIsSavedOrRefusedNeverDroppedSilently) {
     testsupport::TempDir dir;
     EXPECT_EQ(RunGame(dir, "--headless --autoplay --song 1 --latency-ms 40"), 2);
-    EXPECT_NE(Read(dir.path() / "run.log").find("--latency-ms"), std::string::npos);
+    EXPECT_NE(ReadText(dir.path() / "run.log").find("--latency-ms"), std::string::npos);
     ASSERT_EQ(RunGame(dir, "--headless --frames 1 --latency-ms 40"), 0)
-        << Read(dir.path() / "run.log");
-    EXPECT_NE(Read(dir.path() / "data" / "prefs.json").find(R"(\"latencyMs\":40)"),
+        << ReadText(dir.path() / "run.log");
+    EXPECT_NE(ReadText(dir.path() / "data" / "prefs.json").find(R"(\"latencyMs\":40)"),
               std::string::npos)
-        << Read(dir.path() / "data" / "prefs.json");
+        << ReadText(dir.path() / "data" / "prefs.json");
 }
 
 TEST(RunOutputs, AutoplayWritesTheAnalyticsLog) {
@@ -85,7 +69,7 @@ TEST(RunOutputs, AutoplayWritesTheAnalyticsLog) {
     options.analyticsLog = dir.path() / "analytics.jsonl";
     tempolane::AutoplayRun run = tempolane::RunAutoplay(options, TEMPOLANE_BUILT_ASSETS, 0);
     ASSERT_EQ(run.error, "");
-    const std::string log = Read(options.analyticsLog);
+    const std::string log = ReadText(options.analyticsLog);
     EXPECT_NE(log.find(R"("game_action":"start")"), std::string::npos) << log;
     EXPECT_NE(log.find(R"("game_action":"win")"), std::string::npos) << log;
 }
@@ -132,8 +116,8 @@ TEST(RunOutputs, AFrameLogOrScreenshotThatCannotBeWrittenFailsTheRun) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RunGame(dir, c.args + " --at 0.2"), 3) << c.args;
-        EXPECT_NE(Read(dir.path() / "run.log").find(c.says), std::string::npos)
-            << c.args << ": " << Read(dir.path() / "run.log");
+        EXPECT_NE(ReadText(dir.path() / "run.log").find(c.says), std::string::npos)
+            << c.args << ": " << ReadText(dir.path() / "run.log");
     }
 }
 

@@ -3,23 +3,12 @@
 // script that cannot be read is refused before the game starts.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "app/script_runner.h"
+#include "support/run_game.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-std::string Read(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct Outcome {
     int code = -1;
@@ -33,13 +22,8 @@ void SaveReturningPlayer(const testsupport::TempDir& dir) {
 
 Outcome RunScript(const testsupport::TempDir& dir, const std::string& script) {
     const std::filesystem::path file = dir.Write("steps.txt", script);
-    const std::filesystem::path leaks = dir.Write("lsan.supp", "leak:libdbus-1.so\n");
-    const std::string command = "LSAN_OPTIONS=suppressions=" + leaks.string() +
-                                " timeout 120 " TEMPOLANE_BINARY " --headless --data-dir " +
-                                (dir.path() / "data").string() + " --script " + file.string() +
-                                " > " + (dir.path() / "run.log").string() + " 2>&1";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir.path() / "run.log")};
+    const int code = testsupport::RunGame(dir, "--headless --script " + file.string());
+    return {code, testsupport::ReadText(dir.path() / "run.log")};
 }
 
 TEST(Script, ReadsEveryStepAndRefusesWhatItCannotReadNamingTheLine) {
