@@ -23,7 +23,9 @@
 #include "platform/brisol_sdk.h"
 #include "support/temp_dir.h"
 #include "ui/boot/main.h"
+#include "ui/framework/level_launcher.h"
 #include "ui/framework/ui_manager.h"
+#include "ui/views/game_view.h"
 #include "ui/views/loading_view.h"
 
 namespace {
@@ -234,6 +236,33 @@ TEST_F(BootTest, ACatalogWithNothingToPlaySaysSoOnTheLoadingScreen) {
         EXPECT_TRUE(session_->Shows("LoadingView"));
         EXPECT_NE(loading->hint->text().find(c.says), std::string::npos) << loading->hint->text();
         EXPECT_TRUE(loading->stopped());
+    }
+}
+
+// Back from a level, running or paused, ends it: nothing of it runs on under the home screen.
+TEST_F(BootTest, BackFromALevelEndsItAndTheHomeTabReturns) {
+    for (bool paused : {false, true}) {
+        SCOPED_TRACE(paused);
+        session_.reset();
+        SaveGuide(1);
+        MainSession& session = Boot();
+        ASSERT_TRUE(Booted());
+        ASSERT_EQ(tempolane::LevelLauncher::Instance().Start(tempolane::LevelStart(1)),
+                  tempolane::LaunchResult::Started);
+        ASSERT_TRUE(RunUntil([&] { return session.Shows("GameView"); }, 5.0f));
+        RunUntil([] { return false; }, 0.5f);
+        StartTheLevel();
+        if (paused) tempolane::command::Send(tempolane::Command::Pause);
+        auto* hud = tempolane::UIManager::instance()->GetUI<tempolane::GameView>();
+        ASSERT_NE(hud, nullptr);
+        hud->OnBack();
+        RunUntil([] { return false; }, 1.0f);
+        const tempolane::Global& global = tempolane::Global::Instance();
+        EXPECT_FALSE(global.isGaming);
+        EXPECT_FALSE(global.isPause);
+        EXPECT_TRUE(session.Shows("HomeView"));
+        EXPECT_FALSE(session.Shows("GameView"));
+        EXPECT_EQ(tempolane::GameManager::instance()->phase(), tempolane::LevelPhase::Over);
     }
 }
 

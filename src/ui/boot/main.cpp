@@ -20,6 +20,7 @@
 #include "engine/tasks/tasks.h"
 #include "engine/time/time.h"
 #include "game/level/game_manager.h"
+#include "game/level/level_commands.h"
 #include "game/level/level_hud.h"
 #include "meta/car/car_manager.h"
 #include "meta/music/music_manager.h"
@@ -309,6 +310,11 @@ void Main::InstallLevelScreens() {
             if (ui->FindByName(BottomView::ViewName())) ui->HideUI<BottomView>();
     };
     screens.showHome = [] {
+        // Whatever brought the player home, the level they left is over: it
+        // must not run on, or wait paused, under the home screen.
+        if (GameManager* level = GameManager::instance())
+            if (level->phase() != LevelPhase::Over && level->phase() != LevelPhase::Waiting)
+                command::Send(Command::BackHome);
         UIManager* ui = UIManager::instance();
         if (!ui) return;
         ui->ShowUI<BottomView>([](BottomView* bar) { bar->SwitchView(0); }, true);
