@@ -128,17 +128,15 @@ int RunHeadless(const Options& options, const std::filesystem::path& executable)
     }
     MainSession& session = *opened.session;
     SaveLatencySetting(options);
-    engine::KeyInput keys;
-    auto controls = std::make_shared<PlayerControls>(keys, session.engine().device());
-    session.engine().input().AddSource(controls);
-    InstallPauseStandIn(controls);
+    engine::KeyInput& keys = session.engine().keys();
+    session.engine().input().AddSource(
+        std::make_shared<PlayerControls>(keys, session.engine().device()));
     const uint64_t frames = options.frames.value_or(runner ? UINT64_MAX : 600);
     uint64_t ran = 0;
     for (; ran < frames && !session.engine().quitRequested(); ++ran) {
         if (runner && runner->BeforeFrame(session, keys, session.engine().time().unscaledTime()) !=
                           ScriptRunner::Status::Running)
             break;
-        keys.BeginFrame();
         session.Step();
     }
     engine::Log::Info("ran " + std::to_string(ran) + " frames");

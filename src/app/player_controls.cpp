@@ -30,11 +30,6 @@ float StickDirection(float x) {
     return std::copysign(std::min(scaled, 1.0f), x);
 }
 
-bool AnyTouchBegan(const engine::TouchInput& input) {
-    return std::any_of(input.touches().begin(), input.touches().end(),
-                       [](const engine::Touch& t) { return t.phase == engine::TouchPhase::Began; });
-}
-
 }  // namespace
 
 float PlayerControls::Steering() const {
@@ -50,8 +45,9 @@ bool PlayerControls::StartPressed() const {
     return keys_.pressed(Key::Space) || keys_.pressed(Key::Enter) || keys_.pressed(PadButton::A);
 }
 
+// Esc and B go back through the views (the HUD pauses); Start is the pad's own pause.
 bool PlayerControls::PausePressed() const {
-    return keys_.pressed(Key::Escape) || keys_.pressed(PadButton::Start);
+    return keys_.pressed(PadButton::Start);
 }
 
 engine::Vec2 PlayerControls::Home() const {
@@ -95,11 +91,9 @@ void PlayerControls::Pump(double time, engine::TouchInput& input) {
         return;
     }
     Global& global = Global::Instance();
-    if (waitingToContinue_) {
-        if (StartPressed() || PausePressed() || AnyTouchBegan(input)) {
-            waitingToContinue_ = false;
-            command::Send(Command::Continue);
-        }
+    // The pad's Start goes on with a level paused by the pause screen, as it paused it.
+    if (PausePressed() && global.isPause && !global.isGameOver) {
+        command::Send(Command::Continue);
         return;
     }
     if (PausePressed() && global.isGaming && !global.isPause) {
@@ -123,17 +117,6 @@ void PlayerControls::Pump(double time, engine::TouchInput& input) {
         return;
     }
     Steer(Steering(), static_cast<float>(dt), input);
-}
-
-void InstallPauseStandIn(const std::shared_ptr<PlayerControls>& controls) {
-    LevelScreens& screens = LevelScreens::Instance();
-    // The pause face stays the pause screen; until the UI takes focus keys the
-    // keys (and a touch) continue through the controls as well.
-    screens.showPause = [face = screens.showPause, weak = std::weak_ptr<PlayerControls>(controls)] {
-        if (face) face();
-        engine::Log::Info("paused: Esc, Space, Enter, a click or a touch continues");
-        if (auto held = weak.lock()) held->WaitToContinue();
-    };
 }
 
 }  // namespace tempolane

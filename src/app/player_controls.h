@@ -4,9 +4,8 @@
 // press a virtual finger and drag it steadily sideways, so the ControlManager
 // steers the car at kSteerSpeed road units a second (the stick scales it by
 // how far it leans past its dead zone). Space, Enter or the controller's A tap
-// to start; Esc or Start press the HUD's pause button. While the level waits
-// on that pause with no pause screen to leave it by, the same keys, a click or
-// a touch continue.
+// to start; Start presses the HUD's pause button (Esc and B pause through the
+// views' back action) and, on the pause screen, continues the level.
 
 #include <memory>
 
@@ -31,9 +30,6 @@ class PlayerControls final : public engine::TouchSource {
 
     // Taps to start as soon as the level waits for it (a screenshot without autoplay).
     void StartWhenReady() { startWhenReady_ = true; }
-    // The pause screen stand-in: the level waits for these controls to continue it.
-    void WaitToContinue() { waitingToContinue_ = true; }
-    bool waitingToContinue() const { return waitingToContinue_; }
 
   private:
     // -1 (left) to 1 (right): keys, d-pad and stick together.
@@ -50,11 +46,6 @@ class PlayerControls final : public engine::TouchSource {
     bool fingerDown_ = false;
     engine::Vec2 finger_{0.0f};
     bool startWhenReady_ = false;
-    bool waitingToContinue_ = false;
 };
-
-// Besides the pause screen, the HUD's pause waits on `controls` to continue,
-// until the screens take focus keys.
-void InstallPauseStandIn(const std::shared_ptr<PlayerControls>& controls);
 
 }  // namespace tempolane

@@ -227,7 +227,7 @@ class WindowedRun {
 
     void InstallControls(bool screenshot) {
         engine::Engine& engine = this->engine();
-        controls_ = std::make_shared<PlayerControls>(keys_, engine.device());
+        controls_ = std::make_shared<PlayerControls>(engine.keys(), engine.device());
         if (options_.autoplay != AutoplayMode::Off) {
             finger_ = MakeAutoplayFinger(options_.autoplay);
             finger_->SetStep(step_ > 0.0f ? step_ : 1.0f / 60.0f);
@@ -236,7 +236,6 @@ class WindowedRun {
             engine.input().AddSource(controls_);
             if (screenshot) controls_->StartWhenReady();
         }
-        InstallPauseStandIn(controls_);
         if (!screenshot) return;
         LevelScreens::Instance().showResult = [this](bool, int, int, int, int) { over_ = true; };
     }
@@ -265,19 +264,18 @@ class WindowedRun {
             static_cast<uint64_t>((options_.at + kScreenshotOvertime) * options_.fps);
         uint64_t frames = 0;
         Clock::time_point last = Clock::now();
-        while (window_->Pump(engine.input(), keys_)) {
+        while (window_->Pump(engine.input(), engine.keys())) {
             if (window_->paused()) {
                 last = Clock::now();
                 continue;
             }
             FollowDrawable(*window_, engine);
-            keys_.BeginFrame();
             const Clock::time_point start = Clock::now();
             const float wall = static_cast<float>(Seconds(start - last));
             last = start;
             if (finger_ && step_ == 0.0f) finger_->SetStep(std::min(wall, engine::Time::kMaxFrame));
             if (script_ && main_ &&
-                script_->BeforeFrame(*main_, keys_, engine.time().unscaledTime()) !=
+                script_->BeforeFrame(*main_, engine.keys(), engine.time().unscaledTime()) !=
                     ScriptRunner::Status::Running)
                 break;
             Step(wall);
@@ -308,7 +306,6 @@ class WindowedRun {
     std::unique_ptr<LevelSession> level_;
     std::unique_ptr<MainSession> main_;
     std::optional<ScriptRunner> script_;
-    engine::KeyInput keys_;
     std::shared_ptr<PlayerControls> controls_;
     std::shared_ptr<AutoplayFinger> finger_;
     float step_ = 0.0f;

@@ -56,19 +56,22 @@ TEST(Script, ReadsEveryStepAndRefusesWhatItCannotReadNamingTheLine) {
 TEST(Script, AFirstRunPlaysItsLevelPausesAndContinuesWithTheKeys) {
     testsupport::TempDir dir;
     const Outcome run = RunScript(dir,
-                              "wait 2.5\n"
-                              "expect GameView\n"
-                              "key space\n"
-                              "wait 2\n"
-                              "key escape\n"
-                              "wait 0.5\n"
-                              "key space\n"
-                              "wait 1\n"
-                              "expect GameView\n"
-                              "quit\n");
+                                  "wait 2.5\n"
+                                  "expect GameView\n"
+                                  "key space\n"
+                                  "wait 2\n"
+                                  "key escape\n"
+                                  "wait 0.5\n"
+                                  "expect SetUpView\n"
+                                  "key escape\n"
+                                  "wait 1\n"
+                                  "expect GameView\n"
+                                  "quit\n");
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_NE(run.output.find("进入新手引导"), std::string::npos);
-    EXPECT_NE(run.output.find("paused: "), std::string::npos) << "Esc paused the level";
+    const size_t paused = run.output.find("Pause music");
+    ASSERT_NE(paused, std::string::npos) << "Esc paused the level";
+    EXPECT_NE(run.output.find("Resume music", paused), std::string::npos) << "and Esc went on";
     EXPECT_NE(run.output.find("every step passed"), std::string::npos);
 }
 
