@@ -29,6 +29,11 @@ const char* OutcomeName(engine::HttpOutcome outcome) {
 
 }  // namespace
 
+NetworkWatch::~NetworkWatch() {
+    if (engine::Component* owner = owner_.get())
+        if (auto* tasks = owner->scene().Get<engine::TaskScheduler>()) tasks->Stop(task_);
+}
+
 void NetworkWatch::Start(engine::Component& owner, std::string address) {
     owner_ = &owner;
     address_ = std::move(address);
@@ -38,27 +43,32 @@ void NetworkWatch::Start(engine::Component& owner, std::string address) {
     }
     engine::Log::Info("network watch: a HEAD probe to " + address_ + " every 2 s");
     if (auto* tasks = owner.scene().Get<engine::TaskScheduler>())
-        task_ = tasks->Every(&owner, kInterval, [this] { CheckNetWork(); });
+        task_ = tasks->Every(&owner, kInterval,
+                             [this, life = engine::Ref<engine::Lifetime>(&lifetime_)] {
+                                 if (life) CheckNetWork();
+                             });
 }
 
 void NetworkWatch::CheckNetWork() {
     try {
-        CheckInternetConnection([this](bool online) { OnProbe(online); });
+        CheckInternetConnection([this, life = engine::Ref<engine::Lifetime>(&lifetime_)](bool online) {
+            if (life) OnProbe(online);
+        });
     } catch (const std::exception& error) {
         engine::Log::Error(std::string("network probe: ") + error.what());
     }
 }
 
 void NetworkWatch::CheckInternetConnection(std::function<void(bool)> syncResult) {
-    auto* http = owner_ ? owner_->scene().Get<engine::HttpClient>() : nullptr;
+    engine::Component* owner = owner_.get();
+    auto* http = owner ? owner->scene().Get<engine::HttpClient>() : nullptr;
     if (!http) {
         syncResult(false);
         return;
     }
     // The answer is dropped if the watch's owner is gone by then.
-    engine::Ref<engine::Component> owner(owner_);
     http->Head(address_, kProbeTimeOut,
-               [owner, syncResult = std::move(syncResult)](engine::HttpResponse response) {
+               [owner = owner_, syncResult = std::move(syncResult)](engine::HttpResponse response) {
                    if (!owner.get()) return;
                    engine::Log::Info(std::string(OutcomeName(response.outcome)) +
                                      "::" + std::to_string(response.status));

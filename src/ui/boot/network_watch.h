@@ -9,16 +9,21 @@
 #include <functional>
 #include <string>
 
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 #include "engine/tasks/tasks.h"
-
-namespace engine {
-class Component;
-}
 
 namespace tempolane {
 
 class NetworkWatch {
   public:
+    NetworkWatch() = default;
+    // Its timer stops and answers still on their way are dropped.
+    ~NetworkWatch();
+    // A copy (of a component that holds one) starts idle: the timer is the original's.
+    NetworkWatch(const NetworkWatch&) {}
+    NetworkWatch& operator=(const NetworkWatch&) { return *this; }
+
     static constexpr float kInterval = 2.0f;
     static constexpr float kProbeTimeOut = 5.0f;
     static constexpr int kFailuresShown = 3;
@@ -38,10 +43,12 @@ class NetworkWatch {
   private:
     void OnProbe(bool online);
 
-    engine::Component* owner_ = nullptr;
+    engine::Ref<engine::Component> owner_;
     std::string address_;
     engine::TaskId task_ = 0;
     int netErrorCount_ = 0;
+    // Timers and answers check it, so none reaches a watch that is gone.
+    engine::Lifetime lifetime_;
 };
 
 }  // namespace tempolane

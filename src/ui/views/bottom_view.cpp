@@ -11,24 +11,14 @@
 #include "engine/log/log.h"
 #include "engine/scene/field_visitor.h"
 #include "engine/tween/tween.h"
-#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "meta/car/car_manager.h"
 #include "platform/analytics_events.h"
 #include "platform/brisol_sdk.h"
+#include "ui/framework/controls.h"
 #include "ui/framework/ui_manager.h"
 
 namespace tempolane {
-
-namespace {
-
-void OnClick(engine::GameObject* object, const engine::Object* owner, std::function<void()> act) {
-    if (!object) return;
-    if (auto* button = object->GetComponent<engine::Button>())
-        button->onClick.Connect(owner, std::move(act));
-}
-
-}  // namespace
 
 void BottomView::DescribeView(engine::FieldVisitor& v) {
     v.Ref("coinText", coinText);
@@ -41,9 +31,9 @@ void BottomView::DescribeView(engine::FieldVisitor& v) {
 
 void BottomView::Awake() {
     for (size_t i = 0; i < buttons.size(); ++i)
-        OnClick(buttons[i].get(), this, [this, i] { SwitchView(static_cast<int>(i)); });
-    OnClick(addCoinBtn.get(), this, [this] { OnAddCoin(); });
-    OnClick(addNoteBtn.get(), this, [this] { OnAddNote(); });
+        BindClick(buttons[i].get(), this, [this, i] { SwitchView(static_cast<int>(i)); });
+    BindClick(addCoinBtn.get(), this, [this] { OnAddCoin(); });
+    BindClick(addNoteBtn.get(), this, [this] { OnAddNote(); });
 }
 
 void BottomView::Init() {
