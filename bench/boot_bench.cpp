@@ -1,6 +1,7 @@
-// Booting into a level the way the game does (LevelSession: catalogs, the
-// level scene, the song, the HUD) up to its first level frame, with the asset
-// workers the game runs with:
+// Booting the way the game does, with the asset workers it runs with: the
+// main scene up to the home screen's first frame, phase by phase, and a level
+// (LevelSession: catalogs, the level scene, the song, the HUD) up to its
+// first level frame:
 //   - headless (null devices), beside an engine that boots and runs one
 //     frame with nothing in it;
 //   - in a hidden 540x960 window with the OpenGL ES 3 device, beside the same
@@ -9,9 +10,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/level_session.h"
+#include "app/main_session.h"
+#include "core/data_manager.h"
+#include "ui/boot/main.h"
 #include "engine/engine.h"
 #include "gl_window.h"
 
@@ -46,6 +52,62 @@ void BM_HeadlessBootToFirstLevelFrame(benchmark::State& state) {
     for (auto _ : state) OpenAndRunOneFrame(BootConfig(), state);
 }
 BENCHMARK(BM_HeadlessBootToFirstLevelFrame)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// A returning player's data folder (the guide done), so boot ends on the home tab.
+const std::filesystem::path& ReturningPlayer() {
+    static const std::filesystem::path folder = [] {
+        auto dir = std::filesystem::temp_directory_path() / "tempolane-bench-boot";
+        std::filesystem::remove_all(dir);
+        engine::EngineConfig config = BootConfig();
+        config.dataDir = dir;
+        tempolane::GameInstance game(std::move(config));
+        tempolane::DataManager::Instance().SetData("guideId", 1);
+        tempolane::DataManager::Instance().SaveData();
+        return dir;
+    }();
+    return folder;
+}
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The main scene from its template to the first frame that shows the home
+// tab, with the phases as counters (means over the runs): the scene made,
+// the four catalogs in (the gate), the platform and remote configuration
+// (behind their game-time second), and the home screen up (its half second).
+// Game-time waits pass at the fixed step, so they cost frames, not seconds.
+void BM_HeadlessBootToHomeFirstFrame(benchmark::State& state) {
+    using Stage = tempolane::Main::Stage;
+    double scene = 0, gate = 0, platform = 0, home = 0;
+    for (auto _ : state) {
+        engine::EngineConfig config = BootConfig();
+        config.dataDir = ReturningPlayer();
+        Clock::time_point from = Clock::now();
+        auto opened = tempolane::MainSession::Open(std::move(config), {std::string(), true});
+        if (!opened.session) return state.SkipWithError(opened.error.c_str());
+        tempolane::MainSession& session = *opened.session;
+        auto phase = [&](double& sum, const std::function<bool()>& done) {
+            session.RunUntil(done, 2000);
+            const Clock::time_point now = Clock::now();
+            sum += Ms(now - from);
+            from = now;
+        };
+        phase(scene, [] { return true; });
+        tempolane::Main* main = session.main();
+        phase(gate, [main] { return main->isInit; });
+        phase(platform, [main] { return main->stage() >= Stage::Splitting; });
+        phase(home, [&session] { return session.Shows("HomeView"); });
+        if (!session.Shows("HomeView")) return state.SkipWithError("the home screen never showed");
+        state.PauseTiming();
+        opened.session.reset();
+        state.ResumeTiming();
+    }
+    for (auto [name, sum] : {std::pair{"scene_ms", scene}, {"gate_ms", gate},
+                             {"platform_ms", platform}, {"home_ms", home}})
+        state.counters[name] = benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HeadlessBootToHomeFirstFrame)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Baseline: an engine on the same catalog that runs one empty frame.
 void BM_HeadlessBootBaselineEmptyEngine(benchmark::State& state) {

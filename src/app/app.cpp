@@ -1,13 +1,18 @@
 #include "app/app.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <optional>
 #include <vector>
 
 #include "app/app_lifecycle.h"
 #include "app/autoplay.h"
 #include "app/level_session.h"
+#include "app/main_session.h"
+#include "app/player_controls.h"
+#include "app/script_runner.h"
 #include "app/process_memory.h"
 #include "app/run_settings.h"
 #include "app/windowed_run.h"
@@ -66,29 +71,80 @@ int RunAutoplayLines(const Options& options, const std::filesystem::path& assets
     return 0;
 }
 
-// The level the window would show, on the null backends at a fixed step, for
-// --frames frames (600 by default); nobody touches it, so it waits for its start.
+void LogPaths(const Options& options, engine::Engine& engine) {
+    engine::Log::Info("assets: " + engine.assets().root().string());
+    engine::Log::Info("player data: " + engine.prefs().file().string());
+    OpenAnalyticsLog(options);
+    OpenPlatformSim(options, engine);
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptStep>> ReadScript(const std::filesystem::path& file,
+                                                  std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = "the script " + file.string() + " cannot be read";
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    ParsedScript parsed = ParseScript(text.str());
+    if (!parsed.error.empty()) {
+        error = "the script " + file.string() + ", " + parsed.error;
+        return std::nullopt;
+    }
+    return std::move(parsed.steps);
+}
+
+int ScriptExitCode(const ScriptRunner& runner, const std::filesystem::path& file) {
+    if (runner.status() == ScriptRunner::Status::Passed) {
+        engine::Log::Info("script " + file.string() + ": every step passed");
+        return 0;
+    }
+    std::cerr << "tempolane: " << file.string() << ":" << runner.failedLine() << ": "
+              << runner.failure() << "\n";
+    return 4;
+}
+
+namespace {
+
+// The main scene on the null backends at a fixed step: boot, then whatever
+// the script asks, or --frames frames (600 by default) of nobody playing.
 int RunHeadless(const Options& options, const std::filesystem::path& executable) {
-    LevelSession::Opened opened =
-        LevelSession::Open(MakeEngineConfig(options, executable),
-                           {static_cast<int>(options.song), static_cast<int>(options.car), true},
-                           [&options](engine::Engine& engine) {
-                               engine::Log::Info("assets: " + engine.assets().root().string());
-                               engine::Log::Info("player data: " + engine.prefs().file().string());
-                               OpenAnalyticsLog(options);
-                               OpenPlatformSim(options, engine);
-                           });
+    std::optional<ScriptRunner> runner;
+    if (!options.script.empty()) {
+        std::string error;
+        auto steps = ReadScript(options.script, error);
+        if (!steps) {
+            std::cerr << "tempolane: " << error << "\n";
+            return 2;
+        }
+        runner.emplace(std::move(*steps), nullptr);
+    }
+    MainSession::Opened opened =
+        MainSession::Open(MakeEngineConfig(options, executable), {options.networkProbe, true},
+                          [&options](engine::Engine& engine) { LogPaths(options, engine); });
     if (!opened.session) {
         std::cerr << "tempolane: " << opened.error << "\n";
         return 3;
     }
-    LevelSession& session = *opened.session;
+    MainSession& session = *opened.session;
     SaveLatencySetting(options);
-    const uint64_t frames = options.frames.value_or(600);
-    for (uint64_t i = 0; i < frames && !session.engine().quitRequested(); ++i) session.Step();
-    engine::Log::Info("ran " + std::to_string(frames) + " frames");
+    engine::KeyInput& keys = session.engine().keys();
+    session.engine().input().AddSource(
+        std::make_shared<PlayerControls>(keys, session.engine().device()));
+    const uint64_t frames = options.frames.value_or(runner ? UINT64_MAX : 600);
+    uint64_t ran = 0;
+    for (; ran < frames && !session.engine().quitRequested(); ++ran) {
+        if (runner && runner->BeforeFrame(session, keys, session.engine().time().unscaledTime()) !=
+                          ScriptRunner::Status::Running)
+            break;
+        session.Step();
+    }
+    engine::Log::Info("ran " + std::to_string(ran) + " frames");
     OnAppLifecycle(engine::Lifecycle::Quit);
-    return 0;
+    return runner ? ScriptExitCode(*runner, options.script) : 0;
 }
 
 // --import-song and --remove-song: one line on what was done or why not.

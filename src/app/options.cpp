@@ -81,6 +81,20 @@ const std::vector<OptionRow>& Rows() {
              o.assetsDir = v;
              return !v.empty();
          }},
+        {"--script", "FILE",
+         "Drive the game by the steps in FILE (tap, key, wait, expect, screenshot, quit); exit "
+         "0 when every step passed, 4 at the first that did not.",
+         [](Options& o, const std::string& v) {
+             o.script = v;
+             return !v.empty();
+         }},
+        {"--network-probe", "URL",
+         "The address the network watch sends its HEAD probe to every 2 s (default: the "
+         "settings file's, empty on the desktop); empty turns the watch off.",
+         [](Options& o, const std::string& v) {
+             o.networkProbe = v;
+             return true;
+         }},
         {"--analytics-log", "FILE",
          "Append every analytics event and user-property set to FILE, one JSON line each.",
          [](Options& o, const std::string& v) {

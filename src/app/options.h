@@ -46,6 +46,8 @@ struct Options {
     std::string importDifficulty = "easy";
     std::string importTitle, importArtist;
     std::optional<int> removeSong;
+    std::filesystem::path script;        // non-empty: run these steps against the game
+    std::optional<std::string> networkProbe;  // none: the settings file's address
 };
 
 struct ParseResult {

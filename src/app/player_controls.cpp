@@ -30,11 +30,6 @@ float StickDirection(float x) {
     return std::copysign(std::min(scaled, 1.0f), x);
 }
 
-bool AnyTouchBegan(const engine::TouchInput& input) {
-    return std::any_of(input.touches().begin(), input.touches().end(),
-                       [](const engine::Touch& t) { return t.phase == engine::TouchPhase::Began; });
-}
-
 }  // namespace
 
 float PlayerControls::Steering() const {
@@ -96,13 +91,6 @@ void PlayerControls::Pump(double time, engine::TouchInput& input) {
         return;
     }
     Global& global = Global::Instance();
-    if (waitingToRestart_) {
-        if (StartPressed() || AnyTouchBegan(input)) {
-            waitingToRestart_ = false;
-            command::Send(Command::Restart);
-        }
-        return;
-    }
     // The pad's Start goes on with a level paused by the pause screen, as it paused it.
     if (PausePressed() && global.isPause && !global.isGameOver) {
         command::Send(Command::Continue);
@@ -129,19 +117,6 @@ void PlayerControls::Pump(double time, engine::TouchInput& input) {
         return;
     }
     Steer(Steering(), static_cast<float>(dt), input);
-}
-
-void InstallResultStandIn(const std::shared_ptr<PlayerControls>& controls) {
-    LevelScreens& screens = LevelScreens::Instance();
-    if (screens.showResult) return;
-    screens.showResult = [weak = std::weak_ptr<PlayerControls>(controls)](
-                             bool isWin, int score, int cur, int total, int coin) {
-        engine::Log::Info(std::string(isWin ? "level won" : "level lost") + ": score " +
-                          std::to_string(score) + ", " + std::to_string(cur) + "/" +
-                          std::to_string(total) + ", coins " + std::to_string(coin) +
-                          "; Space, Enter, A or a tap plays it again");
-        if (auto held = weak.lock()) held->WaitToRestart();
-    };
 }
 
 }  // namespace tempolane

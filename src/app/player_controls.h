@@ -5,8 +5,7 @@
 // steers the car at kSteerSpeed road units a second (the stick scales it by
 // how far it leans past its dead zone). Space, Enter or the controller's A tap
 // to start; Start presses the HUD's pause button (Esc and B pause through the
-// views' back action) and, on the pause screen, continues the level; at the
-// end of a level with no result screen, a start key or a tap plays it again.
+// views' back action) and, on the pause screen, continues the level.
 
 #include <memory>
 
@@ -31,8 +30,6 @@ class PlayerControls final : public engine::TouchSource {
 
     // Taps to start as soon as the level waits for it (a screenshot without autoplay).
     void StartWhenReady() { startWhenReady_ = true; }
-    // The result screen stand-in: the next start key or tap plays the level again.
-    void WaitToRestart() { waitingToRestart_ = true; }
 
   private:
     // -1 (left) to 1 (right): keys, d-pad and stick together.
@@ -49,11 +46,6 @@ class PlayerControls final : public engine::TouchSource {
     bool fingerDown_ = false;
     engine::Vec2 finger_{0.0f};
     bool startWhenReady_ = false;
-    bool waitingToRestart_ = false;
 };
-
-// Until the game has a result screen, a finished level logs its result and waits
-// on `controls` to be played again.
-void InstallResultStandIn(const std::shared_ptr<PlayerControls>& controls);
 
 }  // namespace tempolane

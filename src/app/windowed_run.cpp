@@ -10,6 +10,9 @@
 #include "app/app_lifecycle.h"
 #include "app/autoplay_finger.h"
 #include "app/level_session.h"
+#include "app/main_session.h"
+#include "app/script_runner.h"
+#include "app/app.h"
 #include "app/player_controls.h"
 #include "app/png_file.h"
 #include "app/run_settings.h"
@@ -172,20 +175,24 @@ class WindowedRun {
         config_.dataDir = paths.data;
         config_.seed = options_.seed;
         config_.assetMounts = {ImportedSongsMount(options_)};
-        if (screenshot) config_.fixedStep = step_ = 1.0f / static_cast<float>(options_.fps);
-        LevelSession::Opened opened = LevelSession::Open(
-            std::move(config_),
-            {static_cast<int>(options_.song), static_cast<int>(options_.car), screenshot},
-            [this](engine::Engine& engine) {
-                FollowDrawable(*window_, engine);
-                OpenAnalyticsLog(options_);
-                OpenPlatformSim(options_, engine);
+        if (!options_.script.empty()) {
+            std::string error;
+            auto steps = ReadScript(options_.script, error);
+            if (!steps) {
+                std::cerr << "tempolane: " << error << "\n";
+                return 2;
+            }
+            script_.emplace(std::move(*steps), [this](const std::filesystem::path& file,
+                                                      std::string& why) {
+                if (WriteScreenshot(*timed_, file)) return true;
+                why = "the frame cannot be written";
+                return false;
             });
-        if (!opened.session) {
-            std::cerr << "tempolane: " << opened.error << "\n";
+        }
+        if (std::string error = Open(screenshot); !error.empty()) {
+            std::cerr << "tempolane: " << error << "\n";
             return 3;
         }
-        session_ = std::move(opened.session);
         SaveLatencySetting(options_);
         InstallControls(screenshot);
         window_->OnLifecycle([this, screenshot](engine::Lifecycle event) {
@@ -193,31 +200,33 @@ class WindowedRun {
             OnAppLifecycle(event, !screenshot);
         });
         if (!screenshot) {
-            songDrop_ = std::make_unique<SongDrop>(session_->engine(), ImportedSongsDir(options_));
+            songDrop_ = std::make_unique<SongDrop>(engine(), ImportedSongsDir(options_));
             window_->OnFileDropped([this](const std::string& path) { songDrop_->Start(path); });
         }
         log_.emplace(options_.fpsLog);
         if (!log_->open()) return End(3);  // the log says why
-        screenshotLimit_ = session_->frames() +
-                           static_cast<uint64_t>((options_.at + kScreenshotOvertime) * options_.fps);
+        screenshotLimit_ =
+            frames() + static_cast<uint64_t>((options_.at + kScreenshotOvertime) * options_.fps);
         last_ = Clock::now();
         return std::nullopt;
     }
 
-    // Closes the frame log and the level; the run's exit code.
+    // Closes the frame log and the game; the run's exit code.
     int End(int code) {
         const bool logged = log_->Finish();
         if (!quitSeen_) OnAppLifecycle(engine::Lifecycle::Quit);
+        if (code == 0 && script_) code = ScriptExitCode(*script_, options_.script);
         songDrop_.reset();  // waits for an import in flight, before the engine goes
         // The device's GL objects go while the window's context still exists.
-        session_.reset();
+        level_.reset();
+        main_.reset();
         return code != 0 ? code : (logged ? 0 : 3);
     }
 
     // One frame; the exit code once the run is over.
     std::optional<int> Frame() {
         const bool screenshot = !options_.screenshot.empty();
-        engine::Engine& engine = session_->engine();
+        engine::Engine& engine = this->engine();
         if (!window_->Pump(engine.input(), engine.keys())) return 0;
         if (window_->paused()) {
             last_ = Clock::now();
@@ -228,13 +237,17 @@ class WindowedRun {
         const float wall = static_cast<float>(Seconds(start - last_));
         last_ = start;
         if (finger_ && step_ == 0.0f) finger_->SetStep(std::min(wall, engine::Time::kMaxFrame));
+        if (script_ && main_ &&
+            script_->BeforeFrame(*main_, engine.keys(), engine.time().unscaledTime()) !=
+                ScriptRunner::Status::Running)
+            return 0;
         if (songDrop_) songDrop_->Update();
-        session_->Step(wall);
+        Step(wall);
         const double stepSeconds = Seconds(Clock::now() - start);
         const double drawSeconds = timed_->TakeDrawSeconds();
         if (screenshot && ScreenshotDue())
             return WriteScreenshot(*timed_, options_.screenshot) ? 0 : 3;
-        if (screenshot && (over_ || session_->frames() > screenshotLimit_)) {
+        if (screenshot && (over_ || frames() > screenshotLimit_)) {
             std::cerr << "tempolane: the level ended before its clock reached " << options_.at
                       << " s\n";
             return 3;
@@ -250,8 +263,39 @@ class WindowedRun {
     }
 
   private:
+    // A screenshot plays one level as the home screen would start it; every
+    // other run boots the game as the player meets it.
+    std::string Open(bool screenshot) {
+        auto prepare = [this](engine::Engine& engine) {
+            FollowDrawable(*window_, engine);
+            OpenAnalyticsLog(options_);
+            OpenPlatformSim(options_, engine);
+        };
+        if (screenshot) {
+            config_.fixedStep = step_ = 1.0f / static_cast<float>(options_.fps);
+            LevelSession::Opened opened = LevelSession::Open(
+                std::move(config_),
+                {static_cast<int>(options_.song), static_cast<int>(options_.car), true}, prepare);
+            level_ = std::move(opened.session);
+            return opened.error;
+        }
+        MainSession::Opened opened =
+            MainSession::Open(std::move(config_), {options_.networkProbe, false}, prepare);
+        main_ = std::move(opened.session);
+        return opened.error;
+    }
+
+    engine::Engine& engine() { return level_ ? level_->engine() : main_->engine(); }
+    uint64_t frames() const { return level_ ? level_->frames() : main_->frames(); }
+    void Step(float wall) {
+        if (level_)
+            level_->Step(wall);
+        else
+            main_->Step(wall);
+    }
+
     void InstallControls(bool screenshot) {
-        engine::Engine& engine = session_->engine();
+        engine::Engine& engine = this->engine();
         controls_ = std::make_shared<PlayerControls>(engine.keys(), engine.device());
         if (options_.autoplay != AutoplayMode::Off) {
             finger_ = MakeAutoplayFinger(options_.autoplay);
@@ -261,15 +305,12 @@ class WindowedRun {
             engine.input().AddSource(controls_);
             if (screenshot) controls_->StartWhenReady();
         }
-        if (!screenshot) {
-            InstallResultStandIn(controls_);
-            return;
-        }
+        if (!screenshot) return;
         LevelScreens::Instance().showResult = [this](bool, int, int, int, int) { over_ = true; };
     }
 
     bool ScreenshotDue() const {
-        const GameManager* level = session_->level();
+        const GameManager* level = level_ ? level_->level() : nullptr;
         return level && level->startTime >= static_cast<float>(options_.at);
     }
 
@@ -277,7 +318,9 @@ class WindowedRun {
     std::unique_ptr<engine::Window> window_;
     engine::EngineConfig config_;
     TimedRenderDevice* timed_ = nullptr;
-    std::unique_ptr<LevelSession> session_;
+    std::unique_ptr<LevelSession> level_;
+    std::unique_ptr<MainSession> main_;
+    std::optional<ScriptRunner> script_;
     std::unique_ptr<SongDrop> songDrop_;
     std::shared_ptr<PlayerControls> controls_;
     std::shared_ptr<AutoplayFinger> finger_;

@@ -1,5 +1,8 @@
 #include "core/data_manager.h"
 
+#include "core/event_manager.h"
+#include "core/event_text.h"
+
 #include "core/game_context.h"
 #include "core/save_keys.h"
 #include "engine/prefs/preferences.h"
@@ -42,7 +45,8 @@ void DataManager::SaveData() {
     std::string text = ToText();
     prefs_.Set(keys::kPrefsEntry, text);
     engine::Log::Info("Save data: " + Summary(text));
-    prefs_.Save();
+    if (!prefs_.Save())
+        EventManager::Dispatch(events::kSaveFailed, prefs_.file().parent_path().string());
 }
 
 void DataManager::LoadData() {

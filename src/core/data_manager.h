@@ -67,6 +67,7 @@ class DataManager {
     bool HasData(std::string_view key) const { return Find(key) != nullptr; }
     // The stored JSON form of a value, for readers that check it entry by entry; null when absent.
     const engine::Json* GetRawData(std::string_view key) const { return Find(key); }
+    // A save that does not reach the device posts "saveFailed" with the data folder.
     void SaveData();
     void LoadData();
     void DeleteData();

@@ -12,6 +12,8 @@ inline constexpr const char* kGameEvent = "GameEvent";
 inline constexpr const char* kUpdateCoin = "updateCoin";
 inline constexpr const char* kUpdateNote = "updateNote";
 inline constexpr const char* kBuyFinished = "buyFinished";
+// The player's data could not be written; the argument is the data folder.
+inline constexpr const char* kSaveFailed = "saveFailed";
 }  // namespace events
 
 // The payload of "GameEvent": the command name first, then at most one value.

@@ -13,6 +13,7 @@
 #include "app/app_lifecycle.h"
 #include "app/level_session.h"
 #include "app/player_controls.h"
+#include "game/level/level_commands.h"
 #include "engine/sdl/sdl_events.h"
 #include "core/global.h"
 #include "game/level/control_manager.h"
@@ -98,7 +99,6 @@ class PlayerInput : public ::testing::Test {
         translator_.SetGeometry(kWindow, kDrawable);
         controls_ = std::make_shared<PlayerControls>(engine().keys(), engine().device());
         engine().input().AddSource(controls_);
-        tempolane::InstallResultStandIn(controls_);
     }
 
     engine::Engine& engine() { return session_->engine(); }
@@ -209,7 +209,7 @@ TEST_F(PlayerInput, KeysDpadAndStickSteerAtTheDocumentedSpeedAndTogetherNoFaster
     }
 }
 
-TEST_F(PlayerInput, EscAndFocusLossPauseThroughTheHudAndTheControlsContinue) {
+TEST_F(PlayerInput, EscAndFocusLossPauseThroughTheHudAndTheControlsContinueOnceFocused) {
     ASSERT_TRUE(session_);
     ASSERT_NO_FATAL_FAILURE(Start());
     Global& global = Global::Instance();
@@ -235,10 +235,16 @@ TEST_F(PlayerInput, EscAndFocusLossPauseThroughTheHudAndTheControlsContinue) {
     EXPECT_TRUE(global.isPause);
     Frame({PadButtonEvent(true, SDL_CONTROLLER_BUTTON_START)});
     Frame({PadButtonEvent(false, SDL_CONTROLLER_BUTTON_START)});
-    EXPECT_FALSE(global.isPause) << "the controller's Start continues";
+    EXPECT_TRUE(global.isPause) << "without the focus the level stays held";
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    outcome = translator_.Translate(focus, engine().input(), keys());
+    ASSERT_EQ(outcome.lifecycle, engine::Lifecycle::FocusGained);
+    tempolane::OnAppLifecycle(*outcome.lifecycle);
+    Frame();
+    EXPECT_FALSE(global.isPause) << "the controller's Start continued, and the focus is back";
 }
 
-TEST_F(PlayerInput, AfterTheResultAStartKeyPlaysTheLevelAgainFromTheCentre) {
+TEST_F(PlayerInput, APlayAgainAfterTheResultStartsTheSteeringFromTheCentre) {
     ASSERT_TRUE(session_);
     ASSERT_NO_FATAL_FAILURE(Start());
     Frame({KeyEvent(true, SDLK_RIGHT)}, 6);
@@ -247,10 +253,12 @@ TEST_F(PlayerInput, AfterTheResultAStartKeyPlaysTheLevelAgainFromTheCentre) {
     session_->level()->GameOver(true);
     Global& global = Global::Instance();
     EXPECT_FALSE(global.isGaming);
-    Frame({}, 3);
-    EXPECT_FALSE(global.isNewGame) << "the result waits for the player";
     Frame({KeyEvent(true, SDLK_RETURN)});
     Frame({KeyEvent(false, SDLK_RETURN)}, 2);
+    EXPECT_FALSE(global.isNewGame) << "a start key does not replay a finished level";
+    // What the result screen's replay sends.
+    tempolane::command::Send(tempolane::Command::Restart);
+    Frame({}, 2);
     EXPECT_TRUE(global.isNewGame);
     EXPECT_FLOAT_EQ(CarX(), 0.0f) << "the steering starts from the centre again";
     ASSERT_NO_FATAL_FAILURE(Start());

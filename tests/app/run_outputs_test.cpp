@@ -6,32 +6,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/autoplay.h"
 #include "app/png_file.h"
+#include "support/run_game.h"
 #include "support/temp_dir.h"
 #include "support/virtual_display.h"
 
 namespace {
 
 using testsupport::ReadFile;
-
-// The exit code of the binary with `args`, stopped after a minute if it hangs.
-int RunGame(const testsupport::TempDir& dir, const std::string& args) {
-    const std::filesystem::path leaks =
-        dir.Write("lsan.supp",
-                  "leak:libdbus-1.so\nleak:libX11.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\n");
-    const std::string command = "LSAN_OPTIONS=suppressions=" + leaks.string() +
-                                " timeout 120 " TEMPOLANE_BINARY " --data-dir " +
-                                (dir.path() / "data").string() + " " + args + " > " +
-                                (dir.path() / "run.log").string() + " 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::RunGame;
 
 TEST(RunOutputs, TheAnalyticsLogRecordsTheLevelInEveryMode) {
     struct Case {
@@ -40,7 +26,8 @@ TEST(RunOutputs, TheAnalyticsLogRecordsTheLevelInEveryMode) {
         bool window;
     };
     const Case cases[] = {
-        {"plain headless", "--headless --frames 5", false},
+        // A first start boots into the first level within a few seconds.
+        {"plain headless", "--headless --frames 240", false},
         {"windowed screenshot", "--screenshot shot.png --at 0.2", true},
     };
     for (const Case& c : cases) {

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using testsupport::DrumLoop;
 using testsupport::WriteSong;
 
-std::string ReadText(const fs::path& file) {
+std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -43,12 +43,12 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
     if (!fs::exists(root, error)) return files;
     for (const auto& item : fs::recursive_directory_iterator(root))
         if (item.is_regular_file())
-            files[fs::relative(item.path(), root).string()] = AudioHash(ReadText(item.path()));
+            files[fs::relative(item.path(), root).string()] = AudioHash(ReadFile(item.path()));
     return files;
 }
 
 NoteConfig ChartOf(const fs::path& songs, int id) {
-    LoadedChart loaded = LoadChart(ReadText(songs / std::to_string(id) / "chart.json"), "chart");
+    LoadedChart loaded = LoadChart(ReadFile(songs / std::to_string(id) / "chart.json"), "chart");
     EXPECT_TRUE(loaded.config) << loaded.error;
     return loaded.config.value_or(NoteConfig{});
 }
@@ -169,7 +169,7 @@ TEST_F(SongImport, BadInputIsRefusedInOneLineAndChangesNothing) {
     ASSERT_TRUE(WriteSong(dir / "short.wav", DrumLoop(10, [](double) { return 120.0; }).mono));
     temp.Write("empty.mp3", "");
     temp.Write("notes.flac", "these are my notes, not a song\n");
-    const std::string wav = ReadText(good);
+    const std::string wav = ReadFile(good);
     temp.Write("cut.wav", wav.substr(0, wav.size() / 3));
     fs::create_directory(dir / "folder.wav");
     ASSERT_EQ(::mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
@@ -228,7 +228,7 @@ TEST_F(SongImport, AKillBetweenTheFolderAndTheListLeavesTheOldListAndAWholeSong)
     ASSERT_TRUE(WriteSong(first, DrumLoop(35, [](double) { return 100.0; }).mono));
     ASSERT_TRUE(WriteSong(second, DrumLoop(35, [](double) { return 130.0; }).mono));
     ASSERT_TRUE(Import(first).ok);
-    const std::string list = ReadText(songs / kSongsList);
+    const std::string list = ReadFile(songs / kSongsList);
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -241,7 +241,7 @@ TEST_F(SongImport, AKillBetweenTheFolderAndTheListLeavesTheOldListAndAWholeSong)
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 9) << "the import reached its list";
 
-    EXPECT_EQ(ReadText(songs / kSongsList), list);
+    EXPECT_EQ(ReadFile(songs / kSongsList), list);
     for (const char* file : {"song.mp3", "chart.json", "cover.jpg"})
         EXPECT_GT(fs::file_size(songs / "1002" / file), 0u) << file;  // whole, if unlisted
     // The next import finds its way past what the killed one left.

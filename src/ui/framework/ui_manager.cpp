@@ -110,16 +110,16 @@ ViewBase* UIManager::Find(std::type_index type) {
     return nullptr;
 }
 
-void UIManager::RequestTemplate(std::type_index type, const std::string& name, Arrival arrival) {
-    auto [it, first] = pending_.try_emplace(type);
+void UIManager::RequestTemplate(const std::string& name, Arrival arrival) {
+    auto [it, first] = pending_.try_emplace(name);
     it->second.push_back(std::move(arrival));
     if (!first) return;
     AssetManager* assets = AssetManager::Instance();
     engine::Ref<UIManager> self(this);
-    auto deliver = [self, type](std::shared_ptr<engine::Template> prefab) {
+    auto deliver = [self, name](std::shared_ptr<engine::Template> prefab) {
         UIManager* manager = self.get();
         if (!manager) return;
-        auto node = manager->pending_.extract(type);
+        auto node = manager->pending_.extract(name);
         if (node.empty()) return;
         for (auto& waiting : node.mapped()) waiting(prefab);
     };
@@ -132,7 +132,7 @@ void UIManager::RequestTemplate(std::type_index type, const std::string& name, A
 }
 
 bool UIManager::HideOnArrival(std::type_index type, const std::string& name, bool isAnime) {
-    auto it = pending_.find(type);
+    auto it = pending_.find(name);
     if (it == pending_.end()) return false;
     engine::Log::Info("UIManager: UI " + name + " is still loading; it hides once loaded");
     engine::Ref<UIManager> self(this);
@@ -161,6 +161,28 @@ bool UIManager::CreateView(std::optional<std::type_index> type, const std::strin
     return true;
 }
 
+bool UIManager::CreateByName(const std::string& name, const std::shared_ptr<engine::Template>& prefab) {
+    if (FindByName(name)) return true;
+    if (!prefab) {
+        engine::Log::Warning("UIManager: UI " + name + " is not exist.");
+        return false;
+    }
+    engine::Log::Info("UIManager: UI " + name + " is loaded.");
+    auto pick = [&name](engine::GameObject* object) -> ViewBase* {
+        auto* view = object->GetComponent<ViewBase>();
+        return view && view->viewName() == name ? view : nullptr;
+    };
+    return CreateView(std::nullopt, name, *prefab, pick);
+}
+
+void UIManager::PreloadUI(const std::string& name) {
+    if (FindByName(name)) return;
+    engine::Ref<UIManager> self(this);
+    RequestTemplate(name, [self, name](std::shared_ptr<engine::Template> prefab) {
+        if (UIManager* manager = self.get()) manager->CreateByName(name, prefab);
+    });
+}
+
 void UIManager::ShowUIByName(const std::string& name, std::function<void(ViewBase*)> action,
                              std::function<void()> missing, bool isAnime) {
     engine::Log::Info("ShowUI:" + name);
@@ -171,40 +193,27 @@ void UIManager::ShowUIByName(const std::string& name, std::function<void(ViewBas
         return;
     }
     engine::Log::Info("UIManager: UI " + name + " is not registered. Start loading...");
-    AssetManager* assets = AssetManager::Instance();
-    if (!assets) {
-        engine::Log::Error("UIManager: no asset service to load " + name);
-        if (missing) missing();
-        return;
-    }
     engine::Ref<UIManager> self(this);
-    assets->LoadAssetAsync<engine::Template>(
-        address::ViewPrefab(name), [self, name, action, missing](std::shared_ptr<engine::Template> prefab) {
-            UIManager* manager = self.get();
-            if (!manager) return;
-            if (!prefab) {
-                engine::Log::Warning("UIManager: UI " + name + " is not exist.");
-                if (missing) missing();
-                return;
-            }
-            engine::Log::Info("UIManager: UI " + name + " is loaded.");
-            if (!manager->FindByName(name)) {
-                auto pick = [&name](engine::GameObject* object) -> ViewBase* {
-                    auto* view = object->GetComponent<ViewBase>();
-                    return view && view->viewName() == name ? view : nullptr;
-                };
-                manager->CreateView(std::nullopt, name, *prefab, pick);
-            }
-            if (manager->FindByName(name))
-                manager->ShowUIByName(name, action, missing, true);
-            else if (missing)
-                missing();
-        });
+    RequestTemplate(name, [self, name, action, missing](std::shared_ptr<engine::Template> prefab) {
+        UIManager* manager = self.get();
+        if (!manager) return;
+        if (manager->CreateByName(name, prefab))
+            manager->ShowUIByName(name, action, missing, true);
+        else if (missing)
+            missing();
+    });
+}
+
+void UIManager::HideUI(const std::string& name, bool isAnime) {
+    engine::Log::Info("HideUI:" + name);
+    // A screen never loaded has nothing to hide.
+    if (ViewBase* view = FindByName(name)) view->Hide(isAnime);
 }
 
 ViewBase* UIManager::FindByName(const std::string& name) {
+    // Read, not Find: Find drops dead entries, which this walk must not see happen.
     for (auto& [type, entry] : uiDictionary_)
-        if (entry.name == name) return Find(type);
+        if (entry.name == name) return entry.view.get();
     return nullptr;
 }
 

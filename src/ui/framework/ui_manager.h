@@ -59,6 +59,11 @@ class UIManager : public engine::ComponentOf<UIManager>, public engine::FocusHos
                       std::function<void()> missing, bool isAnime = true);
     // The registered view of that class name, or null (no warning).
     ViewBase* FindByName(const std::string& name);
+    // Loads and registers a view by its class name, hidden; a missing template
+    // logs " is not exist.".
+    void PreloadUI(const std::string& name);
+    // Hides a view by its class name; one never loaded has nothing to hide.
+    void HideUI(const std::string& name, bool isAnime = true);
 
     void RegisterUI(ViewBase* uiObject, std::type_index type, const std::string& name);
     void UnregisterUI(ViewBase* ui);
@@ -92,27 +97,32 @@ class UIManager : public engine::ComponentOf<UIManager>, public engine::FocusHos
     ViewBase* Find(std::type_index type);
     // Loads the template of a view once; requests made while it is on its way
     // wait for the same load, so a view is never made twice.
-    void RequestTemplate(std::type_index type, const std::string& name, Arrival arrival);
+    void RequestTemplate(const std::string& name, Arrival arrival);
     // A hide of a view whose template is on its way runs once the view is made,
     // after the shows asked before it; false when no load is pending.
     bool HideOnArrival(std::type_index type, const std::string& name, bool isAnime);
     // Makes the view from its template and registers it; false (with a warning)
     // when the template does not carry that view.
-    bool CreateView(std::optional<std::type_index> type, const std::string& name, const engine::Template& prefab,
+    // `type` none: the class of the view that `pick` finds.
+    bool CreateView(std::optional<std::type_index> type, const std::string& name,
+                    const engine::Template& prefab,
                     const std::function<ViewBase*(engine::GameObject*)>& pick);
+    // Makes the view of that class name from its template unless it exists; false when none is made.
+    bool CreateByName(const std::string& name, const std::shared_ptr<engine::Template>& prefab);
     void ApplySafeArea();
     void FindLayers();
 
     std::array<engine::Ref<engine::GameObject>, kLayerCount> layerDictionary_;
     std::map<std::type_index, Entry> uiDictionary_;
-    std::map<std::type_index, std::vector<Arrival>> pending_;
+    // Keyed by view name, so a load asked by class and one asked by name are one load.
+    std::map<std::string, std::vector<Arrival>> pending_;
 };
 
 template <class T>
 void UIManager::PreloadUI() {
     const std::string name = T::ViewName();
     engine::Ref<UIManager> self(this);
-    RequestTemplate(typeid(T), name, [self, name](std::shared_ptr<engine::Template> prefab) {
+    RequestTemplate(name, [self, name](std::shared_ptr<engine::Template> prefab) {
         UIManager* manager = self.get();
         if (!manager) return;
         if (!prefab) {
@@ -143,7 +153,7 @@ void UIManager::ShowUI(std::function<void(T*)> action, bool isAnime) {
     }
     engine::Log::Info("UIManager: UI " + name + " is not registered. Start loading...");
     engine::Ref<UIManager> self(this);
-    RequestTemplate(typeid(T), name,
+    RequestTemplate(name,
                     [self, name, action](std::shared_ptr<engine::Template> prefab) {
                         UIManager* manager = self.get();
                         if (!manager) return;

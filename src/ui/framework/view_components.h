@@ -1,7 +1,8 @@
 #pragma once
 // Template support for the screens: registers the view manager, the list
 // widgets and the plain views by type name ("UIManager", "UIList",
-// "RollDisplay", "LoadingView", "NoNetworkView").
+// "RollDisplay", "LoadingView", "NoNetworkView", ...), and what the main scene
+// template holds besides: the asset service, the task host and "Main".
 
 #include "engine/scene/component_registry.h"
 

@@ -3,7 +3,10 @@
 // while the screen is up, so a long load never looks frozen. Shown and hidden
 // around loads by the boot, the home screen and the result screen.
 
+#include <string>
+
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "ui/framework/view_base.h"
 
 namespace tempolane {
@@ -21,7 +24,14 @@ class LoadingView : public ViewOf<LoadingView> {
     // A Filled image (path "progressBar" in the template).
     engine::Ref<engine::Image> progressBar;
 
+    // The texts "ViewNode/Panel/Title" and "ViewNode/Panel/Hint" of the template.
+    engine::Ref<engine::Text> title;
+    engine::Ref<engine::Text> hint;
+
     float progress() const { return progress_; }
+    // Puts a start-up that cannot go on into words on the screen, and stops the bar.
+    void ShowProblem(const std::string& problem);
+    bool stopped() const { return stopped_; }
 
     void DescribeView(engine::FieldVisitor& v) override;
 
@@ -32,6 +42,7 @@ class LoadingView : public ViewOf<LoadingView> {
   private:
     void ApplyProgress();
     float progress_ = 0.0f;
+    bool stopped_ = false;
 };
 
 }  // namespace tempolane

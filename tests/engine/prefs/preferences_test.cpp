@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& path) {
+std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -83,7 +83,7 @@ TEST_F(PreferencesTest, ValuesSurviveARoundTripThroughACompactFileInANewFolder) 
         ASSERT_TRUE(prefs.Save());
     }
 
-    std::string text = ReadText(file);
+    std::string text = ReadFile(file);
     auto document = ParseJsonObject(text, "prefs file");
     ASSERT_TRUE(document);
     EXPECT_EQ(text, ToCompact(*document)) << "written compact";
@@ -144,14 +144,14 @@ TEST_F(PreferencesTest, DamagedFileIsKeptAsideAndTheNextSaveLeavesItWhole) {
         EXPECT_EQ(prefs.size(), 0u) << "starts empty";
         auto kept = KeptCopies(folder);
         ASSERT_EQ(kept.size(), 1u);
-        EXPECT_EQ(ReadText(kept[0]), content);
+        EXPECT_EQ(ReadFile(kept[0]), content);
         EXPECT_TRUE(log.Contains(LogLevel::Warning, file.string()));
         EXPECT_TRUE(log.Contains(LogLevel::Warning, kept[0].string()));
 
         prefs.Set("music", "off");
         ASSERT_TRUE(prefs.Save());
         EXPECT_EQ(KeptCopies(folder), kept);
-        EXPECT_EQ(ReadText(kept[0]), content) << "the save left the kept copy alone";
+        EXPECT_EQ(ReadFile(kept[0]), content) << "the save left the kept copy alone";
         EXPECT_EQ(Preferences(file).Get("music"), "off");
     }
 }
@@ -164,7 +164,7 @@ TEST_F(PreferencesTest, EarlierKeptCopiesAreNeverOverwritten) {
         Preferences prefs(file);
     }
     std::vector<std::string> contents;
-    for (const auto& copy : KeptCopies(dir_)) contents.push_back(ReadText(copy));
+    for (const auto& copy : KeptCopies(dir_)) contents.push_back(ReadFile(copy));
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{"first", "second", "third"}));
 
@@ -223,7 +223,7 @@ TEST_F(PreferencesTest, MembersThatAreNotTextAreKeptAsideAloneAndTheRestLoads) {
 
     auto kept = KeptCopies(dir_);
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(ReadText(kept[0]), R"({"engine.deviceId":7,"nested":{"a":"b"}})");
+    EXPECT_EQ(ReadFile(kept[0]), R"({"engine.deviceId":7,"nested":{"a":"b"}})");
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"engine.deviceId\", \"nested\""));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, kept[0].string()));
 
@@ -289,7 +289,7 @@ TEST_F(PreferencesTest, SaveGoesThroughWhateverHoldsTheTempName) {
         ASSERT_TRUE(prefs.Save()) << "and again";
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
         EXPECT_EQ(Preferences(file).Get("coins"), "9");
-        EXPECT_EQ(ReadText(outside), "keep me");
+        EXPECT_EQ(ReadFile(outside), "keep me");
     }
 }
 
@@ -435,12 +435,12 @@ TEST_F(PreferencesTest, MembersThatCouldNotBeKeptAsideSurviveEverySave) {
             if (takeTheKey) prefs.Set("big", "text");
             EXPECT_FALSE(prefs.Save());
         }
-        EXPECT_NE(ReadText(file).find(big), std::string::npos) << "still in the file";
+        EXPECT_NE(ReadFile(file).find(big), std::string::npos) << "still in the file";
         EXPECT_TRUE(KeptCopies(dir_).empty());
     }
     Preferences later(file);  // room again: it goes aside, and a save no longer needs it
     ASSERT_EQ(KeptCopies(dir_).size(), 1u);
-    EXPECT_EQ(ReadText(KeptCopies(dir_)[0]), R"({"big":)" + big + "}");
+    EXPECT_EQ(ReadFile(KeptCopies(dir_)[0]), R"({"big":)" + big + "}");
     ASSERT_TRUE(later.Save());
-    EXPECT_EQ(ReadText(file), R"({"data":"{\"coin\":5}"})");
+    EXPECT_EQ(ReadFile(file), R"({"data":"{\"coin\":5}"})");
 }
