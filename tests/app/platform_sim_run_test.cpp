@@ -3,18 +3,14 @@
 // desktop fallbacks. The real binary runs as a child.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "support/temp_dir.h"
+#include "support/run_game.h"
 
 namespace {
 
 using testsupport::ReadFile;
+using testsupport::RunGame;
 
 TEST(PlatformSimRun, TheGameTalksToTheSimulatedLibraryOrRunsWithoutOne) {
     testsupport::TempDir dir;
@@ -32,14 +28,10 @@ TEST(PlatformSimRun, TheGameTalksToTheSimulatedLibraryOrRunsWithoutOne) {
         {broken, {"runs without a host activity", "no platform bridge in this build"}},
     };
     for (const Case& c : cases) {
-        const std::filesystem::path log = dir.path() / "run.log";
-        const std::string command = "timeout 120 " TEMPOLANE_BINARY " --data-dir " +
-                                    (dir.path() / "data").string() +
-                                    " --headless --frames 30 --platform-sim " + c.file.string() +
-                                    " > " + log.string() + " 2>&1";
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(log);
-        const std::string text = ReadFile(log);
+        // Long enough for start-up to reach the first level, where the banner shows.
+        ASSERT_EQ(RunGame(dir, "--headless --frames 600 --platform-sim " + c.file.string()), 0)
+            << ReadFile(dir.path() / "run.log");
+        const std::string text = ReadFile(dir.path() / "run.log");
         for (const std::string& line : c.logged)
             EXPECT_NE(text.find(line), std::string::npos) << c.file << ": " << line;
     }
