@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
@@ -47,11 +48,12 @@ float PlayerControls::Steering() const {
 }
 
 bool PlayerControls::StartPressed() const {
-    return keys_.pressed(Key::Space) || keys_.pressed(Key::Enter) || keys_.pressed(PadButton::A);
+    return freshPresses_ &&
+           (keys_.pressed(Key::Space) || keys_.pressed(Key::Enter) || keys_.pressed(PadButton::A));
 }
 
 bool PlayerControls::PausePressed() const {
-    return keys_.pressed(Key::Escape) || keys_.pressed(PadButton::Start);
+    return freshPresses_ && (keys_.pressed(Key::Escape) || keys_.pressed(PadButton::Start));
 }
 
 engine::Vec2 PlayerControls::Home() const {
@@ -89,6 +91,8 @@ void PlayerControls::Steer(float direction, float dt, engine::TouchInput& input)
 void PlayerControls::Pump(double time, engine::TouchInput& input) {
     const double dt = lastTime_ < 0.0 ? 0.0 : std::clamp(time - lastTime_, 0.0, kLongestFrame);
     lastTime_ = time;
+    // Pumped in every step of a frame; a frame's presses count in its first.
+    freshPresses_ = std::exchange(pressesOf_, keys_.frame()) != keys_.frame();
     GameManager* level = GameManager::instance();
     if (!level || !level->gameObject()->activeInHierarchy()) {
         Lift(input);

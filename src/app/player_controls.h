@@ -9,6 +9,7 @@
 // a touch continue; at the end of a level with no result screen, a start key
 // or a tap plays it again.
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/device/device.h"
@@ -50,6 +51,8 @@ class PlayerControls final : public engine::TouchSource {
     const engine::KeyInput& keys_;
     const engine::Device& device_;
     double lastTime_ = -1.0;
+    uint64_t pressesOf_ = 0;  // the key frame whose presses were read
+    bool freshPresses_ = false;
     bool fingerDown_ = false;
     engine::Vec2 finger_{0.0f};
     bool startWhenReady_ = false;

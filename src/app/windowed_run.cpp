@@ -190,7 +190,7 @@ class WindowedRun {
         controls_ = std::make_shared<PlayerControls>(keys_, engine.device());
         if (options_.autoplay != AutoplayMode::Off) {
             finger_ = MakeAutoplayFinger(options_.autoplay);
-            finger_->SetStep(step_ > 0.0f ? step_ : 1.0f / 60.0f);
+            finger_->SetStep(engine::Time::StepOf(step_ > 0.0f ? step_ : 1.0f / 60.0f));
             engine.input().AddSource(finger_);
         } else {
             engine.input().AddSource(controls_);
@@ -238,7 +238,8 @@ class WindowedRun {
             const Clock::time_point start = Clock::now();
             const float wall = static_cast<float>(Seconds(start - last));
             last = start;
-            if (finger_ && step_ == 0.0f) finger_->SetStep(std::min(wall, engine::Time::kMaxFrame));
+            if (finger_ && step_ == 0.0f)
+                finger_->SetStep(engine::Time::StepOf(std::min(wall, engine::Time::kMaxFrame)));
             session_->Step(wall);
             const double stepSeconds = Seconds(Clock::now() - start);
             const double drawSeconds = timed_->TakeDrawSeconds();

@@ -16,6 +16,7 @@ namespace engine {
 
 Engine::Engine(EngineConfig config) : random_(config.seed) {
     time_.SetFixedStep(config.fixedStep);
+    time_.SetSubSteps(config.subSteps);
     RegisterAudioComponents(components_);
     RegisterPhysicsComponents(components_);
     RegisterRenderComponents(components_);
@@ -75,19 +76,28 @@ Engine::~Engine() {
 
 void Engine::Step(float wallSeconds) {
     time_.BeginFrame(wallSeconds);
-    float dt = time_.deltaTime();
     mainThread_.Drain();
-    input_->BeginFrame(time_.unscaledTime());
+    Simulate();
+    while (time_.NextStep()) {
+        scene_->FlushDestroyed();
+        Simulate();
+    }
+    Render();
+    scene_->FlushDestroyed();
+}
+
+void Engine::Simulate() {
+    const float dt = time_.deltaTime();
+    input_->BeginStep(time_.unscaledTime(), time_.step(), time_.steps());
     physics_->Step();
     scene_->Update(dt);
     tasks_.Update(dt);
     tweens_->Update(dt, time_.unscaledDeltaTime());
     scene_->LateUpdate(dt);
     // A device plays at its own pace, not at the game clock's trimmed one; the
-    // silent backend plays at the same nominal pace.
+    // silent backend plays at the same nominal pace, step by step, so a song
+    // and the level clock read the same time in every step.
     audioBackend_->Update(time_.untrimmedDeltaTime());
-    Render();
-    scene_->FlushDestroyed();
 }
 
 void Engine::Render() {

@@ -18,6 +18,7 @@ void KeyInput::BeginFrame() {
     Take(keys_);
     Take(buttons_);
     stickX_ = pendingStickX_;
+    ++frame_;
 }
 
 }  // namespace engine

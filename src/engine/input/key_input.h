@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace engine {
 
@@ -34,6 +35,9 @@ class KeyInput {
     bool held(PadButton b) const { return buttons_[static_cast<size_t>(b)].held; }
     bool pressed(PadButton b) const { return buttons_[static_cast<size_t>(b)].pressed; }
     float stickX() const { return stickX_; }
+    // Frames taken so far: a reader that runs in every step of a frame acts on
+    // the frame's presses only once.
+    uint64_t frame() const { return frame_; }
 
   private:
     struct State {
@@ -61,6 +65,7 @@ class KeyInput {
     std::array<State, static_cast<size_t>(PadButton::Count)> buttons_{};
     float pendingStickX_ = 0.0f;
     float stickX_ = 0.0f;
+    uint64_t frame_ = 0;
 };
 
 }  // namespace engine

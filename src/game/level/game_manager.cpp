@@ -224,19 +224,19 @@ void GameManager::StartPlay() {
         if (!manager || manager->phase_ != LevelPhase::StartMove) return;
         manager->startTime = 0.0f;
         manager->clock_ = 0.0;
-        manager->runningFrom_ = level::Clock(*manager).frameCount() + 1;
+        manager->runningFrom_ = level::Clock(*manager).stepCount() + 1;
         manager->SetPhase(LevelPhase::Running);
     };
     car->isStartAnimation = true;
 }
 
-bool GameManager::RunsThisFrame() const {
-    return phase_ == LevelPhase::Running && level::Clock(*this).frameCount() >= runningFrom_;
+bool GameManager::RunsThisStep() const {
+    return phase_ == LevelPhase::Running && level::Clock(*this).stepCount() >= runningFrom_;
 }
 
 void GameManager::Update(float dt) {
     Global& global = Global::Instance();
-    if (!RunsThisFrame()) return;
+    if (!RunsThisStep()) return;
     if (engine::GameObject* mount = CarMount(player.get())) {
         engine::Transform& t = mount->transform();
         float step = std::clamp(dt * kCarStraighten, 0.0f, 1.0f);

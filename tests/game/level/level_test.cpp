@@ -385,15 +385,24 @@ TEST_P(SteadyDragTest, TheCarFollowsTheDragMadeWhileTheLevelRuns) {
         Frames(1);
     }
     ASSERT_TRUE(global().isGaming);
-    EXPECT_EQ(control().objectNowPosition.x, 0.0f) << "nothing steers before the level runs";
+    auto units = [this](float seconds) {
+        return kPixelsPerSecond * seconds / tempolane::ControlManager::kPixelsPerUnit *
+               control().moveSpeed;
+    };
+    // The frame the level starts in may run some of its steps: those steer by
+    // their share of the frame's drag, and the steps of the start move by none.
+    const float ranInFirstFrame = level().startTime;
+    EXPECT_NEAR(control().objectNowPosition.x,
+                dragsDuringStartMove ? units(ranInFirstFrame) : 0.0f, 1e-3f)
+        << "nothing steers before the level runs";
     while (level().startTime < 0.5f - step_ / 2.0f) {
         drag();
         Frames(1);
     }
-    const float units = kPixelsPerSecond * level().startTime / tempolane::ControlManager::kPixelsPerUnit *
-                        control().moveSpeed;
-    EXPECT_NEAR(control().objectNowPosition.x, units, 1e-3f);
-    EXPECT_NEAR(player().carParent->transform().position().x, units, 1e-3f);
+    const float dragged =
+        dragsDuringStartMove ? level().startTime : level().startTime - ranInFirstFrame;
+    EXPECT_NEAR(control().objectNowPosition.x, units(dragged), 1e-3f);
+    EXPECT_NEAR(player().carParent->transform().position().x, units(dragged), 1e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, SteadyDragTest,
@@ -423,8 +432,10 @@ TEST_P(SteerAwayTest, SteeringAwayFromATrapBesideTheCarMissesItAtAnyFrameRate) {
     finger.x += (trap->transform().position().x + side * 2.0f) * pixels;
     input.MoveTo(0, finger);
     const float alongside = game::reach::kCarHalfLength + game::reach::kObjectHalfLength - 0.1f;
-    while (player().transform().position().z < trapZ - alongside) Frames(1);
-    ASSERT_LT(player().transform().position().z, trapZ + alongside) << "a frame starts alongside";
+    const float travel = static_cast<float>(global().speed) * step_;
+    while (player().transform().position().z + travel < trapZ - alongside) Frames(1);
+    ASSERT_LT(player().transform().position().z, trapZ + alongside)
+        << "the steering frame comes alongside";
     const float perFrame = 30.0f * step_;  // a quick finger, 30 units a second
     for (float moved = 0.0f; moved < 3.0f - 1e-4f; moved += perFrame) {
         finger.x += side * perFrame * pixels;
