@@ -79,7 +79,7 @@ class Level {
                                      [&scene](auto t) { scene = std::move(t); });
         engine.Step();
         scene->Instantiate(engine);
-        tempolane::MusicManager::Instance().GetMusicData(1)->noteConfig = chart;
+        tempolane::MusicManager::Instance().GetMusicData(1)->noteConfig = std::make_shared<const tempolane::NoteConfig>(chart);
         tempolane::Global& global = tempolane::Global::Instance();
         global.musicId = 1;
         global.selectCarId = 1;

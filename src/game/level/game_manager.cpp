@@ -143,11 +143,11 @@ void GameManager::Reset() {
 
     MusicData* song = MusicManager::Instance().GetMusicData(global.musicId);
     if (song && song->noteConfig) {
-        chart_ = *song->noteConfig;
+        chart_ = song->noteConfig;
     } else {
         engine::Log::Warning("GameManager: song " + std::to_string(global.musicId) +
                              " has no chart; the level has nothing on the road");
-        chart_ = NoteConfig{};
+        chart_ = std::make_shared<const NoteConfig>();
     }
     CarData* car = CarManager::Instance().GetCarData(global.selectCarId);
     hp = car ? car->HPBuffs : 1;
@@ -157,12 +157,12 @@ void GameManager::Reset() {
     if (LevelHud* hud = Hud()) hud->SetHeart(hp);
 
     totalCount = 0;
-    for (const auto& group : chart_.infoList)
+    for (const auto& group : chart_->infoList)
         for (const NoteData& entry : group)
             if (CountsForResult(ChartKeyOf(entry.pressKey))) ++totalCount;
     hitCount = 0;
     hitCoin = 0;
-    if (NoteManager* notes = noteMgr.get()) notes->Reset(chart_);
+    if (NoteManager* notes = noteMgr.get()) notes->Reset(*chart_);
     if (RoadManager* road = roadMgr.get()) road->Reset();
     startTime = 0.0f;
     clock_ = 0.0;
@@ -180,7 +180,7 @@ void GameManager::Reset() {
     if (ControlManager* steering = control.get()) steering->ResetLevel();
     musicTime = MusicManager::Instance().GetMusicLength();
     if (musicTime <= 0.0f) {
-        musicTime = LevelLength(chart_);
+        musicTime = LevelLength(*chart_);
         engine::Log::Warning("GameManager: the music player holds no audio; the level lasts " +
                              std::to_string(musicTime) + " s, to the end of its chart");
     }

@@ -144,7 +144,8 @@ class GameManager : public engine::ComponentOf<GameManager> {
     // (summed in float they lose whole milliseconds over a song).
     double clock_ = 0.0;
     SongClock song_{kSongDelay};
-    NoteConfig chart_;
+    // The song's chart as the music catalog holds it; never null once reset.
+    std::shared_ptr<const NoteConfig> chart_ = std::make_shared<const NoteConfig>();
 };
 
 }  // namespace tempolane
