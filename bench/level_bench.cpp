@@ -243,6 +243,37 @@ void BM_LevelSetUp(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelSetUp)->Arg(5000)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// Heap a level holds per placed entry once it is set up from its song's chart
+// (what it places, and any copy of the chart it keeps), beside the heap of the
+// parsed chart itself, which the music catalog holds.
+void BM_LevelHeapPerEntry(benchmark::State& state) {
+    Level level(LongChart(10));
+    const int64_t beforeChart = tempolane::bench::LiveHeapBytes();
+    auto chart = std::make_shared<const NoteConfig>(LongChart(static_cast<int>(state.range(0))));
+    const int64_t chartBytes = tempolane::bench::LiveHeapBytes() - beforeChart;
+    auto small = std::make_shared<const NoteConfig>(LongChart(10));
+    tempolane::MusicData& song = *tempolane::MusicManager::Instance().GetMusicData(1);
+    size_t placed = 0;
+    int64_t held = 0;
+    for (auto _ : state) {
+        song.noteConfig = chart;
+        const int64_t before = tempolane::bench::LiveHeapBytes();
+        level.level().Reset();
+        level.engine().Step();
+        held = tempolane::bench::LiveHeapBytes() - before;
+        placed = level.level().noteMgr->noteCount();
+        state.PauseTiming();
+        song.noteConfig = small;
+        level.level().Reset();
+        level.engine().Step();
+        state.ResumeTiming();
+    }
+    const auto entries = static_cast<double>(std::max<size_t>(placed, 1));
+    state.counters["bytes_per_entry"] = static_cast<double>(held) / entries;
+    state.counters["chart_bytes_per_entry"] = static_cast<double>(chartBytes) / entries;
+}
+BENCHMARK(BM_LevelHeapPerEntry)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // Rows as the chart makes them: an object under one parent with a note under it.
 void MakeRows(engine::Scene& scene, engine::GameObject* holder, int64_t count) {
     for (int64_t i = 0; i < count; ++i)
