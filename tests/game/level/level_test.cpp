@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
+#include "engine/render/trail_renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/template.h"
 #include "game/level/car_reach.h"
@@ -218,6 +219,12 @@ TEST_F(ControllerTest, TheRoadStartsTwoPiecesBehindAndMovesItsRearPieceForward) 
 
 TEST_F(ControllerTest, AGateRecoloursTheLevelAndTheRoad) {
     SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    engine::GameObject* car = player().CurrentCar();
+    ASSERT_NE(car, nullptr);
+    const auto trails = car->GetComponentsInChildren<engine::TrailRenderer>(true);
+    ASSERT_FALSE(trails.empty());
+    const engine::Gradient shaped = trails.front()->colorGradient;
+    const engine::Color before = shaped.Evaluate(0.5f);
     Send(Command::ChangeColor, 2);
     EXPECT_EQ(global().nowColor, 2);
     tempolane::RoadManager& road = *level().roadMgr;
@@ -227,6 +234,13 @@ TEST_F(ControllerTest, AGateRecoloursTheLevelAndTheRoad) {
         EXPECT_EQ(part->GetComponent<engine::MeshRenderer>()->material()->mainTexture(),
                   road.tunnelTextures[2]);
     EXPECT_EQ(player().changeEffects.size(), 1u);
+    // The trails take the gate's colour and keep their fade.
+    for (const engine::TrailRenderer* trail : trails) {
+        const engine::Color now = trail->colorGradient.Evaluate(0.5f);
+        EXPECT_NE(glm::vec3(now.r, now.g, now.b), glm::vec3(before.r, before.g, before.b));
+        EXPECT_FLOAT_EQ(now.a, before.a);
+        EXPECT_EQ(trail->colorGradient.alphaKeys().size(), shaped.alphaKeys().size());
+    }
 }
 
 TEST_F(ControllerTest, APauseHoldsTheLevelWhereItWasAndAContinueGoesBackThere) {
