@@ -183,13 +183,15 @@ BENCHMARK(BM_PlaceChartBaseline)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-// A whole autoplay run of the longest shipped song (Paper Lanterns, 122 s).
+// A whole autoplay run of the longest shipped song (Paper Lanterns, 122 s), at
+// 120 fps and at 10 fps, whose frames each run 12 steps: a slow frame rate costs
+// as much simulation as 120 fps and no more.
 void BM_AutoplayLongestSong(benchmark::State& state) {
     tempolane::Options options;
     options.headless = true;
     options.autoplay = tempolane::AutoplayMode::Careful;
     options.song = 3;
-    options.fps = 120;
+    options.fps = static_cast<uint64_t>(state.range(0));
     uint64_t frames = 0;
     for (auto _ : state) {
         tempolane::AutoplayRun run = tempolane::RunAutoplay(options, TEMPOLANE_BUILT_ASSETS, 2);
@@ -200,7 +202,13 @@ void BM_AutoplayLongestSong(benchmark::State& state) {
     state.counters["simulated_fps"] = benchmark::Counter(
         static_cast<double>(frames) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AutoplayLongestSong)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_AutoplayLongestSong)
+    ->ArgName("fps")
+    ->Arg(120)
+    ->Arg(10)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // Baseline: the same number of frames of the scene with the level set up but idle.
 void BM_AutoplayBaselineIdleFrames(benchmark::State& state) {
