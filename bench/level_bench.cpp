@@ -79,7 +79,7 @@ class Level {
                                      [&scene](auto t) { scene = std::move(t); });
         engine.Step();
         scene->Instantiate(engine);
-        tempolane::MusicManager::Instance().GetMusicData(1)->noteConfig = chart;
+        tempolane::MusicManager::Instance().GetMusicData(1)->noteConfig = std::make_shared<const tempolane::NoteConfig>(chart);
         tempolane::Global& global = tempolane::Global::Instance();
         global.musicId = 1;
         global.selectCarId = 1;
@@ -183,13 +183,15 @@ BENCHMARK(BM_PlaceChartBaseline)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-// A whole autoplay run of the longest shipped song (Paper Lanterns, 122 s).
+// A whole autoplay run of the longest shipped song (Paper Lanterns, 122 s), at
+// 120 fps and at 10 fps, whose frames each run 12 steps: a slow frame rate costs
+// as much simulation as 120 fps and no more.
 void BM_AutoplayLongestSong(benchmark::State& state) {
     tempolane::Options options;
     options.headless = true;
     options.autoplay = tempolane::AutoplayMode::Careful;
     options.song = 3;
-    options.fps = 120;
+    options.fps = static_cast<uint64_t>(state.range(0));
     uint64_t frames = 0;
     for (auto _ : state) {
         tempolane::AutoplayRun run = tempolane::RunAutoplay(options, TEMPOLANE_BUILT_ASSETS, 2);
@@ -200,7 +202,13 @@ void BM_AutoplayLongestSong(benchmark::State& state) {
     state.counters["simulated_fps"] = benchmark::Counter(
         static_cast<double>(frames) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AutoplayLongestSong)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_AutoplayLongestSong)
+    ->ArgName("fps")
+    ->Arg(120)
+    ->Arg(10)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // Baseline: the same number of frames of the scene with the level set up but idle.
 void BM_AutoplayBaselineIdleFrames(benchmark::State& state) {
@@ -242,6 +250,37 @@ void BM_LevelSetUp(benchmark::State& state) {
         static_cast<double>(held) / static_cast<double>(std::max<size_t>(placed, 1));
 }
 BENCHMARK(BM_LevelSetUp)->Arg(5000)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Heap a level holds per placed entry once it is set up from its song's chart
+// (what it places, and any copy of the chart it keeps), beside the heap of the
+// parsed chart itself, which the music catalog holds.
+void BM_LevelHeapPerEntry(benchmark::State& state) {
+    Level level(LongChart(10));
+    const int64_t beforeChart = tempolane::bench::LiveHeapBytes();
+    auto chart = std::make_shared<const NoteConfig>(LongChart(static_cast<int>(state.range(0))));
+    const int64_t chartBytes = tempolane::bench::LiveHeapBytes() - beforeChart;
+    auto small = std::make_shared<const NoteConfig>(LongChart(10));
+    tempolane::MusicData& song = *tempolane::MusicManager::Instance().GetMusicData(1);
+    size_t placed = 0;
+    int64_t held = 0;
+    for (auto _ : state) {
+        song.noteConfig = chart;
+        const int64_t before = tempolane::bench::LiveHeapBytes();
+        level.level().Reset();
+        level.engine().Step();
+        held = tempolane::bench::LiveHeapBytes() - before;
+        placed = level.level().noteMgr->noteCount();
+        state.PauseTiming();
+        song.noteConfig = small;
+        level.level().Reset();
+        level.engine().Step();
+        state.ResumeTiming();
+    }
+    const auto entries = static_cast<double>(std::max<size_t>(placed, 1));
+    state.counters["bytes_per_entry"] = static_cast<double>(held) / entries;
+    state.counters["chart_bytes_per_entry"] = static_cast<double>(chartBytes) / entries;
+}
+BENCHMARK(BM_LevelHeapPerEntry)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Rows as the chart makes them: an object under one parent with a note under it.
 void MakeRows(engine::Scene& scene, engine::GameObject* holder, int64_t count) {

@@ -98,7 +98,8 @@ class RenderedLevel {
         session_ = std::move(opened.session);
         if (!session_) return;
         // A denser chart than the shipped one, laid out again by a fresh start.
-        tempolane::MusicManager::Instance().GetMusicData(1)->noteConfig = DenseChart(120.0f);
+        tempolane::MusicManager::Instance().GetMusicData(1)->noteConfig =
+            std::make_shared<const tempolane::NoteConfig>(DenseChart(120.0f));
         session_->level()->Init();
         tempolane::Global& global = tempolane::Global::Instance();
         global.isPause = false;

@@ -73,7 +73,7 @@ AutoplayRun RunAutoplay(const Options& options, const std::filesystem::path& ass
     run.shippedSongs = session.ShippedSongs();
 
     auto finger = MakeAutoplayFinger(options.autoplay);
-    finger->SetStep(step);
+    finger->SetStep(engine::Time::StepOf(step));
     session.engine().input().AddSource(finger);
     command::Listen(nullptr, [&misses](const LevelCommand& command) {
         if (command.kind == Command::Miss) ++misses;

@@ -24,8 +24,6 @@ constexpr float kFingerY = 600.0f;
 constexpr float kFingerMargin = 120.0f;
 // How fast the finger steers, in road units a second.
 constexpr float kSteerSpeed = 30.0f;
-// How often the finger decides where to go, in seconds of the level clock.
-constexpr float kDecision = 1.0f / 120.0f;
 // How far ahead the finger looks, and how long a row counts as not yet passed.
 constexpr float kLookAhead = 140.0f;
 constexpr float kPassed =
@@ -34,9 +32,6 @@ constexpr float kPassed =
 constexpr float kNoteAim = charting::reach::kNoteReach - 0.25f;
 constexpr float kNoteTake = charting::reach::kNoteReach - 0.05f;
 constexpr float kTrapAvoid = charting::reach::kTrapReach + 0.3f;
-// The same room, for the straight way of a long frame.
-constexpr float kTakeMargin = 0.25f;
-constexpr float kClearMargin = 0.3f;
 
 struct RoadObject {
     NoteType type;
@@ -85,7 +80,7 @@ class LookAheadFinger final : public AutoplayFinger {
         }
         NoteManager* notes = level->noteMgr.get();
         if (!notes) return;
-        const float x = Plan(*notes, *player, *control, level->startTime);
+        const float x = Plan(*notes, *player, *control);
         const float step = x - control->objectNowPosition.x;
         if (std::fabs(step) < 1e-4f) return;
         fingerX_ += step * ControlManager::kPixelsPerUnit / control->moveSpeed;
@@ -101,120 +96,16 @@ class LookAheadFinger final : public AutoplayFinger {
         down_ = true;
     }
 
-    // Where the car should be at the end of the coming frame. The finger
-    // decides at a touch panel's fixed rate on the level clock: a frame no
-    // longer than that holds one decision, as before; the decisions that fall
-    // in a longer frame are made one after another, each from where the car
-    // will then be. The car goes straight from one frame's place to the next,
-    // so the frame's place is the one on that straight way that touches what
-    // the decided way touches.
-    float Plan(NoteManager& notes, Player& player, const ControlManager& control, float clock) {
+    // Where the car should be at the end of the coming step: the finger
+    // decides once a step, and a step is never longer than a decision of a
+    // touch panel's fixed rate (the engine runs a long frame in such steps).
+    float Plan(NoteManager& notes, Player& player, const ControlManager& control) {
         const float carZ = player.transform().position().z;
         const float now = control.objectNowPosition.x;
-        if (stepSeconds_ <= kDecision * 1.001f) {
-            std::optional<float> target = Target(notes, carZ, carZ, now);
-            if (!target) return now;
-            const float reach = kSteerSpeed * stepSeconds_;
-            return now + std::clamp(*target - now, -reach, reach);
-        }
-        const float speed = static_cast<float>(Global::Instance().speed);
-        const auto last =
-            static_cast<int64_t>(std::floor((clock + stepSeconds_) / kDecision + 1e-3));
-        if (decided_ > last) decided_ = std::max<int64_t>(0, last - 1);  // the level started again
-        std::vector<Knot> way{{carZ, now}};
-        float x = now;
-        for (; decided_ < last; ++decided_) {
-            // Each decision reads the car one decision earlier than it takes
-            // effect. The car has gone `speed` units a second of the level clock;
-            // read from the clock, not from the car's position summed frame by
-            // frame in float, a decision sees the same road at every frame rate.
-            const float z = speed * static_cast<float>(decided_) * kDecision;
-            if (std::optional<float> target = Target(notes, z, carZ, x))
-                x += std::clamp(*target - x, -kSteerSpeed * kDecision, kSteerSpeed * kDecision);
-            way.push_back({z + speed * kDecision, x});
-        }
-        return Straighten(way, carZ, speed);
-    }
-
-    struct Knot {
-        float z;
-        float x;
-    };
-
-    // Whether the car, going straight from `a` to `b`, comes nearer than its
-    // reach plus `margin` to an object at (x, z).
-    static bool Touches(const Knot& a, const Knot& b, const RoadObject& o, float z,
-                        float margin = 0.0f) {
-        namespace reach = charting::reach;
-        const float alongZ = reach::kCarHalfLength + reach::kObjectHalfLength;
-        const float acrossX = o.type == NoteType::Trap ? reach::kTrapReach : reach::kNoteReach;
-        const float dz = b.z - a.z;
-        if (dz <= 0.0f) return false;
-        const float s0 = std::clamp((z - alongZ - a.z) / dz, 0.0f, 1.0f);
-        const float s1 = std::clamp((z + alongZ - a.z) / dz, 0.0f, 1.0f);
-        if (s0 >= s1) return false;
-        const float x0 = a.x + s0 * (b.x - a.x), x1 = a.x + s1 * (b.x - a.x);
-        const float lo = std::min(x0, x1), hi = std::max(x0, x1);
-        const float off = o.x < lo ? lo - o.x : (o.x > hi ? o.x - hi : 0.0f);
-        return off < acrossX + margin;
-    }
-
-    // The end of the straight way from the first knot that touches the same
-    // traps, notes and coins as the whole way does, as near its end as can be.
-    float Straighten(const std::vector<Knot>& way, float seenZ, float speed) const {
-        const Knot& from = way.front();
-        const Knot& to = way.back();
-        struct Met {
-            RoadObject object;
-            float z;
-            bool touched;
-        };
-        std::vector<Met> met;
-        const float alongZ = charting::reach::kCarHalfLength + charting::reach::kObjectHalfLength;
-        for (const Row& row : rows_) {
-            if (row.z < from.z - alongZ || row.z > to.z + alongZ) continue;
-            const float seconds = std::max(0.0f, (row.z - seenZ) / speed);
-            for (const RoadObject& o : Objects(row, seconds)) {
-                if (o.type == NoteType::ChangeColor) continue;
-                bool touched = false;
-                for (size_t k = 1; k < way.size() && !touched; ++k)
-                    touched = Touches(way[k - 1], way[k], o, row.z);
-                met.push_back({o, row.z, touched});
-            }
-        }
-        if (met.empty()) return to.x;
-        // The straight way takes what the decided way takes and keeps clear of
-        // the rest; better still with room to spare, where the road allows it
-        // (a key at the edge of the car's range leaves no room).
-        auto cost = [&](float x) {
-            float sum = 0.0f;
-            for (const Met& m : met) {
-                const float weight = m.object.type == NoteType::Trap   ? 1000.0f
-                                     : m.object.type == NoteType::Coin ? 10.0f
-                                                                       : 100.0f;
-                const float margin = m.touched ? -kTakeMargin : kClearMargin;
-                if (Touches(from, {to.z, x}, m.object, m.z) != m.touched) sum += weight;
-                if (Touches(from, {to.z, x}, m.object, m.z, margin) != m.touched)
-                    sum += weight * 0.01f;
-            }
-            return sum;
-        };
-        float best = to.x;
-        float bestCost = cost(to.x);
-        if (bestCost == 0.0f) return best;
-        const float range = charting::reach::kSteerRange;
+        std::optional<float> target = Target(notes, carZ, carZ, now);
+        if (!target) return now;
         const float reach = kSteerSpeed * stepSeconds_;
-        constexpr int kSamples = 97;
-        for (int i = 0; i < kSamples; ++i) {
-            const float x =
-                std::clamp(from.x - reach + 2.0f * reach * i / (kSamples - 1), -range, range);
-            const float c = cost(x);
-            if (c < bestCost || (c == bestCost && std::fabs(x - to.x) < std::fabs(best - to.x))) {
-                best = x;
-                bestCost = c;
-            }
-        }
-        return best;
+        return now + std::clamp(*target - now, -reach, reach);
     }
 
     struct Span {
@@ -346,7 +237,6 @@ class LookAheadFinger final : public AutoplayFinger {
     float stepSeconds_ = 1.0f / 120.0f;
     std::vector<Row> rows_;
     size_t next_ = 0;
-    int64_t decided_ = 0;  // decisions made, one per kDecision of the level clock
     size_t chosenRow_ = SIZE_MAX;  // the next row the car comes alongside, and where it keeps to there
     Span chosen_{0.0f, 0.0f};
 };

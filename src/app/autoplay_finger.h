@@ -14,7 +14,8 @@ namespace tempolane {
 class AutoplayFinger : public engine::TouchSource {
   public:
     virtual ~AutoplayFinger() = default;
-    // The length of the coming frame, which bounds how far one drag may steer.
+    // The length of the coming step (Time::StepOf a frame), which bounds how
+    // far one drag may steer.
     virtual void SetStep(float seconds) = 0;
 };
 

@@ -236,7 +236,8 @@ class WindowedRun {
         const Clock::time_point start = Clock::now();
         const float wall = static_cast<float>(Seconds(start - last_));
         last_ = start;
-        if (finger_ && step_ == 0.0f) finger_->SetStep(std::min(wall, engine::Time::kMaxFrame));
+        if (finger_ && step_ == 0.0f)
+            finger_->SetStep(engine::Time::StepOf(std::min(wall, engine::Time::kMaxFrame)));
         if (script_ && main_ &&
             script_->BeforeFrame(*main_, engine.keys(), engine.time().unscaledTime()) !=
                 ScriptRunner::Status::Running)
@@ -299,7 +300,7 @@ class WindowedRun {
         controls_ = std::make_shared<PlayerControls>(engine.keys(), engine.device());
         if (options_.autoplay != AutoplayMode::Off) {
             finger_ = MakeAutoplayFinger(options_.autoplay);
-            finger_->SetStep(step_ > 0.0f ? step_ : 1.0f / 60.0f);
+            finger_->SetStep(engine::Time::StepOf(step_ > 0.0f ? step_ : 1.0f / 60.0f));
             engine.input().AddSource(finger_);
         } else {
             engine.input().AddSource(controls_);

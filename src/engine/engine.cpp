@@ -16,6 +16,7 @@ namespace engine {
 
 Engine::Engine(EngineConfig config) : random_(config.seed) {
     time_.SetFixedStep(config.fixedStep);
+    time_.SetSubSteps(config.subSteps);
     RegisterAudioComponents(components_);
     RegisterPhysicsComponents(components_);
     RegisterRenderComponents(components_);
@@ -79,21 +80,31 @@ Engine::~Engine() {
 
 void Engine::Step(float wallSeconds) {
     time_.BeginFrame(wallSeconds);
-    float dt = time_.deltaTime();
     mainThread_.Drain();
     // Before the touches: key controls that stand in for a finger read them.
     keys_.BeginFrame();
-    input_->BeginFrame(time_.unscaledTime());
+    Simulate();
+    while (time_.NextStep()) {
+        scene_->FlushDestroyed();
+        keys_.EndPresses();
+        Simulate();
+    }
+    Render();
+    scene_->FlushDestroyed();
+}
+
+void Engine::Simulate() {
+    const float dt = time_.deltaTime();
+    input_->BeginStep(time_.unscaledTime(), time_.step(), time_.steps());
     physics_->Step();
     scene_->Update(dt);
     tasks_.Update(dt);
     tweens_->Update(dt, time_.unscaledDeltaTime());
     scene_->LateUpdate(dt);
     // A device plays at its own pace, not at the game clock's trimmed one; the
-    // silent backend plays at the same nominal pace.
+    // silent backend plays at the same nominal pace, step by step, so a song
+    // and the level clock read the same time in every step.
     audioBackend_->Update(time_.untrimmedDeltaTime());
-    Render();
-    scene_->FlushDestroyed();
 }
 
 void Engine::Render() {

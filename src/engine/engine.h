@@ -8,14 +8,18 @@
 // Frame order (Step):
 //   1. time advances (fixed step or the wall clock, scaled)
 //   2. the main-thread queue is drained (asset loads, HTTP answers)
-//   3. the keys, then the touch list are taken for the frame
-//   4. physics reports the contacts that started (OnTriggerEnter)
-//   5. components: Start for new ones, then Update
-//   6. timed tasks that are due
-//   7. tweens
-//   8. components: LateUpdate
-//   9. audio, then the frame is extracted and drawn (unless the device draws nothing)
-//  10. deferred destroys are carried out
+//   3. the keys are taken for the frame (their presses count in its first step)
+//   4. the simulation runs one step, or several even steps of at most
+//      Time::kMaxStep in a longer frame (deferred destroys between them):
+//      a. the touch list is taken for the step
+//      b. physics reports the contacts that started (OnTriggerEnter)
+//      c. components: Start for new ones, then Update
+//      d. timed tasks that are due
+//      e. tweens
+//      f. components: LateUpdate
+//      g. audio
+//   5. the frame is extracted and drawn (unless the device draws nothing)
+//   6. deferred destroys are carried out
 
 #include <cstdint>
 #include <filesystem>
@@ -54,6 +58,9 @@ struct EngineConfig {
     // Where the preferences file lives; empty keeps preferences in memory only.
     std::filesystem::path dataDir;
     std::optional<float> fixedStep;
+    // Off: every frame is one step of the simulation, however long (for tests
+    // that count steps as frames).
+    bool subSteps = true;
     uint64_t seed = 1;
     // Worker threads of the asset catalog; 0 loads inside each request (its
     // callback still waits for the next frame), so a headless run is repeatable.
@@ -104,6 +111,8 @@ class Engine {
 
   private:
     void ProvideServices();
+    // One step of the simulation: input, physics, components, tasks, tweens, audio.
+    void Simulate();
     void Render();
 
     Time time_;

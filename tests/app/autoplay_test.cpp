@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -25,38 +27,25 @@ AutoplayRun Play(int song, int fps, AutoplayMode mode = AutoplayMode::Careful, s
     return tempolane::RunAutoplay(options, TEMPOLANE_BUILT_ASSETS, workers);
 }
 
-class EverySong : public ::testing::TestWithParam<int> {};
-
-// At 10 fps a frame is 100 ms, and the car moves in a straight line through
-// it; where the 120 fps line bends inside such a frame with almost no room (a
-// key at the edge of the car's reach, a trap passed by a hand's width), the
-// straightened line loses a note, a coin or a heart. These levels must still be
-// won as well, with at most one note lost; the rest match the reference exactly.
-bool StraightenedByLongFrames(int song, int fps) {
-    return fps == 10 && (song == 2 || song == 3 || song == 8);
-}
+// A song and the frame rates to hold to its 120 fps result (split so that
+// each case stays short: every frame rate costs at least a 120 fps run).
+class EverySong : public ::testing::TestWithParam<std::tuple<int, std::vector<int>>> {};
 
 // The result at 120 fps is the reference; every other frame rate, down to the
-// 10 fps of a slow machine, must play the level the same.
+// 10 fps of a slow machine, must play the level the same: a 100 ms frame runs
+// in steps as short as a 120 fps frame, so the car bends its way inside it.
 TEST_P(EverySong, IsWonTheSameWayAtEveryFrameRate) {
-    const int song = GetParam();
+    const auto& [song, rates] = GetParam();
     AutoplayRun reference = Play(song, 120);
     ASSERT_EQ(reference.error, "");
     EXPECT_TRUE(reference.result.win);
     EXPECT_GE(reference.result.stars, 3);
     EXPECT_EQ(reference.result.misses, 0);
-    for (int fps : {10, 20, 30, 60, 240}) {
+    for (int fps : rates) {
         SCOPED_TRACE(std::to_string(fps) + " fps");
         AutoplayRun run = Play(song, fps);
         ASSERT_EQ(run.error, "");
         EXPECT_TRUE(run.result.win);
-        if (StraightenedByLongFrames(song, fps)) {
-            EXPECT_GE(run.result.stars, 3);
-            EXPECT_LE(run.result.misses, 1);
-            EXPECT_GE(run.result.hits, reference.result.hits - 1);
-            EXPECT_GE(run.result.hearts, reference.result.hearts - 1);
-            continue;
-        }
         EXPECT_EQ(run.result.hits, reference.result.hits);
         EXPECT_EQ(run.result.coins, reference.result.coins);
         EXPECT_EQ(run.result.misses, reference.result.misses);
@@ -65,7 +54,14 @@ TEST_P(EverySong, IsWonTheSameWayAtEveryFrameRate) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, EverySong, ::testing::Range(1, 9));
+INSTANTIATE_TEST_SUITE_P(Shipped, EverySong,
+                         ::testing::Combine(::testing::Range(1, 9),
+                                            ::testing::Values(std::vector<int>{10, 20, 30},
+                                                              std::vector<int>{60, 240})),
+                         [](const auto& info) {
+                             return "Song" + std::to_string(std::get<0>(info.param)) + "From" +
+                                    std::to_string(std::get<1>(info.param).front()) + "fps";
+                         });
 
 TEST(Autoplay, TheSameArgumentsGiveTheSameLineWhateverTheLoaders) {
     AutoplayRun inline_ = Play(2, 60, AutoplayMode::Careful, 0, 5);

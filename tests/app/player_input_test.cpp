@@ -195,12 +195,12 @@ TEST_F(PlayerInput, KeysDpadAndStickSteerAtTheDocumentedSpeedAndTogetherNoFaster
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const float before = CarX();
         for (const SDL_Event& e : c.hold) translator_.Translate(e, engine().input(), keys());
         Frame({}, 1);  // the virtual finger goes down
         if (c.direction != 0.0f) {
             EXPECT_EQ(Touches(), 1u);
         }
+        const float before = CarX();
         Frame({}, 5);
         EXPECT_NEAR(CarX() - before, c.direction * 5.0f * perFrame, 1e-3f);
         for (const SDL_Event& e : c.release) translator_.Translate(e, engine().input(), keys());

@@ -135,16 +135,17 @@ void MergeSameTimeGroups(NoteConfig& config) {
 LoadedChart LoadChart(std::string_view text, std::string_view where, size_t maxGroups) {
     LoadedChart loaded;
     std::string reason;
-    loaded.config = ParseNoteConfig(text, where, &reason, maxGroups);
-    if (!loaded.config) {
+    std::optional<NoteConfig> parsed = ParseNoteConfig(text, where, &reason, maxGroups);
+    if (!parsed) {
         loaded.error = "is not a chart (" + reason + ")";
         return loaded;
     }
-    MergeSameTimeGroups(*loaded.config);
-    if (loaded.config->infoList.empty()) {
-        loaded.config.reset();
+    MergeSameTimeGroups(*parsed);
+    if (parsed->infoList.empty()) {
         loaded.error = "has no notes";
+        return loaded;
     }
+    loaded.config = std::make_shared<const NoteConfig>(std::move(*parsed));
     return loaded;
 }
 

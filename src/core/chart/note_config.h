@@ -3,6 +3,7 @@
 // the start of the song and a key text saying what it is. Each group becomes
 // one row on the road at the time of its first entry.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,8 +64,10 @@ void MergeSameTimeGroups(NoteConfig& config);
 
 // A chart file read the way a song uses it: parsed, then its same-time groups
 // merged. Touches no shared state, so it runs on an asset worker.
+// The chart is shared and never changed once read: the cache, the song and
+// the level that plays it hold the same one.
 struct LoadedChart {
-    std::optional<NoteConfig> config;
+    std::shared_ptr<const NoteConfig> config;
     std::string error;  // why there is none, worded to follow the address: "has no notes"
 };
 LoadedChart LoadChart(std::string_view text, std::string_view where,

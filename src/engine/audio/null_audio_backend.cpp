@@ -2,12 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
 
 double Length(const AudioClip& clip) {
     return clip.sampleRate > 0 ? static_cast<double>(clip.frames()) / clip.sampleRate : 0.0;
+}
+
+// Moves a voice on by `dt`; true when it reached its end and is to be released.
+bool PlaysOn(NullAudioBackend::Voice& v, float dt) {
+    if (v.state != VoiceState::Playing) return false;
+    double length = Length(*v.clip);
+    v.position += dt;
+    if (v.position < length) return false;
+    if (v.loop && length > 0.0) {
+        v.position = std::fmod(v.position, length);
+        return false;
+    }
+    if (v.releaseAtEnd) return true;
+    v.state = VoiceState::Stopped;
+    v.position = 0.0;
+    return false;
 }
 
 float Clamp01(float value) {
@@ -19,20 +36,25 @@ float Clamp01(float value) {
 VoiceId NullAudioBackend::CreateVoice(std::shared_ptr<const AudioClip> clip, bool releaseAtEnd) {
     if (!clip) return 0;
     VoiceId id = nextId_++;
-    Voice& voice = voices_[id];
+    Voice& voice = voices_.emplace_back();
+    voice.id = id;
     voice.clip = std::move(clip);
     voice.releaseAtEnd = releaseAtEnd;
     return id;
 }
 
+void NullAudioBackend::DestroyVoice(VoiceId id) {
+    if (const Voice* v = voice(id)) voices_.erase(voices_.begin() + (v - voices_.data()));
+}
+
 NullAudioBackend::Voice* NullAudioBackend::Find(VoiceId id) {
-    auto it = voices_.find(id);
-    return it == voices_.end() ? nullptr : &it->second;
+    return const_cast<Voice*>(std::as_const(*this).voice(id));
 }
 
 const NullAudioBackend::Voice* NullAudioBackend::voice(VoiceId id) const {
-    auto it = voices_.find(id);
-    return it == voices_.end() ? nullptr : &it->second;
+    auto it = std::lower_bound(voices_.begin(), voices_.end(), id,
+                               [](const Voice& v, VoiceId wanted) { return v.id < wanted; });
+    return it == voices_.end() || it->id != id ? nullptr : &*it;
 }
 
 void NullAudioBackend::Play(VoiceId id) {
@@ -79,27 +101,13 @@ void NullAudioBackend::SetMasterVolume(float volume) {
 
 void NullAudioBackend::Update(float dt) {
     if (!(dt > 0.0f)) return;
-    for (auto it = voices_.begin(); it != voices_.end();) {
-        Voice& v = it->second;
-        if (v.state != VoiceState::Playing) {
-            ++it;
-            continue;
-        }
-        double length = Length(*v.clip);
-        v.position += dt;
-        if (v.position < length) {
-            ++it;
-        } else if (v.loop && length > 0.0) {
-            v.position = std::fmod(v.position, length);
-            ++it;
-        } else if (v.releaseAtEnd) {
-            it = voices_.erase(it);
-        } else {
-            v.state = VoiceState::Stopped;
-            v.position = 0.0;
-            ++it;
-        }
+    size_t kept = 0;
+    for (size_t i = 0; i < voices_.size(); ++i) {
+        if (PlaysOn(voices_[i], dt)) continue;  // released at its end
+        if (kept != i) voices_[kept] = std::move(voices_[i]);
+        ++kept;
     }
+    voices_.resize(kept);
 }
 
 }  // namespace engine

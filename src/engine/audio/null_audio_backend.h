@@ -3,7 +3,7 @@
 // every voice's position moving with game time, so code above it sees songs
 // play, end and loop exactly as with sound on.
 
-#include <map>
+#include <vector>
 
 #include "engine/audio/audio_backend.h"
 
@@ -12,6 +12,7 @@ namespace engine {
 class NullAudioBackend final : public AudioBackend {
   public:
     struct Voice {
+        VoiceId id = 0;
         std::shared_ptr<const AudioClip> clip;
         VoiceState state = VoiceState::Stopped;
         double position = 0.0;
@@ -21,7 +22,7 @@ class NullAudioBackend final : public AudioBackend {
     };
 
     VoiceId CreateVoice(std::shared_ptr<const AudioClip> clip, bool releaseAtEnd = false) override;
-    void DestroyVoice(VoiceId voice) override { voices_.erase(voice); }
+    void DestroyVoice(VoiceId voice) override;
     void Play(VoiceId voice) override;
     void Pause(VoiceId voice) override;
     void Stop(VoiceId voice) override;
@@ -41,8 +42,9 @@ class NullAudioBackend final : public AudioBackend {
   private:
     Voice* Find(VoiceId id);
 
-    // Ordered by id, so voices advance in creation order every run.
-    std::map<VoiceId, Voice> voices_;
+    // Ordered by id (ids only grow), so voices advance in creation order every
+    // run; a vector keeps its room, so a one-shot allocates nothing once warm.
+    std::vector<Voice> voices_;
     VoiceId nextId_ = 1;
     float masterVolume_ = 1.0f;
 };

@@ -38,4 +38,9 @@ void KeyInput::BeginFrame() {
     stickX_ = pendingStickX_;
 }
 
+void KeyInput::EndPresses() {
+    for (State& s : keys_) s.pressed = false;
+    for (State& s : buttons_) s.pressed = false;
+}
+
 }  // namespace engine

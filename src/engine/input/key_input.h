@@ -40,6 +40,9 @@ class KeyInput {
     float stickX() const { return stickX_; }
     // A key or button of `action` went down since the last frame.
     bool pressed(Nav action) const;
+    // The later steps of a long frame see what is held but no presses, so a
+    // press acts once whichever step reads it.
+    void EndPresses();
 
   private:
     struct State {

@@ -1,7 +1,11 @@
 #pragma once
-// The touch list: one snapshot per frame of every finger on the screen, with
+// The touch list: one snapshot per step of every finger on the screen, with
 // its phase. Platform code (SDL2 mouse and touch) and scripted sources (tests,
-// autoplay) feed raw pointer events; BeginFrame turns them into the list.
+// autoplay) feed raw pointer events; BeginStep turns them into the list.
+// Events fed between frames happened over the whole frame: when the frame
+// runs several steps they are spread evenly over its steps in the order they
+// came, and a finger moves towards its next position a share in every step.
+// Sources are pumped every step and their events count at once.
 
 #include <memory>
 #include <vector>
@@ -38,7 +42,7 @@ class TouchSource {
 
 class TouchInput {
   public:
-    // Raw events, applied at the next BeginFrame in the order they came.
+    // Raw events, applied from the next frame's first step in the order they came.
     void Feed(const PointerEvent& event) { pending_.push_back(event); }
     void Press(int finger, Vec2 position) { Feed({PointerAction::Down, finger, position}); }
     void MoveTo(int finger, Vec2 position) { Feed({PointerAction::Move, finger, position}); }
@@ -46,8 +50,11 @@ class TouchInput {
 
     void AddSource(std::shared_ptr<TouchSource> source) { sources_.push_back(std::move(source)); }
 
-    // Builds this frame's touch list. Engine::Step calls it with unscaled time.
-    void BeginFrame(double time);
+    // Builds the touch list of step `step` of a frame of `steps`. Engine::Step
+    // calls it with unscaled time.
+    void BeginStep(double time, int step, int steps);
+    // A frame of one step.
+    void BeginFrame(double time) { BeginStep(time, 0, 1); }
 
     const std::vector<Touch>& touches() const { return touches_; }
     size_t touchCount() const { return touches_.size(); }
@@ -55,11 +62,24 @@ class TouchInput {
     const Touch* Find(int fingerId) const;
 
   private:
+    // An event fed between frames, and the step of its frame it counts in.
+    struct Spread {
+        PointerEvent event;
+        int step;
+    };
+
+    void SpreadOverFrame(int steps);
+    void TakeDue(int step);
+    void MoveOnTowardsDue(int step);
     void Apply(const PointerEvent& event);
 
     std::vector<PointerEvent> pending_;
-    std::vector<PointerEvent> later_;  // scratch of BeginFrame
-    std::vector<int> waiting_;         // scratch of BeginFrame
+    std::vector<Spread> frame_;  // this frame's events, from frameNext_ on still to come
+    size_t frameNext_ = 0;
+    // Scratch of BeginStep, kept from step to step: a step allocates nothing.
+    std::vector<PointerEvent> now_;
+    std::vector<PointerEvent> later_;
+    std::vector<int> waiting_;
     std::vector<std::shared_ptr<TouchSource>> sources_;
     std::vector<Touch> touches_;
 };

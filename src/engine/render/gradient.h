@@ -34,6 +34,10 @@ class Gradient {
     // Sorts the keys by time (clamped to 0..1). Past 8 keys the rest are
     // dropped with a warning; an empty list means white, or opaque.
     void SetKeys(std::vector<GradientColorKey> colorKeys, std::vector<GradientAlphaKey> alphaKeys);
+    // Every colour key takes `color`; times and alpha keys stay (allocates nothing).
+    void SetColor(const Color& color) {
+        for (GradientColorKey& key : colorKeys_) key.color = color;
+    }
     const std::vector<GradientColorKey>& colorKeys() const { return colorKeys_; }
     const std::vector<GradientAlphaKey>& alphaKeys() const { return alphaKeys_; }
 

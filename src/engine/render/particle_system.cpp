@@ -54,11 +54,26 @@ std::vector<ParticleBurst> ReadBursts(const Fields& props) {
 
 void ParticleSystem::Play() {
     if (playing_ && emitting_) return;
+    // Room for the most that can live at once, made at the first play: an
+    // emitting system allocates nothing from frame to frame.
+    particles_.reserve(PeakCount());
     playing_ = emitting_ = true;
     reseed_ = true;
     sincePlay_ = 0.0;
     cycleTime_ = 0.0;
     rateCarry_ = 0.0;
+}
+
+size_t ParticleSystem::PeakCount() const {
+    const double lifetime = std::max(static_cast<double>(startLifetime), 0.0);
+    const double cycle = std::max(static_cast<double>(duration), kShortestCycle);
+    double burst = 0.0;
+    for (const ParticleBurst& b : bursts) burst += std::max(b.count, 0);
+    // A particle outlives as many cycles as its lifetime spans, and each cycle bursts again.
+    const double cycles = loop ? std::ceil(lifetime / cycle) + 1.0 : 1.0;
+    const double peak = std::max(static_cast<double>(rateOverTime), 0.0) * lifetime +
+                        burst * cycles + 1.0;
+    return static_cast<size_t>(std::min(peak, static_cast<double>(std::max(maxParticles, 0))));
 }
 
 void ParticleSystem::Stop(ParticleStopBehavior behavior) {

@@ -92,6 +92,8 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
     // Emits for the part of the cycle from `from` to `to` seconds.
     void EmitSpan(double from, double to);
     void Spawn(int count);
+    // The most particles that can live at once under the current fields.
+    size_t PeakCount() const;
 
     std::vector<Particle> particles_;
     Random random_;

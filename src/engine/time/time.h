@@ -1,6 +1,10 @@
 #pragma once
 // Frame timing: the frame time (scaled by the time scale), engine time since
 // start, and an optional fixed step under which a run is reproducible.
+//
+// A frame longer than kMaxStep is simulated in even steps no longer than
+// that, so a slow frame plays as several quick ones: while a step runs, the
+// frame times read as that step's share and `time()` stands at its end.
 
 #include <cstdint>
 #include <optional>
@@ -9,7 +13,7 @@ namespace engine {
 
 class Time {
   public:
-    // Scaled frame time of the current frame, in seconds.
+    // Scaled time of the current step, in seconds.
     float deltaTime() const { return deltaTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     // The scaled frame time before the rate trim and catch-up below.
@@ -18,6 +22,11 @@ class Time {
     double time() const { return time_; }
     double unscaledTime() const { return unscaledTime_; }
     uint64_t frameCount() const { return frameCount_; }
+    // Steps run since start: a frame runs one or more.
+    uint64_t stepCount() const { return stepCount_; }
+    // The current step of this frame, from 0, and how many the frame runs.
+    int step() const { return step_; }
+    int steps() const { return steps_; }
 
     float timeScale() const { return timeScale_; }
     void SetTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
@@ -28,6 +37,7 @@ class Time {
     void SetRateTrim(float trim);
     // Added once to the next frame's scaled time: a clock that fell behind
     // its song after a stall jumps forward by this much (never backwards).
+    // Asked more than once before that frame, the largest counts.
     void AddCatchUp(float seconds);
 
     // With a fixed step every frame lasts exactly `step` seconds, whatever the wall clock says.
@@ -41,15 +51,40 @@ class Time {
 
     // Longest frame a slow wall clock may produce (a stall never skips whole seconds of play).
     static constexpr float kMaxFrame = 0.1f;
+    // Longest step of the simulation, and the most steps one frame runs (a
+    // frame of catch-up after a stall runs longer steps, not more of them).
+    static constexpr float kMaxStep = 1.0f / 120.0f;
+    static constexpr int kMaxSteps = 12;
+    static_assert(kMaxSteps * kMaxStep >= kMaxFrame * 0.999f, "the longest frame fits its steps");
+    // How many steps a frame of `seconds` runs, and how long each is.
+    static int StepsFor(float seconds);
+    static float StepOf(float seconds) { return seconds / static_cast<float>(StepsFor(seconds)); }
+    // Whether a long frame runs in steps (the default) or as one step whatever
+    // its length (for code that counts frames and never meets a long one).
+    void SetSubSteps(bool on) { subSteps_ = on; }
 
-    // Starts a frame that lasted `wallSeconds` (ignored under a fixed step).
+    // Starts a frame that lasted `wallSeconds` (ignored under a fixed step),
+    // and its first step.
     void BeginFrame(float wallSeconds);
-    // Steady seconds since this frame began (always 0 under a fixed step).
-    // A clock read late in a frame stands where the frame began, so whatever
-    // it is compared with must be read as of then.
+    // Goes on to the frame's next step; false once every step has run.
+    bool NextStep();
+    // Seconds since the current step's time stood on the wall clock (always 0
+    // under a fixed step). A clock read late in a frame stands where the frame
+    // began, and a step before the frame's last earlier still, by the steps
+    // to come, so whatever it is compared with must be read as of then.
     double secondsIntoFrame() const;
 
   private:
+    void BeginStep();
+
+    // The whole frame's times; the step's are their share.
+    float frameDelta_ = 0.0f;
+    float frameUntrimmed_ = 0.0f;
+    float frameUnscaled_ = 0.0f;
+    int step_ = 0;
+    int steps_ = 1;
+    bool subSteps_ = true;
+    uint64_t stepCount_ = 0;
     float deltaTime_ = 0.0f;
     float untrimmedDeltaTime_ = 0.0f;
     float unscaledDeltaTime_ = 0.0f;

@@ -44,7 +44,7 @@ void ControlManager::OnTouchMove() {
     // then or later.
     fingerDownPosition = *touch;
     const GameManager* level = GameManager::instance();
-    if (!level || !level->RunsThisFrame()) return;
+    if (!level || !level->RunsThisStep()) return;
     fingerUpPosition = *touch;
     if (d == 0.0f) return;
     objectNowPosition.x =

@@ -143,11 +143,11 @@ void GameManager::Reset() {
 
     MusicData* song = MusicManager::Instance().GetMusicData(global.musicId);
     if (song && song->noteConfig) {
-        chart_ = *song->noteConfig;
+        chart_ = song->noteConfig;
     } else {
         engine::Log::Warning("GameManager: song " + std::to_string(global.musicId) +
                              " has no chart; the level has nothing on the road");
-        chart_ = NoteConfig{};
+        chart_ = std::make_shared<const NoteConfig>();
     }
     CarData* car = CarManager::Instance().GetCarData(global.selectCarId);
     hp = car ? car->HPBuffs : 1;
@@ -157,12 +157,12 @@ void GameManager::Reset() {
     if (LevelHud* hud = Hud()) hud->SetHeart(hp);
 
     totalCount = 0;
-    for (const auto& group : chart_.infoList)
+    for (const auto& group : chart_->infoList)
         for (const NoteData& entry : group)
             if (CountsForResult(ChartKeyOf(entry.pressKey))) ++totalCount;
     hitCount = 0;
     hitCoin = 0;
-    if (NoteManager* notes = noteMgr.get()) notes->Reset(chart_);
+    if (NoteManager* notes = noteMgr.get()) notes->Reset(*chart_);
     if (RoadManager* road = roadMgr.get()) road->Reset();
     startTime = 0.0f;
     clock_ = 0.0;
@@ -180,7 +180,7 @@ void GameManager::Reset() {
     if (ControlManager* steering = control.get()) steering->ResetLevel();
     musicTime = MusicManager::Instance().GetMusicLength();
     if (musicTime <= 0.0f) {
-        musicTime = LevelLength(chart_);
+        musicTime = LevelLength(*chart_);
         engine::Log::Warning("GameManager: the music player holds no audio; the level lasts " +
                              std::to_string(musicTime) + " s, to the end of its chart");
     }
@@ -224,19 +224,19 @@ void GameManager::StartPlay() {
         if (!manager || manager->phase_ != LevelPhase::StartMove) return;
         manager->startTime = 0.0f;
         manager->clock_ = 0.0;
-        manager->runningFrom_ = level::Clock(*manager).frameCount() + 1;
+        manager->runningFrom_ = level::Clock(*manager).stepCount() + 1;
         manager->SetPhase(LevelPhase::Running);
     };
     car->isStartAnimation = true;
 }
 
-bool GameManager::RunsThisFrame() const {
-    return phase_ == LevelPhase::Running && level::Clock(*this).frameCount() >= runningFrom_;
+bool GameManager::RunsThisStep() const {
+    return phase_ == LevelPhase::Running && level::Clock(*this).stepCount() >= runningFrom_;
 }
 
 void GameManager::Update(float dt) {
     Global& global = Global::Instance();
-    if (!RunsThisFrame()) return;
+    if (!RunsThisStep()) return;
     if (engine::GameObject* mount = CarMount(player.get())) {
         engine::Transform& t = mount->transform();
         float step = std::clamp(dt * kCarStraighten, 0.0f, 1.0f);

@@ -82,9 +82,9 @@ class GameManager : public engine::ComponentOf<GameManager> {
     void SetSkyBox(int skyBoxId);
 
     LevelPhase phase() const { return phase_; }
-    // Whether the car, the clock and the steering move in this frame: running,
-    // and past the frame in which the start move ended.
-    bool RunsThisFrame() const;
+    // Whether the car, the clock and the steering move in this step: running,
+    // and past the step in which the start move ended.
+    bool RunsThisStep() const;
     // Seconds of song the level plays: the song's length, or the chart's without audio.
     // It ends one kSongDelay of running time after this.
     float levelLength() const { return static_cast<float>(levelLength_); }
@@ -136,7 +136,7 @@ class GameManager : public engine::ComponentOf<GameManager> {
     LevelPhase phase_ = LevelPhase::Waiting;
     LevelPhase held_ = LevelPhase::Waiting;  // what a pause returns to
     PauseCause causes_;
-    // The first frame of running: the frame the start move ends in is not one,
+    // The first step of running: the step the start move ends in is not one,
     // for the car as for the clock.
     uint64_t runningFrom_ = 0;
     double levelLength_ = 0.0;
@@ -144,7 +144,8 @@ class GameManager : public engine::ComponentOf<GameManager> {
     // (summed in float they lose whole milliseconds over a song).
     double clock_ = 0.0;
     SongClock song_{kSongDelay};
-    NoteConfig chart_;
+    // The song's chart as the music catalog holds it; never null once reset.
+    std::shared_ptr<const NoteConfig> chart_ = std::make_shared<const NoteConfig>();
 };
 
 }  // namespace tempolane

@@ -163,15 +163,18 @@ void Player::SetCar(int index) {
         });
 }
 
-void Player::PaintTrails(engine::GameObject& car, const engine::Color& color, bool setDuration) {
+void Player::PaintTrails(engine::GameObject& car, const engine::Color& color, bool shape) {
     for (const char* name : kTrailNames) {
         engine::GameObject* trailObject = car.Find(name);
         if (!trailObject) continue;
-        if (auto* trail = trailObject->GetComponent<engine::TrailRenderer>()) {
+        // The car's first paint shapes its trails; a gate only gives them its colour.
+        if (auto* trail = trailObject->GetComponent<engine::TrailRenderer>(); trail && shape) {
             trail->colorGradient.SetKeys({{color, 0.0f}, {color, 0.0f}},
                                          {{1.0f, 0.0f}, {0.0f, 0.8f}});
             trail->widthCurve = engine::AnimationCurve({{0.0f, 0.351f}, {1.0f, 0.1f}});
-            if (setDuration) trail->time = kTrailTime;
+            trail->time = kTrailTime;
+        } else if (trail) {
+            trail->colorGradient.SetColor(color);
         }
         if (engine::GameObject* first = trailObject->child(0))
             if (auto* particles = first->GetComponent<engine::ParticleSystem>())

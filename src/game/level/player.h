@@ -78,7 +78,8 @@ class Player : public engine::ComponentOf<Player> {
     void Flash(engine::Color rim);
     void Burst();
     void ShowTrails(bool shown);
-    void PaintTrails(engine::GameObject& car, const engine::Color& color, bool setDuration);
+    // Colours the car's trails; `shape` also sets their gradient, width and length.
+    void PaintTrails(engine::GameObject& car, const engine::Color& color, bool shape);
     engine::Renderer* CarBody() const;
 
     // The materials a flash swaps the car's body between, with its paint.

@@ -175,11 +175,15 @@ void CarManager::StartRefill() {
                 }});
 }
 
+// Only a car short of fuel counts; with every car full the tick changes
+// nothing and writes nothing (a level runs with a full car).
 void CarManager::RefillTick() {
     int now = Utils::GetNowTime();
+    bool counted = false;
     for (auto& [id, fuel] : oilCarDic) {
         const CarData* car = GetCarData(id);
         if (!car || !IsUnlocked(id) || fuel >= car->totalOil) continue;
+        counted = true;
         int& restore = oilRestoreTimeDic[id];
         restore = static_cast<int>(std::min<int64_t>(int64_t{restore} + 1, kMaxCountedSeconds));
         oilLastTimeDic[id] = now;
@@ -189,6 +193,7 @@ void CarManager::RefillTick() {
             restore %= oilRestoreTime;
         }
     }
+    if (!counted) return;
     for (CarData& car : carDataList)
         if (auto it = oilCarDic.find(car.id); it != oilCarDic.end()) car.curOil = it->second;
     SaveOil();

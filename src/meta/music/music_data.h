@@ -3,6 +3,7 @@
 // unlock, stars and favourite mark and the song's parsed chart filled in while
 // the catalog loads.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,9 +35,10 @@ struct MusicData {
     int star = 0;
     bool isFavorite = false;
     bool isUnlock = false;
-    std::optional<NoteConfig> noteConfig;  // absent when the chart could not be loaded
+    // Null when the chart could not be loaded; shared with the chart cache.
+    std::shared_ptr<const NoteConfig> noteConfig;
 
-    bool HasChart() const { return noteConfig.has_value(); }
+    bool HasChart() const { return noteConfig != nullptr; }
     bool IsWebAudio() const { return musicUrl.find("http") != std::string::npos; }
 };
 

@@ -188,8 +188,8 @@ void MusicManager::OnChartLoaded(size_t index, const std::string& where, const L
         engine::Log::Warning(id + " is not have config: " + where + " " + chart->error);
         return;
     }
-    // A copy: the cached chart may serve another song that names the same file.
-    song.noteConfig = *chart->config;
+    // Shared, never changed: another song that names the same file plays the same chart.
+    song.noteConfig = chart->config;
 }
 
 bool MusicManager::AddSorted(std::vector<MusicData*>& list, MusicData* song) const {

@@ -39,6 +39,7 @@ std::shared_ptr<engine::Texture> DecodePng(const std::filesystem::path& file, st
 inline engine::EngineConfig FixedStep() {
     engine::EngineConfig config;
     config.fixedStep = 1.0f / 60.0f;
+    config.subSteps = false;  // these count frames, one step each
     return config;
 }
 

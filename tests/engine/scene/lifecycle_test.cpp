@@ -19,6 +19,7 @@ namespace {
 EngineConfig FixedStep() {
     EngineConfig config;
     config.fixedStep = 1.0f / 60.0f;
+    config.subSteps = false;  // these count frames, one step each
     return config;
 }
 

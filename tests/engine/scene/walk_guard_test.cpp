@@ -49,6 +49,7 @@ class WalkGuard : public ::testing::TestWithParam<Case> {};
 TEST_P(WalkGuard, AFreeingCallFromUpdateIsRefusedAndTheFrameEndCarriesItOut) {
     EngineConfig config;
     config.fixedStep = 1.0f / 60.0f;
+    config.subSteps = false;  // these count frames, one step each
     Engine engine(std::move(config));
     Scene& scene = engine.scene();
     auto* hook = scene.CreateObject("Hook")->AddComponent<Hook>();

@@ -33,12 +33,16 @@ struct Loop {
     void Frame(double wallSeconds, bool measure) {
         wall += wallSeconds;
         time.BeginFrame(static_cast<float>(wallSeconds));
-        clock += time.deltaTime();
-        smallestStep = std::min(smallestStep, static_cast<double>(time.deltaTime()));
-        ClockSync::Correction c = sync.Follow(clock, Song(), time.deltaTime());
-        time.SetRateTrim(c.rate);
-        time.AddCatchUp(c.catchUp);
-        if (measure) worst = std::max(worst, std::fabs(clock - Song()));
+        do {
+            clock += time.deltaTime();
+            smallestStep = std::min(smallestStep, static_cast<double>(time.deltaTime()));
+            // A step before the frame's last stands earlier by the steps to come.
+            const double song = Song() - (time.steps() - 1 - time.step()) * time.deltaTime();
+            ClockSync::Correction c = sync.Follow(clock, song, time.deltaTime());
+            time.SetRateTrim(c.rate);
+            time.AddCatchUp(c.catchUp);
+            if (measure) worst = std::max(worst, std::fabs(clock - song));
+        } while (time.NextStep());
     }
     void Run(double seconds, bool measure) {
         std::uniform_real_distribution<double> frame(0.004, 0.013);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "engine/engine.h"
@@ -23,7 +24,41 @@ TEST(TimeTest, FixedStepIgnoresTheWallClockAndScaleScalesIt) {
 
     Time wall;
     wall.BeginFrame(3.0f);
-    EXPECT_FLOAT_EQ(wall.deltaTime(), Time::kMaxFrame) << "a stall is capped";
+    EXPECT_EQ(wall.steps(), Time::kMaxSteps) << "a stall is capped";
+    EXPECT_FLOAT_EQ(wall.deltaTime() * static_cast<float>(wall.steps()), Time::kMaxFrame);
+}
+
+// A frame longer than the longest step runs in even steps of at most 1/120 s,
+// and the time stands at the end of each; from 120 fps up a frame is one step.
+TEST(TimeTest, ALongFrameRunsInEvenStepsAndAShortOneInOne) {
+    struct Case {
+        float frame;
+        float catchUp;
+        int steps;
+    };
+    const Case cases[] = {
+        {1.0f / 1000.0f, 0.0f, 1}, {1.0f / 240.0f, 0.0f, 1}, {1.0f / 120.0f, 0.0f, 1},
+        {1.0f / 100.0f, 0.0f, 2},  {1.0f / 60.0f, 0.0f, 2},  {1.0f / 30.0f, 0.0f, 4},
+        {0.1f, 0.0f, 12},          {1.0f / 120.0f, 0.02f, 4}, {0.1f, 0.4f, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frame) + " s, catching up " + std::to_string(c.catchUp));
+        Time time;
+        time.SetFixedStep(c.frame);
+        time.AddCatchUp(c.catchUp);
+        time.BeginFrame(0.0f);
+        EXPECT_EQ(time.steps(), c.steps);
+        const float step = (c.frame + c.catchUp) / static_cast<float>(c.steps);
+        int ran = 1;
+        do {
+            EXPECT_EQ(time.step(), ran - 1);
+            EXPECT_FLOAT_EQ(time.deltaTime(), step);
+            EXPECT_NEAR(time.time(), static_cast<double>(step) * ran, 1e-6);
+        } while (time.NextStep() && ++ran);
+        EXPECT_EQ(ran, c.steps);
+        EXPECT_EQ(time.stepCount(), static_cast<uint64_t>(c.steps));
+        EXPECT_EQ(time.frameCount(), 1u);
+    }
 }
 
 // The level reads its song this far into a frame; a fixed step must keep runs reproducible.

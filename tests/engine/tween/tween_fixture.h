@@ -19,6 +19,7 @@ class TweenTest : public ::testing::Test {
     static engine::EngineConfig Config() {
         engine::EngineConfig config;
         config.fixedStep = kStep;
+        config.subSteps = false;  // these count frames, one step each
         return config;
     }
 

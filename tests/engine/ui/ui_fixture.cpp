@@ -8,6 +8,7 @@ namespace {
 engine::EngineConfig Config(const std::filesystem::path& assetsDir) {
     engine::EngineConfig config;
     config.fixedStep = UiTest::kStep;
+    config.subSteps = false;  // these count frames, one step each
     config.assetsDir = assetsDir;
     config.assetWorkers = 0;
     return config;

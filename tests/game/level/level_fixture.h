@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,7 @@ class LevelTest : public testsupport::GameTest {
 
     // Song 1 with this chart and car 1, set up as the HUD does.
     void SetUpLevel(const tempolane::NoteConfig& chart) {
-        tempolane::MusicManager::Instance().GetMusicData(1)->noteConfig = chart;
+        tempolane::MusicManager::Instance().GetMusicData(1)->noteConfig = std::make_shared<const tempolane::NoteConfig>(chart);
         global().musicId = 1;
         global().selectCarId = 1;
         global().isNewGame = true;

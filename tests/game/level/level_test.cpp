@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
+#include "engine/render/trail_renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/template.h"
 #include "charting/car_reach.h"
@@ -218,6 +219,12 @@ TEST_F(ControllerTest, TheRoadStartsTwoPiecesBehindAndMovesItsRearPieceForward) 
 
 TEST_F(ControllerTest, AGateRecoloursTheLevelAndTheRoad) {
     SetUpLevel(Chart({{9000.0f, {"Key"}}}));
+    engine::GameObject* car = player().CurrentCar();
+    ASSERT_NE(car, nullptr);
+    const auto trails = car->GetComponentsInChildren<engine::TrailRenderer>(true);
+    ASSERT_FALSE(trails.empty());
+    const engine::Gradient shaped = trails.front()->colorGradient;
+    const engine::Color before = shaped.Evaluate(0.5f);
     Send(Command::ChangeColor, 2);
     EXPECT_EQ(global().nowColor, 2);
     tempolane::RoadManager& road = *level().roadMgr;
@@ -227,6 +234,13 @@ TEST_F(ControllerTest, AGateRecoloursTheLevelAndTheRoad) {
         EXPECT_EQ(part->GetComponent<engine::MeshRenderer>()->material()->mainTexture(),
                   road.tunnelTextures[2]);
     EXPECT_EQ(player().changeEffects.size(), 1u);
+    // The trails take the gate's colour and keep their fade.
+    for (const engine::TrailRenderer* trail : trails) {
+        const engine::Color now = trail->colorGradient.Evaluate(0.5f);
+        EXPECT_NE(glm::vec3(now.r, now.g, now.b), glm::vec3(before.r, before.g, before.b));
+        EXPECT_FLOAT_EQ(now.a, before.a);
+        EXPECT_EQ(trail->colorGradient.alphaKeys().size(), shaped.alphaKeys().size());
+    }
 }
 
 TEST_F(ControllerTest, APauseHoldsTheLevelWhereItWasAndAContinueGoesBackThere) {
@@ -385,15 +399,24 @@ TEST_P(SteadyDragTest, TheCarFollowsTheDragMadeWhileTheLevelRuns) {
         Frames(1);
     }
     ASSERT_TRUE(global().isGaming);
-    EXPECT_EQ(control().objectNowPosition.x, 0.0f) << "nothing steers before the level runs";
+    auto units = [this](float seconds) {
+        return kPixelsPerSecond * seconds / tempolane::ControlManager::kPixelsPerUnit *
+               control().moveSpeed;
+    };
+    // The frame the level starts in may run some of its steps: those steer by
+    // their share of the frame's drag, and the steps of the start move by none.
+    const float ranInFirstFrame = level().startTime;
+    EXPECT_NEAR(control().objectNowPosition.x,
+                dragsDuringStartMove ? units(ranInFirstFrame) : 0.0f, 1e-3f)
+        << "nothing steers before the level runs";
     while (level().startTime < 0.5f - step_ / 2.0f) {
         drag();
         Frames(1);
     }
-    const float units = kPixelsPerSecond * level().startTime / tempolane::ControlManager::kPixelsPerUnit *
-                        control().moveSpeed;
-    EXPECT_NEAR(control().objectNowPosition.x, units, 1e-3f);
-    EXPECT_NEAR(player().carParent->transform().position().x, units, 1e-3f);
+    const float dragged =
+        dragsDuringStartMove ? level().startTime : level().startTime - ranInFirstFrame;
+    EXPECT_NEAR(control().objectNowPosition.x, units(dragged), 1e-3f);
+    EXPECT_NEAR(player().carParent->transform().position().x, units(dragged), 1e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, SteadyDragTest,
@@ -424,8 +447,10 @@ TEST_P(SteerAwayTest, SteeringAwayFromATrapBesideTheCarMissesItAtAnyFrameRate) {
     input.MoveTo(0, finger);
     namespace reach = tempolane::charting::reach;
     const float alongside = reach::kCarHalfLength + reach::kObjectHalfLength - 0.1f;
-    while (player().transform().position().z < trapZ - alongside) Frames(1);
-    ASSERT_LT(player().transform().position().z, trapZ + alongside) << "a frame starts alongside";
+    const float travel = static_cast<float>(global().speed) * step_;
+    while (player().transform().position().z + travel < trapZ - alongside) Frames(1);
+    ASSERT_LT(player().transform().position().z, trapZ + alongside)
+        << "the steering frame comes alongside";
     const float perFrame = 30.0f * step_;  // a quick finger, 30 units a second
     for (float moved = 0.0f; moved < 3.0f - 1e-4f; moved += perFrame) {
         finger.x += side * perFrame * pixels;
