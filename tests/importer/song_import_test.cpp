@@ -50,7 +50,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
 NoteConfig ChartOf(const fs::path& songs, int id) {
     LoadedChart loaded = LoadChart(ReadFile(songs / std::to_string(id) / "chart.json"), "chart");
     EXPECT_TRUE(loaded.config) << loaded.error;
-    return loaded.config.value_or(NoteConfig{});
+    return loaded.config ? *loaded.config : NoteConfig{};
 }
 
 // The largest distance from a key to the nearest hit of the song, in ms.
