@@ -17,7 +17,9 @@
 #include "app/run_settings.h"
 #include "app/windowed_run.h"
 #include "engine/log/log.h"
+#if TEMPOLANE_HAS_IMPORTER
 #include "importer/song_import.h"
+#endif
 
 namespace tempolane {
 
@@ -149,6 +151,7 @@ int RunHeadless(const Options& options, const std::filesystem::path& executable)
 
 // --import-song and --remove-song: one line on what was done or why not.
 int RunSongLibrary(const Options& options) {
+#if TEMPOLANE_HAS_IMPORTER
     importer::ImportResult result;
     if (options.removeSong) {
         result = importer::RemoveSong(ImportedSongsDir(options), *options.removeSong);
@@ -160,6 +163,11 @@ int RunSongLibrary(const Options& options) {
     }
     (result.ok ? std::cout : std::cerr) << "tempolane: " << result.line << std::endl;
     return result.ok ? 0 : 3;
+#else
+    (void)options;
+    std::cerr << "tempolane: this build cannot import songs\n";
+    return 2;
+#endif
 }
 
 }  // namespace
