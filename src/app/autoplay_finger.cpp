@@ -71,8 +71,16 @@ class LookAheadFinger final : public AutoplayFinger {
         Player* player = level->player.get();
         ControlManager* control = level->control.get();
         if (!player || !control) return;
+        if (down_ && global.isGameOver) {
+            // The level has ended (or waits on its revive offer): the finger lifts,
+            // and touches the next level, or this one again after a revive, afresh.
+            input.Release(0, {fingerX_, kFingerY});
+            down_ = false;
+            return;
+        }
         if (!down_) {
-            if (global.isNewGame && !global.isPause && player->CurrentCar()) Press(input);
+            const bool waiting = global.isNewGame || (global.isGaming && !global.isGameOver);
+            if (waiting && !global.isPause && player->CurrentCar()) Press(input);
             return;
         }
         if (idle_) return;

@@ -281,6 +281,15 @@ void CarManager::FullCarOil(int id) {
     DataManager::Instance().SetData(keys::kOilCarDic, oilCarDic);
 }
 
+void CarManager::ReturnCarOil(int id, int oil) {
+    auto fuel = oilCarDic.find(id);
+    CarData* car = GetCarData(id);
+    if (fuel == oilCarDic.end() || !car || oil <= 0) return;
+    fuel->second = std::min(fuel->second + oil, car->totalOil);
+    car->curOil = fuel->second;
+    SaveOil();
+}
+
 int CarManager::GetRestoreOilTime(int carId) {
     const CarData* car = GetCarData(carId);
     if (!car || !car->isUnlock || car->curOil >= car->totalOil) return 0;

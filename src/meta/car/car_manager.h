@@ -49,6 +49,8 @@ class CarManager {
     bool UseCarOil(int id, int oil);
     // Fills the tank (refuel advert); the refill clock is not touched.
     void FullCarOil(int id);
+    // Gives back `oil` units taken for a level that did not start, up to the tank.
+    void ReturnCarOil(int id, int oil);
     // Seconds until the next unit; 0 when the car is locked or full.
     int GetRestoreOilTime(int carId);
 

@@ -46,6 +46,11 @@ class UIManager : public engine::ComponentOf<UIManager> {
     void HideUI(std::function<void(T*)> action = nullptr, bool isAnime = true);
     template <class T>
     T* GetUI();
+    // The view of class T, or null (unlogged) when none is registered.
+    template <class T>
+    T* FindUI() {
+        return static_cast<T*>(Find(typeid(T)));
+    }
 
     void RegisterUI(ViewBase* uiObject, std::type_index type, const std::string& name);
     void UnregisterUI(ViewBase* ui);

@@ -3,9 +3,14 @@
 #include "ui/framework/roll_display.h"
 #include "ui/framework/ui_list.h"
 #include "ui/framework/ui_manager.h"
+#include "ui/views/game_over_view.h"
 #include "ui/views/game_view.h"
 #include "ui/views/loading_view.h"
+#include "ui/views/new_car_tips_view.h"
 #include "ui/views/no_network_view.h"
+#include "ui/views/oil_tips_view.h"
+#include "ui/views/revive_view.h"
+#include "ui/views/reward_view.h"
 
 namespace tempolane {
 
@@ -16,6 +21,12 @@ void RegisterViewComponents(engine::ComponentRegistry& registry) {
     registry.Register<LoadingView>(LoadingView::ViewName());
     registry.Register<NoNetworkView>(NoNetworkView::ViewName());
     registry.Register<GameView>(GameView::ViewName());
+    registry.Register<GameOverView>(GameOverView::ViewName());
+    registry.Register<ReviveView>(ReviveView::ViewName());
+    registry.Register<RewardView>(RewardView::ViewName());
+    registry.Register<RewardItem>("RewardItem");
+    registry.Register<NewCarTipsView>(NewCarTipsView::ViewName());
+    registry.Register<OilTipsView>(OilTipsView::ViewName());
     GameView::InstallAsLevelHud();
 }
 

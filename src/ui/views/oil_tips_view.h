@@ -1,0 +1,47 @@
+#pragma once
+// The out-of-fuel popup: an advert fills the selected car's tank. The fuel is
+// given the moment the advert succeeds; the filling drum that flies to the
+// fuel display only shows it.
+
+#include <functional>
+
+#include "engine/scene/object.h"
+#include "ui/framework/view_base.h"
+
+namespace engine {
+class Image;
+}
+
+namespace tempolane {
+
+class OilTipsView : public ViewOf<OilTipsView> {
+  public:
+    static constexpr const char* ViewName() { return "OilTipsView"; }
+
+    engine::Ref<engine::Image> oilDrum;
+    engine::Ref<engine::GameObject> oilArrow;
+    engine::Ref<engine::GameObject> oilNode;
+    engine::Ref<engine::GameObject> addBtn;
+    engine::Ref<engine::GameObject> cancelBtn;
+    // Where the drum flies: the fuel display of the screen underneath, when it has one.
+    std::function<engine::GameObject*()> flightTarget;
+
+    void Show(bool isAnime) override;
+    void Hide(bool isAnime) override;
+    void OnAdd();
+    void OnCancel();
+
+    void DescribeView(engine::FieldVisitor& v) override;
+
+  protected:
+    void Awake() override;
+
+  private:
+    void Refuelled();
+    void FlyDrum();
+
+    // An advert asked for and not answered yet: taps wait for it.
+    bool requesting_ = false;
+};
+
+}  // namespace tempolane

@@ -1,0 +1,65 @@
+#pragma once
+// Small pieces every screen needs: showing and hiding an element behind a
+// handle, its rect, wiring a button, a text and a car icon, the "UI"
+// analytics event and the localized toast.
+
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/scene/game_object.h"
+#include "engine/scene/object.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+class AudioSource;
+class Image;
+class Text;
+}  // namespace engine
+
+namespace tempolane::views {
+
+template <class T>
+void SetShown(const engine::Ref<T>& ref, bool shown) {
+    if (auto* object = ref.get()) {
+        if constexpr (std::is_same_v<T, engine::GameObject>)
+            object->SetActive(shown);
+        else
+            object->gameObject()->SetActive(shown);
+    }
+}
+
+inline engine::RectTransform* RectOf(engine::GameObject* object) {
+    return object ? object->GetComponent<engine::RectTransform>() : nullptr;
+}
+
+// Calls `onClick` when the Button on `object` (or its first one below) is clicked;
+// false when there is none. The connection ends with `owner`.
+bool OnClick(engine::GameObject* object, const engine::Object* owner, std::function<void()> onClick);
+
+void SetText(const engine::Ref<engine::Text>& text, const std::string& value);
+
+// Plays the sound of an element on screen; one that is hidden or has no clip yet stays silent.
+void PlaySound(engine::GameObject* object);
+
+// The icon of a car into `image` when it arrives; a failed load leaves the image as it was.
+void LoadCarIcon(engine::Image* image, int carId);
+
+// "UI" with "scene" and "ui_action", as every screen reports.
+void SendUi(const char* scene, const char* action);
+
+// The text of a language key as a one-second toast that lets touches through.
+void ToastKey(const char* key);
+
+}  // namespace tempolane::views
+
+namespace tempolane::views {
+
+// The mark of a car grade: "S" 0, "A" 1, "B" 2, "C" 3; -1 for any other.
+int GradeIndex(const std::string& grade);
+
+// Shows entry `index` of `marks` and hides the others (all of them for -1).
+void ShowOnly(const std::vector<engine::Ref<engine::GameObject>>& marks, int index);
+
+}  // namespace tempolane::views
