@@ -15,6 +15,7 @@
 #include "game/level/level_hud.h"
 #include "game/level/level_result.h"
 #include "meta/car/car_manager.h"
+#include "meta/shop/shop_manager.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/views/game_over_view.h"
 #include "ui/views/loading_view.h"
@@ -264,6 +265,11 @@ std::string RunAutoplayLevels(const Options& options, const std::filesystem::pat
         ui->PreloadUI<NewCarTipsView>();
         ui->PreloadUI<OilTipsView>();
     }
+    // The reward box of every fourth win holds what the shop's box product holds.
+    bool shopLoaded = false;
+    ShopManager::Instance().Init([&shopLoaded] { shopLoaded = true; });
+    for (int i = 0; i < kSetUpFrameLimit && !shopLoaded; ++i) session.Step();
+    if (!shopLoaded) return "the shop list did not load";
     for (int i = 0; i < 10; ++i) session.Step();
     LevelScreens& screens = LevelScreens::Instance();
     auto showResult = screens.showResult;

@@ -80,7 +80,11 @@ class LookAheadFinger final : public AutoplayFinger {
         }
         if (!down_) {
             const bool waiting = global.isNewGame || (global.isGaming && !global.isGameOver);
-            if (waiting && !global.isPause && player->CurrentCar()) Press(input);
+            if (waiting && !global.isPause && player->CurrentCar()) {
+                // A level laid out anew (the next song, a replay) is read anew.
+                if (global.isNewGame) ForgetRoad();
+                Press(input);
+            }
             return;
         }
         if (idle_) return;
@@ -102,6 +106,14 @@ class LookAheadFinger final : public AutoplayFinger {
     void SetStep(float seconds) override { stepSeconds_ = seconds; }
 
   private:
+    void ForgetRoad() {
+        rows_.clear();
+        snapshotTaken_ = false;
+        next_ = 0;
+        decided_ = 0;
+        chosenRow_ = SIZE_MAX;
+    }
+
     void Press(engine::TouchInput& input) {
         fingerX_ = kScreenWidth / 2.0f;
         input.Press(0, {fingerX_, kFingerY});
