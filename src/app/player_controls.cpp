@@ -134,8 +134,10 @@ void PlayerControls::Pump(double time, engine::TouchInput& input) {
 
 void InstallPauseStandIn(const std::shared_ptr<PlayerControls>& controls) {
     LevelScreens& screens = LevelScreens::Instance();
-    if (screens.showPause) return;
-    screens.showPause = [weak = std::weak_ptr<PlayerControls>(controls)] {
+    // The pause face stays the pause screen; until the UI takes focus keys the
+    // keys (and a touch) continue through the controls as well.
+    screens.showPause = [face = screens.showPause, weak = std::weak_ptr<PlayerControls>(controls)] {
+        if (face) face();
         engine::Log::Info("paused: Esc, Space, Enter, a click or a touch continues");
         if (auto held = weak.lock()) held->WaitToContinue();
     };

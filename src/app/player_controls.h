@@ -57,7 +57,8 @@ class PlayerControls final : public engine::TouchSource {
     bool waitingToRestart_ = false;
 };
 
-// Until the game has a pause screen, the HUD's pause waits on `controls` to continue.
+// Besides the pause screen, the HUD's pause waits on `controls` to continue,
+// until the screens take focus keys.
 void InstallPauseStandIn(const std::shared_ptr<PlayerControls>& controls);
 // Until the game has a result screen, a finished level logs its result and waits
 // on `controls` to be played again.

@@ -16,6 +16,8 @@ inline constexpr const char* kNotEnoughNotes = "02";
 inline constexpr const char* kNotEnoughCards = "03";
 inline constexpr const char* kNoVideo = "04";
 inline constexpr const char* kPurchaseFailed = "05";
+inline constexpr const char* kNoFuel = "06";
+inline constexpr const char* kSongNotLoaded = "07";
 }  // namespace text
 
 // One entry of a language file.

@@ -1,6 +1,8 @@
 #include "core/utils.h"
 
+#include "core/data_manager.h"
 #include "core/game_context.h"
+#include "core/save_keys.h"
 #include "engine/device/device.h"
 #include "engine/log/log.h"
 #include "engine/net/http_client.h"
@@ -23,6 +25,8 @@ engine::TaskId Utils::WaitForSeconds(engine::Component* owner, float duration,
 }
 
 void Utils::Vibrate(int64_t milliseconds) {
+    // The player's switch in the settings.
+    if (!DataManager::Instance().GetData<bool>(keys::kVibrate, true)) return;
     GameContext::Current().Service<engine::Device>().Vibrate(milliseconds);
 }
 

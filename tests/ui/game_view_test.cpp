@@ -170,6 +170,8 @@ TEST_F(GameViewTest, ATapOnBackOrPauseBeforeTheStartDoesNotStartTheLevel) {
         if (std::string(button) == "pause") {
             EXPECT_EQ(Count(tempolane::Command::Pause), 1) << "the button took the tap";
             tempolane::command::Send(tempolane::Command::Continue);
+            // The button opened the pause face; it has to be gone before the road takes taps.
+            Frames(90);
         }
     }
     // A tap beside them starts the level.

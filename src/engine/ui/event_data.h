@@ -54,6 +54,10 @@ struct PointerEventData : BaseEventData {
     // A handler of the potential drag may clear this, so dragging starts at the first move
     // (sliders).
     bool useDragThreshold = true;
+    // Set while a handler hands this event on to the objects beneath it; a
+    // handler that passes events on leaves one that is already being passed
+    // alone, so two such handlers never call each other without end.
+    bool passingThrough = false;
 };
 
 }  // namespace engine

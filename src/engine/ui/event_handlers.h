@@ -135,6 +135,29 @@ struct ExecuteEvents {
         return handled;
     }
 
+    // Hands a pointer event, as each handler kind H in turn, to every object
+    // under the pointer except the nearest hit and `self` (a row that covers
+    // its list cell passes taps to what lies beneath). Returns the objects it
+    // was handed to; nothing when the event is already being passed on.
+    template <class... H>
+    static std::vector<GameObject*> PassThrough(const GameObject* self, PointerEventData& data) {
+        std::vector<GameObject*> reached;
+        if (data.passingThrough) return reached;
+        data.passingThrough = true;
+        std::vector<Ref<GameObject>> targets;
+        const GameObject* nearest = data.pointerCurrentRaycast.object();
+        for (const RaycastResult& hit : data.raycastResults)
+            if (GameObject* object = hit.object(); object && object != nearest && object != self)
+                targets.emplace_back(object);
+        for (const Ref<GameObject>& target : targets)
+            if (GameObject* object = target.get()) {
+                (Execute<H>(object, data), ...);
+                reached.push_back(object);
+            }
+        data.passingThrough = false;
+        return reached;
+    }
+
     // The first object from `object` up the parent chain that handles H, or null.
     template <class H>
     static GameObject* GetEventHandler(GameObject* object) {

@@ -269,6 +269,50 @@ bool CarManager::UseCarOil(int id, int oil) {
     return true;
 }
 
+std::optional<CarManager::OilReceipt> CarManager::TakeCarOil(int id, int oil) {
+    OilReceipt receipt{id, oil};
+    const CarData* car = GetCarData(id);
+    auto fuel = oilCarDic.find(id);
+    receipt.clockStarted = car && fuel != oilCarDic.end() && fuel->second >= car->totalOil;
+    if (auto last = oilLastTimeDic.find(id); last != oilLastTimeDic.end()) receipt.lastTime = last->second;
+    if (auto counted = oilRestoreTimeDic.find(id); counted != oilRestoreTimeDic.end())
+        receipt.restoreTime = counted->second;
+    if (!UseCarOil(id, oil)) return std::nullopt;
+    return receipt;
+}
+
+void CarManager::ReturnCarOil(const OilReceipt& receipt) {
+    CarData* car = GetCarData(receipt.id);
+    auto fuel = oilCarDic.find(receipt.id);
+    if (!car || fuel == oilCarDic.end()) {
+        engine::Log::Warning("CarManager: ReturnCarOil for car " + std::to_string(receipt.id) +
+                             ", which has no tank; nothing is given back");
+        return;
+    }
+    fuel->second = std::min(fuel->second + receipt.oil, car->totalOil);
+    car->curOil = fuel->second;
+    if (receipt.clockStarted) {
+        oilLastTimeDic[receipt.id] = receipt.lastTime;
+        oilRestoreTimeDic[receipt.id] = receipt.restoreTime;
+    }
+    SaveOil();
+}
+
+bool CarManager::SelectCar(int id) {
+    if (!GetCarData(id) || !IsUnlocked(id)) {
+        engine::Log::Warning("CarManager: car " + std::to_string(id) +
+                             " is not an unlocked car; the selection stays on car " +
+                             std::to_string(Global::Instance().selectCarId));
+        return false;
+    }
+    Global::Instance().selectCarId = id;
+    for (CarData& car : carDataList) car.isSelected = car.id == id;
+    DataManager& store = DataManager::Instance();
+    store.SetData(keys::kCarId, id);
+    store.SaveData();
+    return true;
+}
+
 void CarManager::FullCarOil(int id) {
     CarData* car = GetCarData(id);
     if (!car) {
@@ -279,15 +323,6 @@ void CarManager::FullCarOil(int id) {
     oilCarDic[id] = car->totalOil;
     car->curOil = car->totalOil;
     DataManager::Instance().SetData(keys::kOilCarDic, oilCarDic);
-}
-
-void CarManager::ReturnCarOil(int id, int oil) {
-    auto fuel = oilCarDic.find(id);
-    CarData* car = GetCarData(id);
-    if (fuel == oilCarDic.end() || !car || oil <= 0) return;
-    fuel->second = std::min(fuel->second + oil, car->totalOil);
-    car->curOil = fuel->second;
-    SaveOil();
 }
 
 int CarManager::GetRestoreOilTime(int carId) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -47,10 +48,21 @@ class CarManager {
 
     // Takes `oil` units for a level; false (and nothing changed) when the car has too little.
     bool UseCarOil(int id, int oil);
+    // What a take changed, so that a level that never began can give it back.
+    struct OilReceipt {
+        int id = 0;
+        int oil = 0;
+        bool clockStarted = false;  // the take emptied a full tank and so started the refill clock
+        int lastTime = 0;           // the refill clock as it was before the take
+        int restoreTime = 0;
+    };
+    // UseCarOil that also hands back what it changed; nothing when it fails.
+    std::optional<OilReceipt> TakeCarOil(int id, int oil);
+    // Gives the fuel back (never beyond the tank) and, when the take started
+    // the refill clock, puts the clock back as it was.
+    void ReturnCarOil(const OilReceipt& receipt);
     // Fills the tank (refuel advert); the refill clock is not touched.
     void FullCarOil(int id);
-    // Gives back `oil` units taken for a level that did not start, up to the tank.
-    void ReturnCarOil(int id, int oil);
     // Seconds until the next unit; 0 when the car is locked or full.
     int GetRestoreOilTime(int carId);
 
@@ -59,6 +71,10 @@ class CarManager {
     // The first car in file order that is locked and has enough cards, or -1.
     int GetCanUnlockCarData();
     void SetUnlockCar(int id, bool isUnlock);
+    // Makes an unlocked car the one the player drives: Global.selectCarId, the
+    // cars' isSelected marks and "carId", written to the device at once so the
+    // choice survives a restart. A locked or unknown car is refused (false).
+    bool SelectCar(int id);
 
     // The card roll: one grade picked by `rateList` (weights of C, B, A, S),
     // then countMin..countMax cards for locked cars of that grade, merged per

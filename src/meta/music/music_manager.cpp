@@ -351,6 +351,10 @@ void MusicManager::PlayMusic(int id, std::function<void(bool)> complete, bool lo
     LoadIntoPlayer(id, "PlayMusic", std::move(play), std::move(complete));
 }
 
+void MusicManager::CancelPendingMusic() {
+    ++playerRequests_;
+}
+
 void MusicManager::StopMusic() {
     engine::Log::Info("Stop music");
     if (engine::AudioSource* player = FindPlayer("StopMusic")) player->Stop();

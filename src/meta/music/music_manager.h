@@ -73,6 +73,9 @@ class MusicManager {
     void PreloadMusic(int id, std::function<void(bool)> complete);
     // Loads and plays the song's audio; true once it plays.
     void PlayMusic(int id, std::function<void(bool)> complete, bool loop);
+    // Every preload or play still on its way reports false and leaves the
+    // player alone; what already plays keeps playing.
+    void CancelPendingMusic();
     void StopMusic();
     void PauseMusic();
     void ResumeMusic();

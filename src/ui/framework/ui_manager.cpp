@@ -104,7 +104,7 @@ bool UIManager::HideOnArrival(std::type_index type, const std::string& name, boo
     return true;
 }
 
-bool UIManager::CreateView(std::type_index type, const std::string& name,
+bool UIManager::CreateView(std::optional<std::type_index> type, const std::string& name,
                            const engine::Template& prefab,
                            const std::function<ViewBase*(engine::GameObject*)>& pick) {
     engine::GameObject* object = prefab.Instantiate(scene());
@@ -117,8 +117,56 @@ bool UIManager::CreateView(std::type_index type, const std::string& name,
     }
     object->SetActive(false);
     object->SetParent(LayerNode(view->layer), false);
-    RegisterUI(view, type, name);
+    // A view made by name is keyed by its own class, as ShowUI<T> of that class finds it.
+    RegisterUI(view, type.value_or(std::type_index(typeid(*view))), name);
     return true;
+}
+
+void UIManager::ShowUIByName(const std::string& name, std::function<void(ViewBase*)> action,
+                             std::function<void()> missing, bool isAnime) {
+    engine::Log::Info("ShowUI:" + name);
+    if (ViewBase* view = FindByName(name)) {
+        view->Init();
+        view->Show(isAnime);
+        if (action) action(view);
+        return;
+    }
+    engine::Log::Info("UIManager: UI " + name + " is not registered. Start loading...");
+    AssetManager* assets = AssetManager::Instance();
+    if (!assets) {
+        engine::Log::Error("UIManager: no asset service to load " + name);
+        if (missing) missing();
+        return;
+    }
+    engine::Ref<UIManager> self(this);
+    assets->LoadAssetAsync<engine::Template>(
+        address::ViewPrefab(name), [self, name, action, missing](std::shared_ptr<engine::Template> prefab) {
+            UIManager* manager = self.get();
+            if (!manager) return;
+            if (!prefab) {
+                engine::Log::Warning("UIManager: UI " + name + " is not exist.");
+                if (missing) missing();
+                return;
+            }
+            engine::Log::Info("UIManager: UI " + name + " is loaded.");
+            if (!manager->FindByName(name)) {
+                auto pick = [&name](engine::GameObject* object) -> ViewBase* {
+                    auto* view = object->GetComponent<ViewBase>();
+                    return view && view->viewName() == name ? view : nullptr;
+                };
+                manager->CreateView(std::nullopt, name, *prefab, pick);
+            }
+            if (manager->FindByName(name))
+                manager->ShowUIByName(name, action, missing, true);
+            else if (missing)
+                missing();
+        });
+}
+
+ViewBase* UIManager::FindByName(const std::string& name) {
+    for (auto& [type, entry] : uiDictionary_)
+        if (entry.name == name) return Find(type);
+    return nullptr;
 }
 
 void UIManager::RegisterUI(ViewBase* uiObject, std::type_index type, const std::string& name) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -52,6 +53,14 @@ class UIManager : public engine::ComponentOf<UIManager> {
         return static_cast<T*>(Find(typeid(T)));
     }
 
+    // Shows a view known only by its class name ("OilTipsView"), for a screen
+    // that another module builds: the same as ShowUI, and when no template
+    // carries that view, `missing` runs after the warning.
+    void ShowUIByName(const std::string& name, std::function<void(ViewBase*)> action,
+                      std::function<void()> missing, bool isAnime = true);
+    // The registered view of that class name, or null (no warning).
+    ViewBase* FindByName(const std::string& name);
+
     void RegisterUI(ViewBase* uiObject, std::type_index type, const std::string& name);
     void UnregisterUI(ViewBase* ui);
     void UnregisterAllUI();
@@ -82,7 +91,7 @@ class UIManager : public engine::ComponentOf<UIManager> {
     bool HideOnArrival(std::type_index type, const std::string& name, bool isAnime);
     // Makes the view from its template and registers it; false (with a warning)
     // when the template does not carry that view.
-    bool CreateView(std::type_index type, const std::string& name, const engine::Template& prefab,
+    bool CreateView(std::optional<std::type_index> type, const std::string& name, const engine::Template& prefab,
                     const std::function<ViewBase*(engine::GameObject*)>& pick);
     void ApplySafeArea();
     void FindLayers();

@@ -5,12 +5,15 @@
 #include "ui/framework/ui_manager.h"
 #include "ui/views/game_over_view.h"
 #include "ui/views/game_view.h"
+#include "ui/views/home_view.h"
 #include "ui/views/loading_view.h"
+#include "ui/views/music_item.h"
 #include "ui/views/new_car_tips_view.h"
 #include "ui/views/no_network_view.h"
 #include "ui/views/oil_tips_view.h"
 #include "ui/views/revive_view.h"
 #include "ui/views/reward_view.h"
+#include "ui/views/set_up_view.h"
 
 namespace tempolane {
 
@@ -27,7 +30,11 @@ void RegisterViewComponents(engine::ComponentRegistry& registry) {
     registry.Register<RewardItem>("RewardItem");
     registry.Register<NewCarTipsView>(NewCarTipsView::ViewName());
     registry.Register<OilTipsView>(OilTipsView::ViewName());
+    registry.Register<HomeView>(HomeView::ViewName());
+    registry.Register<MusicItem>("MusicItem");
+    registry.Register<SetUpView>(SetUpView::ViewName());
     GameView::InstallAsLevelHud();
+    SetUpView::InstallAsPauseScreen();
 }
 
 }  // namespace tempolane

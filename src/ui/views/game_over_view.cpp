@@ -27,10 +27,9 @@
 #include "meta/shop/shop_manager.h"
 #include "platform/analytics_events.h"
 #include "platform/brisol_sdk.h"
+#include "ui/framework/level_launcher.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/views/game_view.h"
-#include "ui/views/loading_view.h"
-#include "ui/views/oil_tips_view.h"
 #include "ui/views/revive_view.h"
 #include "ui/views/reward_view.h"
 #include "ui/views/view_parts.h"
@@ -125,7 +124,6 @@ void GameOverView::Init(bool win, int points, int cur, int total, int coins) {
     giftRan_ = false;
     rewardsSettled_ = !win;
     Global& global = Global::Instance();
-    playedId_ = global.musicId;
     views::SetText(score, std::to_string(points));
     views::SetText(coin, "+" + std::to_string(coins));
     views::SetText(note, "+" + std::to_string(cur));
@@ -375,19 +373,14 @@ void GameOverView::Restart() {
 }
 
 void GameOverView::Next(bool isAnime) {
-    if (leaving_) return;
+    if (leaving_ || LevelLauncher::Instance().isStarting()) return;
     views::SendUi(analytics::kWinPanel, analytics::kClickNext);
-    if (!TakeFuel(nextMusicId)) return;
-    if (!isAnime) {
-        StartLevel(true, false);
-        return;
-    }
-    ShowOil();
-    FlyFuel(nextBtn.get(), 0.2f, 0.3f, 0.1f, true);
+    if (!Leave(nextMusicId, isAnime ? kNextFlight : 0.0f, true)) return;
+    if (isAnime) FlyFuel(nextBtn.get(), 0.2f, 0.3f);
 }
 
 void GameOverView::StartGame() {
-    if (leaving_) return;
+    if (leaving_ || LevelLauncher::Instance().isStarting()) return;
     views::SendUi(Panel(isWin), analytics::kClickOther);
     MusicData* song = MusicManager::Instance().GetMusicData(moreMusicId);
     if (!song || !song->isUnlock) {
@@ -395,9 +388,29 @@ void GameOverView::StartGame() {
                              ") is missing or still locked; it does not start");
         return;
     }
-    if (!TakeFuel(song->id)) return;
+    if (Leave(song->id, kOtherFlight, false)) FlyFuel(ItemChild(moreMusic, "Node_UnLock/Btn_Play"), 0.5f, 1.0f);
+}
+
+bool GameOverView::Leave(int songId, float delay, bool sendHide) {
+    engine::Ref<GameOverView> self(this);
+    LevelStart start(songId);
+    start.delay = delay;
+    start.from = engine::Ref<ViewBase>(this);
+    start.done = [self, sendHide](bool started) {
+        GameOverView* view = self.get();
+        if (!view) return;
+        if (started) {
+            if (sendHide) views::SendUi(analytics::kWinPanel, analytics::kHide);
+            return;
+        }
+        // The song did not load: the launcher gave the fuel back; the screen stays.
+        view->leaving_ = false;
+        view->ShowOil();
+    };
+    if (LevelLauncher::Instance().Start(std::move(start)) != LaunchResult::Started) return false;
+    leaving_ = true;
     ShowOil();
-    FlyFuel(ItemChild(moreMusic, "Node_UnLock/Btn_Play"), 0.5f, 1.0f, 0.5f, false);
+    return true;
 }
 
 void GameOverView::UnlockMoreMusic() {
@@ -418,42 +431,16 @@ void GameOverView::UnlockMoreMusic() {
     Refresh();
 }
 
-bool GameOverView::TakeFuel(int songId) {
-    Global& global = Global::Instance();
-    if (!MusicManager::Instance().GetMusicData(songId)) {
-        engine::Log::Warning("GameOverView: no song " + std::to_string(songId) + " to start");
-        return false;
-    }
-    if (!CarManager::Instance().UseCarOil(global.selectCarId, 1)) {
-        if (UIManager* ui = UIManager::instance()) {
-            engine::Ref<GameOverView> self(this);
-            ui->ShowUI<OilTipsView>([self](OilTipsView* popup) {
-                popup->flightTarget = [self]() -> engine::GameObject* {
-                    GameOverView* view = self.get();
-                    engine::Text* fuel = view ? view->oil.get() : nullptr;
-                    return fuel ? fuel->gameObject() : nullptr;
-                };
-            });
-        }
-        return false;
-    }
-    leaving_ = true;
-    global.musicId = songId;
-    return true;
-}
-
 void GameOverView::ShowOil() {
     if (const CarData* data = CarManager::Instance().GetCarData(Global::Instance().selectCarId))
         views::SetText(oil, std::to_string(data->curOil) + "/" + std::to_string(data->totalOil));
 }
 
-void GameOverView::FlyFuel(engine::GameObject* to, float dx, float dy, float pause, bool showHide) {
+// The drop only shows the fuel going: the launcher starts the level after the flight's time.
+void GameOverView::FlyFuel(engine::GameObject* to, float dx, float dy) {
     engine::GameObject* drop = oilEffect.get();
     engine::Text* fuel = oil.get();
-    if (!drop || !fuel || !to || !gameObject()->parent()) {
-        StartLevel(showHide, true);
-        return;
-    }
+    if (!drop || !fuel || !to || !gameObject()->parent()) return;
     engine::GameObject* from = fuel->gameObject()->parent();
     if (from && !from->children().empty()) from = from->children()[0];
     engine::GameObject* flying = scene().Instantiate(*drop, gameObject()->parent());
@@ -461,8 +448,8 @@ void GameOverView::FlyFuel(engine::GameObject* to, float dx, float dy, float pau
     flying->transform().SetPosition(from ? from->transform().position() : fuel->gameObject()->transform().position());
     const engine::Vec3 target = to->transform().position();
     engine::Ref<engine::GameObject> dropRef(flying);
-    // Sideways a little past the target and back, while it falls onto it.
-    // The timeline belongs to the screen: the drop it moves is destroyed half-way.
+    // Sideways a little past the target and back, while it falls onto it. The
+    // timeline belongs to the screen: the drop it moves is destroyed at its end.
     level::Tweens(*this)
         .CreateSequence(gameObject())
         .Append(engine::Tween::Move(flying, {target.x - 10.0f, flying->transform().position().y, target.z}, dx)
@@ -478,40 +465,7 @@ void GameOverView::FlyFuel(engine::GameObject* to, float dx, float dy, float pau
             if (auto* particles = burst->GetComponentInChildren<engine::ParticleSystem>()) particles->Play();
             engine::Ref<engine::GameObject> burstRef(burst);
             level::Tasks(*this).After(this, 1.0f, [burstRef] { engine::Destroy(burstRef.get()); });
-        })
-        .AppendInterval(pause)
-        .AppendCallback([this, showHide] { StartLevel(showHide, true); });
-}
-
-void GameOverView::StartLevel(bool showHide, bool isAnime) {
-    MusicManager& music = MusicManager::Instance();
-    music.StopMusic();
-    UIManager* ui = UIManager::instance();
-    if (ui) ui->ShowUI<LoadingView>();
-    engine::Ref<GameOverView> self(this);
-    music.PreloadMusic(Global::Instance().musicId, [self, showHide, isAnime](bool ok) {
-        if (GameOverView* view = self.get()) view->LevelLoaded(ok, showHide, isAnime);
-    });
-}
-
-void GameOverView::LevelLoaded(bool ok, bool showHide, bool isAnime) {
-    UIManager* ui = UIManager::instance();
-    if (ui) ui->HideUI<LoadingView>();
-    Global& global = Global::Instance();
-    if (!ok) {
-        engine::Log::Warning("GameOverView: song " + std::to_string(global.musicId) +
-                             " did not load; the fuel unit is given back");
-        CarManager::Instance().ReturnCarOil(global.selectCarId, 1);
-        global.musicId = playedId_;
-        leaving_ = false;
-        ShowOil();
-        if (!gameObject()->activeSelf()) Show(false);
-        BrisolSdk::Instance().ShowToast("The song could not be loaded. Please try again.", false, 1.0f);
-        return;
-    }
-    Hide(isAnime);
-    if (showHide) views::SendUi(analytics::kWinPanel, analytics::kHide);
-    if (ui) ui->ShowUI<GameView>([](GameView* hud) { hud->Reset(true); });
+        });
 }
 
 // --- Songs shown -----------------------------------------------------------------

@@ -23,6 +23,9 @@ class GameOverView : public ViewOf<GameOverView> {
   public:
     static constexpr const char* ViewName() { return "GameOverView"; }
     static constexpr float kBoxStep = 0.25f;
+    // How long the fuel drop flies to the next control and to the other song's play control.
+    static constexpr float kNextFlight = 0.5f;
+    static constexpr float kOtherFlight = 1.5f;
 
     engine::Ref<engine::Text> score;
     engine::Ref<engine::Text> coin;
@@ -88,11 +91,10 @@ class GameOverView : public ViewOf<GameOverView> {
     void FirstWinReward();
     void FinishFirstWin();
     void ShowOil();
-    // Takes one unit of fuel for `songId`; false (and the popup) without any.
-    bool TakeFuel(int songId);
-    void FlyFuel(engine::GameObject* to, float dx, float dy, float pause, bool showHide);
-    void StartLevel(bool showHide, bool isAnime);
-    void LevelLoaded(bool ok, bool showHide, bool isAnime);
+    // Starts `songId` through the level launcher after `delay` seconds (the fuel
+    // flight); true when the fuel was taken and the start is under way.
+    bool Leave(int songId, float delay, bool sendHide);
+    void FlyFuel(engine::GameObject* to, float dx, float dy);
     void ShowSong(engine::GameObject* item, int songId);
 
     bool credited_ = false;
@@ -100,7 +102,6 @@ class GameOverView : public ViewOf<GameOverView> {
     bool boxOpened_ = false;
     bool giftRan_ = false;
     bool rewardsSettled_ = false;
-    int playedId_ = 0;
 };
 
 }  // namespace tempolane

@@ -5,10 +5,14 @@
 #include "engine/scene/scene.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/level/level_services.h"
 #include "meta/car/car_manager.h"
 #include "platform/brisol_sdk.h"
+#include "ui/framework/ui_manager.h"
+#include "ui/views/game_over_view.h"
+#include "ui/views/home_view.h"
 #include "ui/views/view_parts.h"
 
 namespace tempolane {
@@ -68,8 +72,25 @@ void OilTipsView::OnAdd() {
 }
 
 // The tank is full from here on; what follows only shows it. Taps wait for the next show.
+engine::GameObject* OilTipsView::FuelDisplay() const {
+    UIManager* ui = UIManager::instance();
+    if (!ui) return nullptr;
+    engine::Text* fuel = nullptr;
+    if (HomeView* home = ui->FindUI<HomeView>(); home && home->gameObject()->activeInHierarchy())
+        fuel = home->oil.get();
+    else if (GameOverView* result = ui->FindUI<GameOverView>())
+        fuel = result->oil.get();
+    engine::GameObject* display = fuel ? fuel->gameObject()->parent() : nullptr;
+    if (display && !display->children().empty()) return display->children()[0];
+    return fuel ? fuel->gameObject() : nullptr;
+}
+
 void OilTipsView::Refuelled() {
-    CarManager::Instance().FullCarOil(Global::Instance().selectCarId);
+    const int carId = Global::Instance().selectCarId;
+    CarManager::Instance().FullCarOil(carId);
+    if (UIManager* ui = UIManager::instance())
+        if (HomeView* home = ui->FindUI<HomeView>())
+            if (const CarData* car = CarManager::Instance().GetCarData(carId)) home->RefreshInfo(*car);
     views::SetShown(oilArrow, false);
     engine::Image* drum = oilDrum.get();
     if (!drum) {
@@ -81,7 +102,7 @@ void OilTipsView::Refuelled() {
 
 void OilTipsView::FlyDrum() {
     engine::GameObject* original = oilNode.get();
-    engine::GameObject* target = flightTarget ? flightTarget() : nullptr;
+    engine::GameObject* target = FuelDisplay();
     if (original && target) {
         engine::GameObject* drum = scene().Instantiate(*original, gameObject()->parent());
         drum->transform().SetPosition(original->transform().position());

@@ -3,8 +3,6 @@
 // given the moment the advert succeeds; the filling drum that flies to the
 // fuel display only shows it.
 
-#include <functional>
-
 #include "engine/scene/object.h"
 #include "ui/framework/view_base.h"
 
@@ -23,8 +21,6 @@ class OilTipsView : public ViewOf<OilTipsView> {
     engine::Ref<engine::GameObject> oilNode;
     engine::Ref<engine::GameObject> addBtn;
     engine::Ref<engine::GameObject> cancelBtn;
-    // Where the drum flies: the fuel display of the screen underneath, when it has one.
-    std::function<engine::GameObject*()> flightTarget;
 
     void Show(bool isAnime) override;
     void Hide(bool isAnime) override;
@@ -39,6 +35,8 @@ class OilTipsView : public ViewOf<OilTipsView> {
   private:
     void Refuelled();
     void FlyDrum();
+    // The fuel display the drum flies to: the home screen's when it is up, else the result's.
+    engine::GameObject* FuelDisplay() const;
 
     // An advert asked for and not answered yet: taps wait for it.
     bool requesting_ = false;
