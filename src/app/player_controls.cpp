@@ -50,8 +50,9 @@ bool PlayerControls::StartPressed() const {
     return keys_.pressed(Key::Space) || keys_.pressed(Key::Enter) || keys_.pressed(PadButton::A);
 }
 
+// Esc and B go back through the views (the HUD pauses); Start is the pad's own pause.
 bool PlayerControls::PausePressed() const {
-    return keys_.pressed(Key::Escape) || keys_.pressed(PadButton::Start);
+    return keys_.pressed(PadButton::Start);
 }
 
 engine::Vec2 PlayerControls::Home() const {
@@ -138,7 +139,7 @@ void InstallPauseStandIn(const std::shared_ptr<PlayerControls>& controls) {
     // keys (and a touch) continue through the controls as well.
     screens.showPause = [face = screens.showPause, weak = std::weak_ptr<PlayerControls>(controls)] {
         if (face) face();
-        engine::Log::Info("paused: Esc, Space, Enter, a click or a touch continues");
+        engine::Log::Info("paused: Space, Enter, Start, a click or a touch continues");
         if (auto held = weak.lock()) held->WaitToContinue();
     };
 }

@@ -4,9 +4,9 @@
 // press a virtual finger and drag it steadily sideways, so the ControlManager
 // steers the car at kSteerSpeed road units a second (the stick scales it by
 // how far it leans past its dead zone). Space, Enter or the controller's A tap
-// to start; Esc or Start press the HUD's pause button. While the level waits
-// on that pause with no pause screen to leave it by, the same keys, a click or
-// a touch continue; at the end of a level with no result screen, a start key
+// to start; Start presses the HUD's pause button (Esc and B pause through the
+// views' back action). While the level waits on that pause with no pause
+// screen to leave it by, the start keys, Start, a click or a touch continue; at the end of a level with no result screen, a start key
 // or a tap plays it again.
 
 #include <memory>

@@ -187,7 +187,7 @@ class WindowedRun {
   private:
     void InstallControls(bool screenshot) {
         engine::Engine& engine = session_->engine();
-        controls_ = std::make_shared<PlayerControls>(keys_, engine.device());
+        controls_ = std::make_shared<PlayerControls>(engine.keys(), engine.device());
         if (options_.autoplay != AutoplayMode::Off) {
             finger_ = MakeAutoplayFinger(options_.autoplay);
             finger_->SetStep(step_ > 0.0f ? step_ : 1.0f / 60.0f);
@@ -228,13 +228,12 @@ class WindowedRun {
             static_cast<uint64_t>((options_.at + kScreenshotOvertime) * options_.fps);
         uint64_t frames = 0;
         Clock::time_point last = Clock::now();
-        while (window_->Pump(engine.input(), keys_)) {
+        while (window_->Pump(engine.input(), engine.keys())) {
             if (window_->paused()) {
                 last = Clock::now();
                 continue;
             }
             FollowDrawable(*window_, engine);
-            keys_.BeginFrame();
             const Clock::time_point start = Clock::now();
             const float wall = static_cast<float>(Seconds(start - last));
             last = start;
@@ -265,7 +264,6 @@ class WindowedRun {
     engine::EngineConfig config_;
     TimedRenderDevice* timed_ = nullptr;
     std::unique_ptr<LevelSession> session_;
-    engine::KeyInput keys_;
     std::shared_ptr<PlayerControls> controls_;
     std::shared_ptr<AutoplayFinger> finger_;
     float step_ = 0.0f;

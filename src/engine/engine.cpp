@@ -55,6 +55,7 @@ void Engine::ProvideServices() {
     services.Provide(prefs_.get());
     services.Provide(device_.get());
     services.Provide(input_.get());
+    services.Provide(&keys_);
     services.Provide(physics_.get());
     services.Provide(tweens_.get());
     // The scene goes before the services, so these connections need no owner of their own.
@@ -77,6 +78,8 @@ void Engine::Step(float wallSeconds) {
     time_.BeginFrame(wallSeconds);
     float dt = time_.deltaTime();
     mainThread_.Drain();
+    // Before the touches: key controls that stand in for a finger read them.
+    keys_.BeginFrame();
     input_->BeginFrame(time_.unscaledTime());
     physics_->Step();
     scene_->Update(dt);

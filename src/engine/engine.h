@@ -8,7 +8,7 @@
 // Frame order (Step):
 //   1. time advances (fixed step or the wall clock, scaled)
 //   2. the main-thread queue is drained (asset loads, HTTP answers)
-//   3. the touch list is taken for the frame
+//   3. the keys, then the touch list are taken for the frame
 //   4. physics reports the contacts that started (OnTriggerEnter)
 //   5. components: Start for new ones, then Update
 //   6. timed tasks that are due
@@ -25,6 +25,7 @@
 #include "engine/assets/asset_catalog.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/device/device.h"
+#include "engine/input/key_input.h"
 #include "engine/input/touch_input.h"
 #include "engine/net/http_client.h"
 #include "engine/physics/physics_world.h"
@@ -75,6 +76,8 @@ class Engine {
     PhysicsWorld& physics() { return *physics_; }
     TweenManager& tweens() { return *tweens_; }
     TouchInput& input() { return *input_; }
+    // The platform reports keys and controller buttons here; Step takes them.
+    KeyInput& keys() { return keys_; }
     AssetCatalog& assets() { return *assets_; }
     ComponentRegistry& components() { return components_; }
     HttpClient& http() { return *http_; }
@@ -113,6 +116,7 @@ class Engine {
     std::unique_ptr<Preferences> prefs_;
     std::unique_ptr<Device> device_;
     std::unique_ptr<TouchInput> input_;
+    KeyInput keys_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<TweenManager> tweens_;
     // Last, so it is torn down first while the services its components use still exist.

@@ -96,13 +96,14 @@ class PlayerInput : public ::testing::Test {
         session_ = std::move(opened.session);
         if (!session_) return;
         translator_.SetGeometry(kWindow, kDrawable);
-        controls_ = std::make_shared<PlayerControls>(keys_, engine().device());
+        controls_ = std::make_shared<PlayerControls>(engine().keys(), engine().device());
         engine().input().AddSource(controls_);
         tempolane::InstallPauseStandIn(controls_);
         tempolane::InstallResultStandIn(controls_);
     }
 
     engine::Engine& engine() { return session_->engine(); }
+    engine::KeyInput& keys() { return engine().keys(); }
     bool Ready() {
         tempolane::GameManager* level = session_->level();
         return level && level->player && level->player->CurrentCar() &&
@@ -113,11 +114,8 @@ class PlayerInput : public ::testing::Test {
     size_t Touches() { return engine().input().touchCount(); }
 
     void Frame(std::initializer_list<SDL_Event> events = {}, int frames = 1) {
-        for (const SDL_Event& e : events) translator_.Translate(e, engine().input(), keys_);
-        for (int i = 0; i < frames; ++i) {
-            keys_.BeginFrame();
-            session_->Step();
-        }
+        for (const SDL_Event& e : events) translator_.Translate(e, engine().input(), keys());
+        for (int i = 0; i < frames; ++i) session_->Step();
     }
 
     // Space taps to start; the level then runs.
@@ -134,7 +132,6 @@ class PlayerInput : public ::testing::Test {
 
     std::unique_ptr<tempolane::LevelSession> session_;
     engine::SdlEventTranslator translator_;
-    engine::KeyInput keys_;
     std::shared_ptr<PlayerControls> controls_;
 };
 
@@ -200,14 +197,14 @@ TEST_F(PlayerInput, KeysDpadAndStickSteerAtTheDocumentedSpeedAndTogetherNoFaster
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const float before = CarX();
-        for (const SDL_Event& e : c.hold) translator_.Translate(e, engine().input(), keys_);
+        for (const SDL_Event& e : c.hold) translator_.Translate(e, engine().input(), keys());
         Frame({}, 1);  // the virtual finger goes down
         if (c.direction != 0.0f) {
             EXPECT_EQ(Touches(), 1u);
         }
         Frame({}, 5);
         EXPECT_NEAR(CarX() - before, c.direction * 5.0f * perFrame, 1e-3f);
-        for (const SDL_Event& e : c.release) translator_.Translate(e, engine().input(), keys_);
+        for (const SDL_Event& e : c.release) translator_.Translate(e, engine().input(), keys());
         Frame({}, 2);
         EXPECT_EQ(Touches(), 0u) << "the virtual finger lifts with the keys";
     }
@@ -232,7 +229,7 @@ TEST_F(PlayerInput, EscAndFocusLossPauseThroughTheHudAndTheControlsContinue) {
     SDL_Event focus{};
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    auto outcome = translator_.Translate(focus, engine().input(), keys_);
+    auto outcome = translator_.Translate(focus, engine().input(), keys());
     ASSERT_EQ(outcome.lifecycle, engine::Lifecycle::FocusLost);
     tempolane::OnAppLifecycle(*outcome.lifecycle);
     Frame();

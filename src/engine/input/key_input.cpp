@@ -14,6 +14,24 @@ void KeyInput::ReleaseAll() {
     pendingStickX_ = 0.0f;
 }
 
+bool KeyInput::pressed(Nav action) const {
+    switch (action) {
+        case Nav::Left:
+            return pressed(Key::Left) || pressed(PadButton::DpadLeft);
+        case Nav::Right:
+            return pressed(Key::Right) || pressed(PadButton::DpadRight);
+        case Nav::Up:
+            return pressed(Key::Up) || pressed(PadButton::DpadUp);
+        case Nav::Down:
+            return pressed(Key::Down) || pressed(PadButton::DpadDown);
+        case Nav::Submit:
+            return pressed(Key::Enter) || pressed(PadButton::A);
+        case Nav::Cancel:
+            return pressed(Key::Escape) || pressed(PadButton::B);
+    }
+    return false;
+}
+
 void KeyInput::BeginFrame() {
     Take(keys_);
     Take(buttons_);

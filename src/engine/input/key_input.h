@@ -14,6 +14,10 @@ enum class Key { Left, Right, Up, Down, A, D, Space, Enter, Escape, F11, Count }
 
 enum class PadButton { A, B, Start, DpadLeft, DpadRight, DpadUp, DpadDown, Count };
 
+// What a menu reads, the keyboard and the controller alike: the arrows or the
+// d-pad move, Enter or A submits, Esc or B goes back.
+enum class Nav { Left, Right, Up, Down, Submit, Cancel };
+
 class KeyInput {
   public:
     void SetKey(Key key, bool down) { Set(keys_, static_cast<size_t>(key), down); }
@@ -34,6 +38,8 @@ class KeyInput {
     bool held(PadButton b) const { return buttons_[static_cast<size_t>(b)].held; }
     bool pressed(PadButton b) const { return buttons_[static_cast<size_t>(b)].pressed; }
     float stickX() const { return stickX_; }
+    // A key or button of `action` went down since the last frame.
+    bool pressed(Nav action) const;
 
   private:
     struct State {

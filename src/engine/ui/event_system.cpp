@@ -1,13 +1,20 @@
 #include "engine/ui/event_system.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "engine/input/key_input.h"
 #include "engine/input/touch_input.h"
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/field_visitor.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/draw_list.h"
 #include "engine/ui/event_handlers.h"
 #include "engine/ui/raycast.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text_input.h"
 
 namespace engine {
@@ -23,6 +30,20 @@ EventSystem* FindIn(Scene& scene) {
 TextInput* SelectedInput(const EventSystem& system) {
     GameObject* selected = system.selected();
     return selected ? selected->GetComponent<TextInput>() : nullptr;
+}
+
+std::optional<MoveDirection> PressedDirection(const KeyInput& keys) {
+    if (keys.pressed(Nav::Left)) return MoveDirection::Left;
+    if (keys.pressed(Nav::Right)) return MoveDirection::Right;
+    if (keys.pressed(Nav::Up)) return MoveDirection::Up;
+    if (keys.pressed(Nav::Down)) return MoveDirection::Down;
+    return std::nullopt;
+}
+
+const FocusCandidate* Find(const std::vector<FocusCandidate>& candidates, const GameObject* o) {
+    for (const FocusCandidate& c : candidates)
+        if (c.object == o) return &c;
+    return nullptr;
 }
 
 }  // namespace
@@ -75,6 +96,79 @@ bool EventSystem::wantsTextInput() const {
     return input && input->isFocused();
 }
 
+GameObject* EventSystem::focused() const {
+    GameObject* object = focused_->get();
+    if (!object || !object->activeInHierarchy()) return nullptr;
+    const Selectable* control = object->GetComponent<Selectable>();
+    return control && control->IsInteractable() ? object : nullptr;
+}
+
+void EventSystem::SetFocus(GameObject* control) {
+    *focused_ = Ref<GameObject>(control);
+    *focusVisible_ = control != nullptr;
+}
+
+void EventSystem::Navigate() {
+    KeyInput* keys = scene().Get<KeyInput>();
+    if (!keys || wantsTextInput()) return;
+    FocusHost* host = scene().Get<FocusHost>();
+    if (keys->pressed(Nav::Cancel)) {
+        if (host) host->Back();
+        return;
+    }
+    const std::optional<MoveDirection> move = PressedDirection(*keys);
+    const bool submit = keys->pressed(Nav::Submit);
+    if (!move && !submit) return;
+
+    std::vector<GameObject*> roots;
+    if (host)
+        host->FocusRoots(roots);
+    else
+        roots = scene().roots();
+    const std::vector<FocusCandidate> candidates = FocusCandidates(CollectDrawList(scene()), roots);
+    const FocusCandidate* current = Find(candidates, focused());
+    if (!current || !*focusVisible_) {
+        // The first press only shows where the keys are.
+        if (!current && host) current = Find(candidates, host->DefaultFocus());
+        if (!current) current = FirstInReadingOrder(candidates);
+        SetFocus(current ? current->object : nullptr);
+        return;
+    }
+    if (move)
+        MoveFocus(*move, *current, candidates);
+    else
+        PressFocused(*current);
+}
+
+void EventSystem::MoveFocus(MoveDirection direction, const FocusCandidate& from,
+                            const std::vector<FocusCandidate>& candidates) {
+    if (Slider* slider = from.object->GetComponent<Slider>(); slider && slider->Step(direction))
+        return;
+    const FocusCandidate* next = NearestInDirection(from.screen, direction, candidates);
+    // At the edge of a list the list scrolls on before the focus leaves it.
+    if (ScrollView* list = from.object->GetComponentInParent<ScrollView>()) {
+        const bool leaves = !next || !IsPartOf(next->object, *list->gameObject());
+        // One control's length at a time.
+        const bool sideways = direction == MoveDirection::Left || direction == MoveDirection::Right;
+        const Canvas* canvas = RootCanvasOf(*from.object);
+        const float pixelsPerUnit = canvas ? canvas->scaleFactor() : 1.0f;
+        const float step = (sideways ? from.screen.width : from.screen.height) / pixelsPerUnit;
+        if (leaves && list->Reveal(direction, step)) return;
+    }
+    if (next) SetFocus(next->object);
+}
+
+void EventSystem::PressFocused(const FocusCandidate& control) {
+    // A tap would set a slider to its middle; Enter leaves it as it is.
+    if (control.object->GetComponent<Slider>()) return;
+    const Touch tap{kKeyPointer, control.screen.center(), Vec2(0.0f), TouchPhase::Began};
+    Press(tap);
+    if (auto it = pointers_->find(kKeyPointer); it != pointers_->end()) {
+        Pointer data = it->second;
+        Release(data, false);
+    }
+}
+
 const PointerEventData* EventSystem::pointer(int pointerId) const {
     auto it = pointers_->find(pointerId);
     return it == pointers_->end() ? nullptr : it->second.get();
@@ -104,6 +198,7 @@ void EventSystem::Update(float) {
         Pointer data = it == pointers_->end() ? nullptr : it->second;
         switch (touch.phase) {
             case TouchPhase::Began:
+                *focusVisible_ = false;
                 if (data) Release(data, true);
                 Press(touch);
                 break;
@@ -128,6 +223,7 @@ void EventSystem::Update(float) {
         if (!present) vanished.push_back(data);
     }
     for (const Pointer& data : vanished) Release(data, true);
+    if (isActiveAndEnabled()) Navigate();
 }
 
 void EventSystem::OnDisable() {

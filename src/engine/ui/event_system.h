@@ -13,6 +13,18 @@
 //             is still on; end drag if it was dragging
 // A cancelled touch (or a finger that vanished) is released without a click.
 // It also routes keyboard text from the platform to the selected text input.
+//
+// Keys and controller (the scene's KeyInput, see Nav there), after the touches:
+//   arrows / d-pad - the first press shows the focus on the default control
+//                    (FocusHost::DefaultFocus, else the top-left one); later
+//                    presses move it to the nearest reachable control that
+//                    way (see focus.h). On a slider, presses along it move
+//                    its value a tenth of its range instead.
+//   Enter / A      - presses the focused control as a tap on its centre does
+//                    (down, up, click), once the focus is shown
+//   Esc / B        - FocusHost::Back: the screens decide what going back means
+// A touch hides the focus outline; the next key shows it again where it was.
+// While a text input is being edited, the keys are the text's.
 
 #include <map>
 #include <memory>
@@ -22,6 +34,7 @@
 #include "engine/input/touch_input.h"
 #include "engine/scene/component.h"
 #include "engine/ui/event_data.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/transient.h"
 
 namespace engine {
@@ -49,6 +62,17 @@ class EventSystem : public ComponentOf<EventSystem> {
     // True while a text input has the focus (the platform shows its keyboard then).
     bool wantsTextInput() const;
 
+    // The control the keys are on, or null; it lasts while it stays
+    // interactable, also while the outline is hidden.
+    GameObject* focused() const;
+    // True while the focus outline is drawn (see ui_frame.h).
+    bool focusVisible() const { return *focusVisible_ && focused(); }
+    // Moves the focus to `control` (null clears it) and shows it.
+    void SetFocus(GameObject* control);
+
+    // The pointer id of the taps that Enter and A make.
+    static constexpr int kKeyPointer = -1;
+
     // The state of a finger that is down, or null.
     const PointerEventData* pointer(int pointerId) const;
     size_t pointersDown() const { return pointers_->size(); }
@@ -66,11 +90,18 @@ class EventSystem : public ComponentOf<EventSystem> {
     void Release(const Pointer& data, bool cancelled);
     void Raycast(PointerEventData& data) const;
     void CancelAll();
+    // The keys' part of Update.
+    void Navigate();
+    void MoveFocus(MoveDirection direction, const FocusCandidate& from,
+                   const std::vector<FocusCandidate>& candidates);
+    void PressFocused(const FocusCandidate& control);
 
     Transient<std::map<int, Pointer>> pointers_;
     Transient<std::vector<Touch>> touches_;  // scratch of Update
     Transient<Ref<GameObject>> selected_;
     Transient<bool> selecting_;
+    Transient<Ref<GameObject>> focused_;
+    Transient<bool> focusVisible_;
     bool warnedSecond_ = false;
 };
 

@@ -10,7 +10,10 @@
 namespace engine {
 
 std::vector<RaycastResult> RaycastAll(Scene& scene, Vec2 screenPosition) {
-    const std::vector<UiDrawItem> items = CollectDrawList(scene);
+    return RaycastAll(CollectDrawList(scene), screenPosition);
+}
+
+std::vector<RaycastResult> RaycastAll(const std::vector<UiDrawItem>& items, Vec2 screenPosition) {
     std::vector<RaycastResult> hits;
     for (size_t i = items.size(); i-- > 0;) {
         const UiDrawItem& item = items[i];

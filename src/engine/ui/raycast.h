@@ -14,7 +14,11 @@
 namespace engine {
 
 class Scene;
+struct UiDrawItem;
 
 std::vector<RaycastResult> RaycastAll(Scene& scene, Vec2 screenPosition);
+// The same over a draw list already collected (CollectDrawList), for many
+// positions in one frame.
+std::vector<RaycastResult> RaycastAll(const std::vector<UiDrawItem>& items, Vec2 screenPosition);
 
 }  // namespace engine

@@ -117,6 +117,23 @@ void ScrollView::SetContentPosition(Vec2 position) {
     }
 }
 
+bool ScrollView::Reveal(MoveDirection direction, float distance) {
+    const int a = direction == MoveDirection::Left || direction == MoveDirection::Right ? 0 : 1;
+    const auto m = Measured();
+    if (!Moves(a) || !m || distance <= 0.0f) return false;
+    // Showing more below or to the left moves the content up or to the right.
+    const bool towardsMin = direction == MoveDirection::Down || direction == MoveDirection::Left;
+    const float room = towardsMin ? m->view.min[a] - m->content.min[a]
+                                  : m->content.max[a] - m->view.max[a];
+    if (room <= kEpsilon) return false;
+    Vec2 position = contentPosition();
+    const float step = std::min(distance, room);
+    position[a] += towardsMin ? step : -step;
+    StopMovement();
+    SetContentPosition(position);
+    return true;
+}
+
 Vec2 ScrollView::normalizedPosition() const {
     auto m = Measured();
     if (!m) return {0.0f, 1.0f};

@@ -13,6 +13,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/signal.h"
 #include "engine/ui/event_handlers.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/transient.h"
 
 namespace engine {
@@ -55,6 +56,10 @@ class ScrollView : public ComponentOf<ScrollView>,
     // Ends the coasting and the spring-back at once (the content stays where it is).
     void StopMovement() { motion_->velocity = Vec2(0.0f); }
     bool isDragging() const { return motion_->dragPointer.has_value(); }
+    // Shows up to `distance` content units more of what lies `direction` (a
+    // key press at the list's edge); false when it does not scroll that way or
+    // already shows that end.
+    bool Reveal(MoveDirection direction, float distance);
 
     void OnInitializePotentialDrag(PointerEventData& data) override;
     void OnBeginDrag(PointerEventData& data) override;

@@ -57,6 +57,16 @@ bool Slider::reversed() const {
     return direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
 }
 
+bool Slider::Step(MoveDirection move) {
+    const bool horizontal = move == MoveDirection::Left || move == MoveDirection::Right;
+    if (horizontal != (axis() == 0) || !IsInteractable()) return false;
+    const bool towardsMax = (move == MoveDirection::Right || move == MoveDirection::Up) != reversed();
+    float step = (max_ - min_) * 0.1f;
+    if (wholeNumbers_) step = std::max(1.0f, std::round(step));
+    SetValue(value_ + (towardsMax ? step : -step));
+    return true;
+}
+
 int Slider::axis() const {
     return direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft
                ? 0

@@ -6,6 +6,7 @@
 
 #include "engine/scene/object.h"
 #include "engine/scene/signal.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/selectable.h"
 
 namespace engine {
@@ -37,6 +38,10 @@ class Slider : public ComponentOf<Slider, Selectable>,
     // 0 at minValue, 1 at maxValue.
     float normalizedValue() const;
     void SetNormalizedValue(float normalized);
+
+    // A key press: moves the value a tenth of the range (one whole number at
+    // least) when `direction` runs along the slider; false when it does not.
+    bool Step(MoveDirection direction);
 
     void OnPointerDown(PointerEventData& data) override;
     void OnInitializePotentialDrag(PointerEventData& data) override;

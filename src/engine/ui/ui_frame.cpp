@@ -6,6 +6,8 @@
 #include "engine/render/texture.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/draw_list.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -141,12 +143,63 @@ class UiExtractor {
     UiFrame& ui_;
 };
 
+// A ring of four bars `width` pixels wide just outside `r`.
+void AppendRing(UiFrame& ui, const Rect& r, float width, Color color) {
+    const float x0 = r.xMin() - width, x1 = r.xMax() + width;
+    const float y0 = r.yMin() - width, y1 = r.yMax() + width;
+    const Rect bars[4] = {
+        Rect::FromMinMax({x0, y0}, {x1, r.yMin()}),      // bottom
+        Rect::FromMinMax({x0, r.yMax()}, {x1, y1}),      // top
+        Rect::FromMinMax({x0, r.yMin()}, {r.xMin(), r.yMax()}),  // left
+        Rect::FromMinMax({r.xMax(), r.yMin()}, {x1, r.yMax()}),  // right
+    };
+    for (const Rect& bar : bars) {
+        UiImage image;
+        image.corners[0] = bar.min();
+        image.corners[1] = {bar.xMin(), bar.yMax()};
+        image.corners[2] = bar.max();
+        image.corners[3] = {bar.xMax(), bar.yMin()};
+        image.color = color;
+        ui.items.push_back({UiItemKind::Image, static_cast<uint32_t>(ui.images.size()), {}});
+        ui.images.push_back(image);
+    }
+}
+
+void AppendFocusOutline(UiFrame& ui, const Rect& control, float scale) {
+    const float gap = FocusOutline::kGap * scale;
+    const Rect line{control.x - gap, control.y - gap, control.width + 2.0f * gap,
+                    control.height + 2.0f * gap};
+    const float width = FocusOutline::kLine * scale;
+    const Rect glow{line.x - width, line.y - width, line.width + 2.0f * width,
+                    line.height + 2.0f * width};
+    Color soft = FocusOutline::kColor;
+    soft.a *= FocusOutline::kGlowAlpha;
+    AppendRing(ui, glow, FocusOutline::kGlow * scale, soft);
+    AppendRing(ui, line, width, FocusOutline::kColor);
+}
+
+// The index of the last item of `control`'s graphics, or none.
+std::optional<size_t> LastItemOf(const std::vector<UiDrawItem>& items, const GameObject& control) {
+    for (size_t i = items.size(); i-- > 0;)
+        if (IsPartOf(items[i].graphic->gameObject(), control)) return i;
+    return std::nullopt;
+}
+
 }  // namespace
 
 void UiFrameExtractor::Extract(Scene& scene, UiFrame& ui) {
     ui.Clear();
     UiExtractor extractor(ui);
-    for (const UiDrawItem& item : drawList_.Collect(scene)) extractor.Take(item);
+    const std::vector<UiDrawItem>& items = drawList_.Collect(scene);
+    const EventSystem* events = EventSystem::current(scene);
+    const GameObject* focus = events && events->focusVisible() ? events->focused() : nullptr;
+    const std::optional<size_t> outlineAfter =
+        focus ? LastItemOf(items, *focus) : std::nullopt;
+    for (size_t i = 0; i < items.size(); ++i) {
+        extractor.Take(items[i]);
+        if (outlineAfter == i)
+            AppendFocusOutline(ui, ScreenRectOf(*focus), items[i].scaleFactor);
+    }
 }
 
 void ExtractUi(Scene& scene, UiFrame& ui) {

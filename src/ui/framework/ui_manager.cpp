@@ -15,6 +15,45 @@ void UIManager::Awake() {
     myRect = GetComponent<engine::RectTransform>();
     if (isSafeArea) ApplySafeArea();
     FindLayers();
+    scene().services().Provide<engine::FocusHost>(this);
+}
+
+void UIManager::OnDestroy() {
+    engine::Services& services = scene().services();
+    if (services.Get<engine::FocusHost>() == this) services.Provide<engine::FocusHost>(nullptr);
+}
+
+std::vector<ViewBase*> UIManager::ShownViews() const {
+    std::vector<ViewBase*> views;
+    for (int i = kLayerCount; i-- > 0;) {
+        engine::GameObject* node = layerDictionary_[static_cast<size_t>(i)].get();
+        if (!node || !node->activeInHierarchy()) continue;
+        const std::vector<engine::GameObject*> children = node->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (auto* view = (*it)->GetComponent<ViewBase>(); view && view->isShown())
+                views.push_back(view);
+    }
+    return views;
+}
+
+bool UIManager::Back() {
+    for (ViewBase* view : ShownViews())
+        if (view->HandleBack()) {
+            engine::Log::Info("Back: " + view->viewName());
+            return true;
+        }
+    return false;
+}
+
+void UIManager::FocusRoots(std::vector<engine::GameObject*>& roots) {
+    const std::vector<ViewBase*> views = ShownViews();
+    if (views.empty() || !views.front()->takesKeyFocus()) return;
+    for (ViewBase* view : views) roots.push_back(view->gameObject());
+}
+
+engine::GameObject* UIManager::DefaultFocus() {
+    const std::vector<ViewBase*> views = ShownViews();
+    return views.empty() ? nullptr : views.front()->DefaultFocus();
 }
 
 void UIManager::Describe(engine::FieldVisitor& v) {

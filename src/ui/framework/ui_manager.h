@@ -3,6 +3,9 @@
 // keeps one view per class on one of five layer nodes ("Bottom" to "System",
 // children of the manager), and shows, hides and finds views by class.
 // Views are loaded once and kept hidden; the manager never destroys them.
+// It is also the scene's FocusHost: the keys and the controller reach the
+// shown views from the top down, and Esc or B goes to the topmost view whose
+// HandleBack takes it (see view_base.h).
 
 #include <array>
 #include <functional>
@@ -19,13 +22,14 @@
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/template.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/rect_transform.h"
 #include "ui/framework/layer.h"
 #include "ui/framework/view_base.h"
 
 namespace tempolane {
 
-class UIManager : public engine::ComponentOf<UIManager> {
+class UIManager : public engine::ComponentOf<UIManager>, public engine::FocusHost {
   public:
     // The first manager created; null when none lives.
     static UIManager* instance();
@@ -69,10 +73,18 @@ class UIManager : public engine::ComponentOf<UIManager> {
     engine::GameObject* LayerNode(Layer layer) const;
     size_t registeredCount() const { return uiDictionary_.size(); }
 
+    // The shown views, topmost first: later layers, then later siblings.
+    std::vector<ViewBase*> ShownViews() const;
+    // Esc or B: the topmost shown view that takes it; false when none does.
+    bool Back() override;
+    void FocusRoots(std::vector<engine::GameObject*>& roots) override;
+    engine::GameObject* DefaultFocus() override;
+
     void Describe(engine::FieldVisitor& v) override;
 
   protected:
     void Awake() override;
+    void OnDestroy() override;
 
   private:
     struct Entry {

@@ -177,9 +177,24 @@ engine::GameObject* ViewBase::AnimatedNode() const {
     return gameObject();
 }
 
+engine::GameObject* ViewBase::DefaultFocus() const {
+    if (defaultFocus.empty()) return nullptr;
+    engine::GameObject* control = gameObject()->Find(defaultFocus);
+    if (!control)
+        engine::Log::Warning("ViewBase: " + viewName() + " has no child \"" + defaultFocus +
+                             "\" for its defaultFocus; the keys start at the top-left control");
+    return control;
+}
+
+bool ViewBase::isShown() const {
+    const bool hiding = isAnimation && !showing_;
+    return gameObject()->activeInHierarchy() && !hiding;
+}
+
 void ViewBase::Describe(engine::FieldVisitor& v) {
     v.EnumOrNumber("layer", layer, LayerNames());
     v.EnumOrNumber("animationType", animationType, AnimationTypeNames());
+    v.Field("defaultFocus", defaultFocus);
     DescribeView(v);
 }
 

@@ -13,6 +13,19 @@
 //   };
 // A view that reads more template fields declares them in DescribeView; the
 // layer and the motion come first.
+//
+// Keys and controller (the UI manager routes them; see engine/ui/focus.h):
+// - Esc or B goes to the topmost shown view first. Override HandleBack to say
+//   what going back means there (a popup closes, settings leave, the level
+//   pauses) and return true; return false to pass the press to the view
+//   beneath. The default passes.
+// - The first arrow press lands on the view's default focus: the child at its
+//   template's "defaultFocus" path (e.g. "ViewNode/Panel/BtnPlay"), or what
+//   an override of DefaultFocus returns; without one, the top-left control.
+// - The arrows reach the controls of the topmost shown view and of the views
+//   beneath that it leaves uncovered; a popup that covers the screen with a
+//   raycast target (its dimmer) keeps them to itself, as it keeps the clicks.
+//   A view whose arrows belong to the game overrides takesKeyFocus.
 
 #include <optional>
 #include <string>
@@ -41,6 +54,8 @@ class ViewBase : public engine::Component, public IViewBase {
     static constexpr float kScaleShowFrom = 0.5f;
 
     Layer layer = Layer::Bottom;
+    // The child path the first arrow press lands on ("" lets the keys choose).
+    std::string defaultFocus;
     AnimationType animationType = AnimationType::None;
     bool isInit = false;
     bool isAnimation = false;
@@ -52,13 +67,22 @@ class ViewBase : public engine::Component, public IViewBase {
     virtual void OnShow();
     virtual void OnHide();
 
+    // Esc or B with this view on top; true when it took the press.
+    virtual bool HandleBack() { return false; }
+    // The control the first arrow press lands on, or null.
+    virtual engine::GameObject* DefaultFocus() const;
+    // False while the keys belong to the game: no focus moves while this view is on top.
+    virtual bool takesKeyFocus() const { return true; }
+    // Shown and not on its way out.
+    bool isShown() const;
+
     // The class name ("HomeView") for log lines.
     virtual std::string viewName() const;
     // The child "ViewNode", or the view's own object.
     engine::GameObject* AnimatedNode() const;
 
     // "layer" and "animationType" (a name such as "Top" or "Scale", or the
-    // number), then the view's own fields.
+    // number), "defaultFocus", then the view's own fields.
     void Describe(engine::FieldVisitor& v) final;
 
   protected:

@@ -349,6 +349,13 @@ void GameView::OnPause() {
     if (const auto& pause = LevelScreens::Instance().showPause) pause();
 }
 
+bool GameView::HandleBack() {
+    const Global& global = Global::Instance();
+    if (!global.isGaming || global.isPause) return false;
+    OnPause();
+    return true;
+}
+
 // Hiding the HUD leaves the level and brings the home tab back.
 void GameView::OnBack() {
     Hide(true);

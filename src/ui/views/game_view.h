@@ -72,6 +72,10 @@ class GameView : public ViewOf<GameView>, public LevelHud {
     void ShowChangeColor(int id) override;
     void OnPause();
     void OnBack();
+    // Esc or B pauses a running level.
+    bool HandleBack() override;
+    // The arrows steer the car.
+    bool takesKeyFocus() const override { return false; }
 
     void DescribeView(engine::FieldVisitor& v) override;
 
