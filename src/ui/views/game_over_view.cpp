@@ -117,6 +117,12 @@ void GameOverView::Hide(bool isAnime) {
 // --- Result ------------------------------------------------------------------
 
 void GameOverView::Init(bool win, int points, int cur, int total, int coins) {
+    if (credited_) {
+        // The same level's result again: it was credited, its box filled and its song unlocked.
+        engine::Log::Warning("GameOverView: this level's result was already shown and credited; not again");
+        return;
+    }
+    credited_ = true;
     views::SendUi(Panel(win), analytics::kShow);
     isWin = win;
     leaving_ = false;
@@ -127,12 +133,7 @@ void GameOverView::Init(bool win, int points, int cur, int total, int coins) {
     views::SetText(score, std::to_string(points));
     views::SetText(coin, "+" + std::to_string(coins));
     views::SetText(note, "+" + std::to_string(cur));
-    if (credited_) {
-        engine::Log::Warning("GameOverView: this level's result was already credited; not again");
-    } else {
-        credited_ = true;
-        Credit(coins, cur);
-    }
+    Credit(coins, cur);
     for (const auto& star : stars) views::SetShown(star, false);
     ShowOil();
     views::LoadCarIcon(car.get(), global.selectCarId);
@@ -491,6 +492,15 @@ void GameOverView::PlayMusic(int songId) {
 void GameOverView::Refresh() {
     ShowSong(nextMusic.get(), nextMusicId);
     ShowSong(moreMusic.get(), moreMusicId);
+}
+
+bool GameOverView::HandleBack() {
+    Back();
+    return true;
+}
+
+engine::GameObject* GameOverView::DefaultFocus() const {
+    return isWin ? nextBtn.get() : restartBtn.get();
 }
 
 }  // namespace tempolane

@@ -68,6 +68,10 @@ class GameOverView : public ViewOf<GameOverView> {
     void UnlockMoreMusic();
     void PlayMusic(int songId);
     void Refresh();
+    // Esc or B: back to the song list.
+    bool HandleBack() override;
+    // The way on: next after a win, replay after a loss.
+    engine::GameObject* DefaultFocus() const override;
 
     // What the last result did, for the autoplay's report.
     bool boxOpened() const { return boxOpened_; }

@@ -22,6 +22,10 @@ class NewCarTipsView : public ViewOf<NewCarTipsView> {
     void Show(bool isAnime) override;
     void SetCar(int id);
     void OnClose();
+    bool HandleBack() override {
+        OnClose();
+        return true;
+    }
 
     void DescribeView(engine::FieldVisitor& v) override;
 

@@ -26,6 +26,10 @@ class OilTipsView : public ViewOf<OilTipsView> {
     void Hide(bool isAnime) override;
     void OnAdd();
     void OnCancel();
+    bool HandleBack() override {
+        OnCancel();
+        return true;
+    }
 
     void DescribeView(engine::FieldVisitor& v) override;
 

@@ -31,6 +31,11 @@ class ReviveView : public ViewOf<ReviveView> {
     void StartCountdown();
     void OnRevive();
     void OnCancel();
+    // Esc or B declines, as "no thanks" does.
+    bool HandleBack() override {
+        OnCancel();
+        return true;
+    }
     // True from the first tap on either control (or the end of the countdown)
     // until the next countdown.
     bool decided() const { return decided_; }

@@ -333,4 +333,10 @@ void RewardView::PointToUnlockableCar() {
     ui->ShowUIOnly<NewCarTipsView>([id](NewCarTipsView* view) { view->SetCar(id); });
 }
 
+bool RewardView::HandleBack() {
+    engine::GameObject* touch = touchNode.get();
+    if (touch && touch->activeInHierarchy()) OnTouch();
+    return true;
+}
+
 }  // namespace tempolane

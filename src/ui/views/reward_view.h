@@ -71,6 +71,8 @@ class RewardView : public ViewOf<RewardView> {
     void ShowReward(int type, std::vector<RewardData> rewards, std::function<void()> callback,
                     bool autoOpen, bool isAnime, std::function<void()> granted = nullptr);
     void OnTouch();
+    // Esc or B goes on as a tap does, once the screen takes taps; it never leaves a reward unseen.
+    bool HandleBack() override;
     // A reward is on screen, not yet closed (or one is waiting).
     bool busy() const { return open_ || !queued_.empty(); }
 
