@@ -21,6 +21,7 @@
 #include "ui/views/oil_tips_view.h"
 #include "ui/views/revive_view.h"
 #include "ui/views/reward_view.h"
+#include "ui/views/shop_view.h"
 
 namespace hometest {
 namespace {
@@ -317,6 +318,57 @@ TEST_F(RewardTest, ASecondRewardWaitsForTheFirstAndAnUnknownBoxIsRefused) {
     EXPECT_EQ(Notes(), 100);
     EXPECT_EQ(closed, 2);
     EXPECT_FALSE(view.busy());
+}
+
+class ShopTest : public ResultTest {
+  protected:
+    tempolane::ShopView& Shop() { return Open<tempolane::ShopView>(); }
+};
+
+TEST_F(ShopTest, EachPurchaseOpensItsKindOfRewardAndADoubleTapBuysOnce) {
+    engine::LogCapture log;
+    tempolane::ShopView& shop = Shop();
+    EXPECT_EQ(shop.itemPriceTexts[1]->GetComponent<engine::Text>()->text(), "4.99");
+    EXPECT_EQ(shop.itemPriceTexts[4]->GetComponent<engine::Text>()->text(), "500");
+
+    // The box of product 4, paid with coins; the second tap of a double tap buys nothing.
+    store().SetData(keys::kCoin, 1200);
+    shop.BuyItem(4);
+    shop.BuyItem(4);
+    Run(0.6f);
+    ASSERT_NE(ShownReward(), nullptr);
+    EXPECT_TRUE(Shown(ShownReward()->boxNodes[0].get())) << "box type 2";
+    EXPECT_EQ(Coins(), 700);
+    TapThroughReward();
+
+    // Product 3 after a video: a note pack.
+    shop.BuyItem(3);
+    Run(0.6f);
+    ASSERT_NE(ShownReward(), nullptr);
+    EXPECT_TRUE(Shown(ShownReward()->noteNode.get()));
+    EXPECT_GT(Notes(), 0);
+    TapThroughReward();
+
+    // A store purchase granted later: a coin pack of its rows.
+    const int coins = Coins();
+    tempolane::EventManager::Dispatch(tempolane::events::kBuyFinished, "iap.coin2");
+    Run(0.6f);
+    ASSERT_NE(ShownReward(), nullptr);
+    EXPECT_TRUE(Shown(ShownReward()->coinNode.get()));
+    EXPECT_EQ(Coins(), coins + 5500);
+    TapThroughReward();
+    EXPECT_EQ(Complaints(log), "");
+}
+
+TEST_F(ShopTest, TooFewCoinsToastsTheirTextAndOpensNothing) {
+    tempolane::ShopView& shop = Shop();
+    store().SetData(keys::kCoin, 10);
+    engine::LogCapture log;
+    shop.BuyItem(6);
+    Run(0.6f);
+    EXPECT_EQ(ShownReward(), nullptr);
+    EXPECT_EQ(Coins(), 10);
+    EXPECT_TRUE(log.Contains(tempolane::LanguageManager::Instance().GetText("01")));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ui/views/revive_view.h"
 #include "ui/views/reward_view.h"
 #include "ui/views/set_up_view.h"
+#include "ui/views/shop_view.h"
 
 namespace tempolane {
 
@@ -33,6 +34,7 @@ void RegisterViewComponents(engine::ComponentRegistry& registry) {
     registry.Register<HomeView>(HomeView::ViewName());
     registry.Register<MusicItem>("MusicItem");
     registry.Register<SetUpView>(SetUpView::ViewName());
+    registry.Register<ShopView>(ShopView::ViewName());
     GameView::InstallAsLevelHud();
     SetUpView::InstallAsPauseScreen();
 }
