@@ -4,11 +4,14 @@
 
 #include "ui/views/game_over_view.h"
 
+#include "ui/views/car_view.h"
+
 #include "core/data_manager.h"
 #include "core/event_manager.h"
 #include "core/event_text.h"
 #include "core/global.h"
 #include "core/save_keys.h"
+#include "engine/tween/tween_manager.h"
 #include "engine/ui/text.h"
 #include "home_fixture.h"
 #include "meta/car/car_manager.h"
@@ -320,6 +323,24 @@ TEST_F(RewardTest, ASecondRewardWaitsForTheFirstAndAnUnknownBoxIsRefused) {
     EXPECT_FALSE(view.busy());
 }
 
+TEST_F(RewardTest, ABoxThatCompletesALockedCarsCardsPointsToIt) {
+    RewardView& view = Reward();
+    RewardData cards;
+    cards.type = 2;
+    cards.countMin = cards.countMax = 10;
+    cards.carId = 2;
+    view.ShowReward(2, {cards}, nullptr, true, true);
+    TapThroughReward();
+    auto* popup = ui().FindUI<tempolane::NewCarTipsView>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(Shown(popup->gameObject()));
+    EXPECT_EQ(popup->carId, 2);
+    // Shown again, its glow still spins once.
+    popup->Show(false);
+    popup->Show(false);
+    EXPECT_EQ(engine().scene().Get<engine::TweenManager>()->KillTweens(popup->lightNode.get()), 1u);
+}
+
 class ShopTest : public ResultTest {
   protected:
     tempolane::ShopView& Shop() { return Open<tempolane::ShopView>(); }
@@ -369,6 +390,49 @@ TEST_F(ShopTest, TooFewCoinsToastsTheirTextAndOpensNothing) {
     EXPECT_EQ(ShownReward(), nullptr);
     EXPECT_EQ(Coins(), 10);
     EXPECT_TRUE(log.Contains(tempolane::LanguageManager::Instance().GetText("01")));
+}
+
+TEST(GarageTexts, FuelTimersAndBonusesReadAsThePlayerExpects) {
+    EXPECT_EQ(tempolane::CarItem::RestoreText(125), "02:05");
+    EXPECT_EQ(tempolane::CarItem::RestoreText(300), "05:00");
+    EXPECT_EQ(tempolane::CarItem::RestoreText(9), "00:09");
+    EXPECT_EQ(tempolane::CarView::BuffText(0.155f), "15% ↑");
+    EXPECT_EQ(tempolane::CarView::BuffText(0.29f), "29% ↑");
+    EXPECT_EQ(tempolane::CarView::BuffText(0.0f), "0% ↑");
+}
+
+class GarageTest : public ResultTest {};
+
+TEST_F(GarageTest, ALockedCarIsShownWithoutBeingSelectedAndUnlocksOnlyWithItsCards) {
+    engine::LogCapture log;
+    tempolane::CarView& garage = Open<tempolane::CarView>();
+    Run(1.0f);
+    ASSERT_FALSE(garage.nowList.empty());
+    EXPECT_EQ(garage.nowList.front().size(), 3u);
+    tempolane::CarItem tile;
+    tile.carId = 2;
+    garage.OnTouchItem(tile);
+    EXPECT_EQ(global().showCarId, 2);
+    EXPECT_EQ(global().selectCarId, 1);
+    EXPECT_EQ(store().GetData(keys::kCarId, 1), 1);
+    EXPECT_TRUE(Shown(garage.unlockBtn.get()));
+    EXPECT_EQ(garage.unlockCost->text(), "0/10");
+    garage.OnTouchUnlock();
+    EXPECT_FALSE(CarManager::Instance().GetCarData(2)->isUnlock);
+    CarManager::Instance().AddCard(2, 10);
+    garage.OnTouchUnlock();
+    EXPECT_TRUE(CarManager::Instance().GetCarData(2)->isUnlock);
+    EXPECT_EQ(global().selectCarId, 1) << "unlocking does not select";
+    tempolane::CarItem first;
+    first.carId = 1;
+    garage.OnTouchItem(first);
+    garage.OnTouchItem(tile);
+    EXPECT_EQ(global().selectCarId, 2);
+    EXPECT_EQ(store().GetData(keys::kCarId, 1), 2);
+    garage.OnTouchSwitch(1);
+    Run(1.0f);
+    EXPECT_EQ(garage.nowList.size(), 1u) << "cars 1 and 2 owned";
+    EXPECT_EQ(Complaints(log), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "ui/framework/roll_display.h"
 #include "ui/framework/ui_list.h"
 #include "ui/framework/ui_manager.h"
+#include "ui/views/car_view.h"
 #include "ui/views/game_over_view.h"
 #include "ui/views/game_view.h"
 #include "ui/views/home_view.h"
@@ -35,6 +36,9 @@ void RegisterViewComponents(engine::ComponentRegistry& registry) {
     registry.Register<MusicItem>("MusicItem");
     registry.Register<SetUpView>(SetUpView::ViewName());
     registry.Register<ShopView>(ShopView::ViewName());
+    registry.Register<CarView>(CarView::ViewName());
+    registry.Register<CarItem>("CarItem");
+    registry.Register<CarsItem>("CarsItem");
     GameView::InstallAsLevelHud();
     SetUpView::InstallAsPauseScreen();
 }
