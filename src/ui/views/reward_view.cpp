@@ -40,6 +40,7 @@ void RewardItem::Describe(engine::FieldVisitor& v) {
 }
 
 void RewardItem::Init(const RewardItemData& data) {
+    views::ShowOnly(ranks, -1);
     views::SetShown(coinNode, false);
     views::SetShown(noteNode, false);
     views::SetShown(carIcon, false);
