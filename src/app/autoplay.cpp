@@ -70,7 +70,7 @@ std::string AutoplayResult::ToJson() const {
         line += buffer;
         const char* comma = "";
         for (const auto& [id, cards] : balances->cards) {
-            line += comma + ("\"" + std::to_string(id) + "\":" + std::to_string(cards));
+            line.append(comma).append("\"").append(std::to_string(id)).append("\":").append(std::to_string(cards));
             comma = ",";
         }
         line += "}";

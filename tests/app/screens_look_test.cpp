@@ -89,7 +89,7 @@ class ScreensLook : public ::testing::Test {
         EXPECT_TRUE(session_->engine().renderer().ReadPixels(frame.rgba, frame.width, frame.height));
         if (const char* keep = std::getenv("TEMPOLANE_SCREEN_SHOTS")) {
             std::string reason;
-            EXPECT_TRUE(tempolane::WritePng(std::filesystem::path(keep) / (std::string(name) + ".png"),
+            EXPECT_TRUE(tempolane::WritePng(std::filesystem::path(keep) / ("screen_" + std::string(name) + ".png"),
                                             frame.rgba, frame.width, frame.height, reason))
                 << reason;
         }

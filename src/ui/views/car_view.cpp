@@ -55,8 +55,8 @@ void CarItem::Init(const CarData& data) {
     carId = data.id;
     views::LoadCarIcon(icon.get(), data.id);
     views::SetText(nameText, data.carName);
-    views::SetText(cardText, std::to_string(data.ownCard) + "/" + std::to_string(data.needCard));
-    views::SetText(oilText, std::to_string(data.curOil) + "/" + std::to_string(data.totalOil));
+    views::SetText(cardText, views::Fraction(data.ownCard, data.needCard));
+    views::SetText(oilText, views::Fraction(data.curOil, data.totalOil));
     views::ShowOnly(bgs, -1);
     views::ShowOnly(norLevels, -1);
     views::ShowOnly(lockLevels, -1);
@@ -284,12 +284,12 @@ void CarView::RefreshInfo(const CarData& data) {
         engine::Tween::Scale(node, 1.0f, 0.3f).SetEase(engine::Ease::OutBack);
     }
     views::SetText(nameText, data.carName);
-    views::SetText(hp, "+" + std::to_string(data.HPBuffs));
+    views::SetText(hp, views::Marked("+", data.HPBuffs));
     views::SetText(coinBuff, BuffText(data.coinBuffs));
     views::SetText(noteBuff, BuffText(data.notesBuffs));
     views::SetShown(unlockBtn, !data.isUnlock);
     if (data.isUnlock) return;
-    views::SetText(unlockCost, std::to_string(data.ownCard) + "/" + std::to_string(data.needCard));
+    views::SetText(unlockCost, views::Fraction(data.ownCard, data.needCard));
     if (engine::Text* cost = unlockCost.get())
         cost->SetColor(data.HasEnoughCards() ? engine::Color::White() : engine::Color::Red());
 }

@@ -131,8 +131,8 @@ void GameOverView::Init(bool win, int points, int cur, int total, int coins) {
     rewardsSettled_ = !win;
     Global& global = Global::Instance();
     views::SetText(score, std::to_string(points));
-    views::SetText(coin, "+" + std::to_string(coins));
-    views::SetText(note, "+" + std::to_string(cur));
+    views::SetText(coin, views::Marked("+", coins));
+    views::SetText(note, views::Marked("+", cur));
     Credit(coins, cur);
     for (const auto& star : stars) views::SetShown(star, false);
     ShowOil();
@@ -434,7 +434,7 @@ void GameOverView::UnlockMoreMusic() {
 
 void GameOverView::ShowOil() {
     if (const CarData* data = CarManager::Instance().GetCarData(Global::Instance().selectCarId))
-        views::SetText(oil, std::to_string(data->curOil) + "/" + std::to_string(data->totalOil));
+        views::SetText(oil, views::Fraction(data->curOil, data->totalOil));
 }
 
 // The drop only shows the fuel going: the launcher starts the level after the flight's time.

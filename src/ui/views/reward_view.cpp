@@ -249,7 +249,7 @@ void RewardView::RevealInstant(const RewardItemData& reward) {
         level::Tweens(*this).KillTweens(node);
         node->transform().SetLocalScale(engine::Vec3(0.0f));
         engine::Tween::Scale(node, 1.0f, 0.5f).SetEase(engine::Ease::OutBack);
-        SetChildText(node, "x" + std::to_string(reward.count));
+        SetChildText(node, views::Marked("x", reward.count));
     }
     reward::GrantReward(reward);
 }
@@ -291,10 +291,10 @@ void RewardView::GrantAll() {
     for (const RewardItemData& reward : gotItemDatas) {
         reward::GrantReward(reward);
         if (reward.type == static_cast<int>(RewardType::Coin)) {
-            SetChildText(coinNode.get(), "x" + std::to_string(reward.count));
+            SetChildText(coinNode.get(), views::Marked("x", reward.count));
             engine::Log::Info("保存钱");
         } else if (reward.type == static_cast<int>(RewardType::Note)) {
-            SetChildText(noteNode.get(), "x" + std::to_string(reward.count));
+            SetChildText(noteNode.get(), views::Marked("x", reward.count));
             engine::Log::Info("保存音符");
         }
     }

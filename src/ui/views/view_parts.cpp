@@ -23,6 +23,14 @@ void SetText(const engine::Ref<engine::Text>& text, const std::string& value) {
     if (engine::Text* shown = text.get()) shown->SetText(value);
 }
 
+std::string Marked(const char* mark, int value) {
+    return std::string(mark).append(std::to_string(value));
+}
+
+std::string Fraction(int have, int of) {
+    return std::to_string(have).append("/").append(std::to_string(of));
+}
+
 void PlaySound(engine::GameObject* object) {
     auto* sound = object ? object->GetComponent<engine::AudioSource>() : nullptr;
     if (sound && sound->enabled() && object->activeInHierarchy() && sound->clip()) sound->Play();

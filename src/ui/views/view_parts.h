@@ -40,6 +40,11 @@ bool OnClick(engine::GameObject* object, const engine::Object* owner, std::funct
 
 void SetText(const engine::Ref<engine::Text>& text, const std::string& value);
 
+// "+140", "x500": a sign or mark before a number.
+std::string Marked(const char* mark, int value);
+// "3/5": what there is of what there could be (cards, fuel).
+std::string Fraction(int have, int of);
+
 // Plays the sound of an element on screen; one that is hidden or has no clip yet stays silent.
 void PlaySound(engine::GameObject* object);
 
