@@ -50,7 +50,26 @@ uint64_t LevelFrameLimit(const LevelSession& session, uint64_t first, float step
     return first + static_cast<uint64_t>((length + kOvertimeSeconds) / step) + kSetUpFrameLimit;
 }
 
+// The scripted finger on the session's touches, and a count of the "Miss" commands.
+void StartFinger(LevelSession& session, AutoplayMode mode, float step, int& misses) {
+    auto finger = MakeAutoplayFinger(mode);
+    finger->SetStep(step);
+    session.engine().input().AddSource(finger);
+    command::Listen(nullptr, [&misses](const LevelCommand& command) {
+        if (command.kind == Command::Miss) ++misses;
+    });
+}
+
 }  // namespace
+
+void AutoplayResult::SetOutcome(bool isWin, int points, int cur, int all, int coin) {
+    win = isWin;
+    score = points;
+    hits = cur;
+    total = all;
+    coins = coin;
+    stars = isWin ? level::StarsFor(cur, all) : 0;
+}
 
 std::string AutoplayResult::ToJson() const {
     char buffer[512];
@@ -106,23 +125,13 @@ AutoplayRun RunAutoplay(const Options& options, const std::filesystem::path& ass
     result.song = session.choice().song;
     run.shippedSongs = session.ShippedSongs();
 
-    auto finger = MakeAutoplayFinger(options.autoplay);
-    finger->SetStep(step);
-    session.engine().input().AddSource(finger);
-    command::Listen(nullptr, [&misses](const LevelCommand& command) {
-        if (command.kind == Command::Miss) ++misses;
-    });
+    StartFinger(session, options.autoplay, step, misses);
     LevelScreens& screens = LevelScreens::Instance();
-    // The revive offer is not built yet: it is declined, and the run ends at the result.
+    // One level declines the revive offer, and the run ends at the result.
     screens.showRevive = nullptr;
     screens.showResult = [&](bool isWin, int score, int cur, int total, int coin) {
         over = true;
-        result.win = isWin;
-        result.score = score;
-        result.hits = cur;
-        result.total = total;
-        result.coins = coin;
-        result.stars = isWin ? level::StarsFor(cur, total) : 0;
+        result.SetOutcome(isWin, score, cur, total, coin);
     };
 
     const uint64_t first = session.frames();
@@ -248,12 +257,7 @@ std::string RunAutoplayLevels(const Options& options, const std::filesystem::pat
     // The save decides whether this is a first run: a fresh one gets the first-win gift.
     Global::Instance().guideId = DataManager::Instance().GetData(keys::kGuideId, -1);
 
-    auto finger = MakeAutoplayFinger(options.autoplay);
-    finger->SetStep(step);
-    session.engine().input().AddSource(finger);
-    command::Listen(nullptr, [&misses](const LevelCommand& command) {
-        if (command.kind == Command::Miss) ++misses;
-    });
+    StartFinger(session, options.autoplay, step, misses);
     uint64_t levelStart = session.frames();
     GameOverView::InstallAsLevelScreens();
     // As the boot does, so that no screen waits for its template in the middle of play.
@@ -280,12 +284,7 @@ std::string RunAutoplayLevels(const Options& options, const std::filesystem::pat
         result.car = global.selectCarId;
         result.seed = options.seed;
         result.fps = static_cast<int>(options.fps);
-        result.win = isWin;
-        result.score = score;
-        result.hits = cur;
-        result.total = total;
-        result.coins = coin;
-        result.stars = isWin ? level::StarsFor(cur, total) : 0;
+        result.SetOutcome(isWin, score, cur, total, coin);
         result.misses = misses;
         result.frames = session.frames() - levelStart;
         if (GameManager* level = session.level()) {

@@ -42,6 +42,9 @@ struct AutoplayResult {
     // The process's peak resident memory so far, in MB; the line leaves it out when unset.
     std::optional<double> rssMb;
 
+    // What the level controller hands the result screen.
+    void SetOutcome(bool isWin, int score, int cur, int total, int coin);
+
     // {"song":1,"car":1,...,"frames":7324[,"rss_mb":182.4]} on one line.
     std::string ToJson() const;
 };
