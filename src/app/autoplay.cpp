@@ -17,6 +17,7 @@
 #include "meta/car/car_manager.h"
 #include "meta/shop/shop_manager.h"
 #include "ui/framework/ui_manager.h"
+#include "ui/views/car_view.h"
 #include "ui/views/game_over_view.h"
 #include "ui/views/loading_view.h"
 #include "ui/views/new_car_tips_view.h"
@@ -213,9 +214,12 @@ class AutoplayPlayer {
             return true;
         }
         if (NewCarTipsView* newCar = Shown<NewCarTipsView>()) {
-            // The player closes the popup and carries on from the result.
+            // The player looks into the garage and carries on from the result.
             newCar->OnClose();
-            if (UIManager* ui = UIManager::instance()) ui->ShowUI<GameOverView>(nullptr, false);
+            if (UIManager* ui = UIManager::instance()) {
+                ui->HideUI<CarView>(nullptr, false);
+                ui->ShowUI<GameOverView>(nullptr, false);
+            }
             return true;
         }
         if (RewardView* reward = Shown<RewardView>()) {

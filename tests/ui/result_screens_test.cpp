@@ -335,8 +335,13 @@ TEST_F(RewardTest, ABoxThatCompletesALockedCarsCardsPointsToIt) {
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(Shown(popup->gameObject()));
     EXPECT_EQ(popup->carId, 2);
-    // Shown again, its glow still spins once.
+    popup->OnClose();
+    Run(0.6f);
+    auto* garage = ui().FindUI<tempolane::CarView>();
+    ASSERT_NE(garage, nullptr);
+    EXPECT_TRUE(Shown(garage->gameObject())) << "closing the popup leads to the garage";
     popup->Show(false);
+    // Shown again, its glow still spins once.
     popup->Show(false);
     EXPECT_EQ(engine().scene().Get<engine::TweenManager>()->KillTweens(popup->lightNode.get()), 1u);
 }

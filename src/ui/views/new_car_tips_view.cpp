@@ -4,6 +4,8 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "game/level/level_services.h"
+#include "ui/framework/ui_manager.h"
+#include "ui/views/car_view.h"
 #include "ui/views/view_parts.h"
 
 namespace tempolane {
@@ -35,8 +37,10 @@ void NewCarTipsView::SetCar(int id) {
     views::LoadCarIcon(icon.get(), id);
 }
 
+// The player goes to the garage, where the car waits to be unlocked.
 void NewCarTipsView::OnClose() {
     Hide(true);
+    if (UIManager* ui = UIManager::instance()) ui->ShowUI<CarView>();
 }
 
 }  // namespace tempolane
