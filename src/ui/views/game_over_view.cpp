@@ -38,10 +38,6 @@ namespace tempolane {
 
 namespace {
 
-// Set once the first-win gift's cards are credited, so a restart before the
-// guide step is saved reruns the step without granting the cards again.
-constexpr const char* kFirstWinGiftGranted = "firstWinGiftGranted";
-
 const char* Panel(bool isWin) {
     return isWin ? analytics::kWinPanel : analytics::kFailPanel;
 }
@@ -307,7 +303,7 @@ void GameOverView::FirstWinReward() {
     rewardsSettled_ = true;
     DataManager& store = DataManager::Instance();
     store.SetData(keys::kBoxProgress, 0);
-    if (store.GetData(kFirstWinGiftGranted, false)) {
+    if (store.GetData(keys::kFirstWinGiftGranted, false)) {
         engine::Log::Info("GameOverView: the first-win gift was granted before; only its guide step runs");
         FinishFirstWin();
         return;
@@ -330,7 +326,7 @@ void GameOverView::FirstWinReward() {
                 [self] {
                     if (GameOverView* result = self.get()) result->FinishFirstWin();
                 },
-                true, true, [] { DataManager::Instance().SetData(kFirstWinGiftGranted, true); });
+                true, true, [] { DataManager::Instance().SetData(keys::kFirstWinGiftGranted, true); });
         },
         false);
 }
