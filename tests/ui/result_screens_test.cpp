@@ -257,9 +257,10 @@ TEST_F(ReviveTest, TheCountdownShowsWholeSecondsAndEndsInOneLoss) {
 
 TEST_F(ReviveTest, TheFirstTapDecidesAndTheHudUnderneathHoldsNoPause) {
     int pauses = 0;
+    tempolane::GameView& hud = Open<tempolane::GameView>();
     tempolane::LevelScreens::Instance().showPause = [&pauses] { ++pauses; };
     tempolane::ReviveView& offer = Offer();
-    if (auto* hud = ui().FindUI<tempolane::GameView>()) hud->OnPause();
+    hud.OnPause();
     EXPECT_EQ(pauses, 0);
     offer.OnCancel();
     offer.OnCancel();
