@@ -20,6 +20,7 @@
 #include "meta/shop/shop_manager.h"
 #include "ui/framework/level_launcher.h"
 #include "ui/views/game_view.h"
+#include "ui/views/music_item.h"
 #include "ui/views/new_car_tips_view.h"
 #include "ui/views/oil_tips_view.h"
 #include "ui/views/revive_view.h"
@@ -215,6 +216,19 @@ TEST_F(ResultTest, TheOtherSongStartsOnlyOnceUnlockedAndItsUnlockChargesOnce) {
     Run(3.0f);
     EXPECT_EQ(global().musicId, song->id);
     EXPECT_EQ(Fuel(1), fuel - 1);
+}
+
+TEST_F(ResultTest, AStaleSongRowNeverChargesForASongUnlockedMeanwhile) {
+    tempolane::MusicData* song = tempolane::MusicManager::Instance().GetRandomLockMusicData();
+    ASSERT_NE(song, nullptr);
+    auto* row = engine().scene().CreateObject("Row")->AddComponent<tempolane::MusicItem>();
+    row->Init(*song);
+    tempolane::MusicManager::Instance().UnlockMusic(song->id);
+    store().SetData(keys::kNote, song->unlockValue + 5);
+    row->UnlockByCoin();
+    row->UnlockByAd();
+    EXPECT_EQ(Notes(), song->unlockValue + 5);
+    EXPECT_TRUE(row->data.isUnlock);
 }
 
 class ReviveTest : public ResultTest {
