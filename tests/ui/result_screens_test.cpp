@@ -207,6 +207,7 @@ TEST_F(ResultTest, TheOtherSongStartsOnlyOnceUnlockedAndItsUnlockChargesOnce) {
     const int fuel = Fuel(1);
     view.StartGame();
     EXPECT_EQ(Fuel(1), fuel) << "a locked song does not start";
+    song->unlockValue = 50;
     store().SetData(keys::kNote, song->unlockValue + 5);
     view.UnlockMoreMusic();
     view.UnlockMoreMusic();
@@ -221,6 +222,7 @@ TEST_F(ResultTest, TheOtherSongStartsOnlyOnceUnlockedAndItsUnlockChargesOnce) {
 TEST_F(ResultTest, AStaleSongRowNeverChargesForASongUnlockedMeanwhile) {
     tempolane::MusicData* song = tempolane::MusicManager::Instance().GetRandomLockMusicData();
     ASSERT_NE(song, nullptr);
+    song->unlockValue = 50;
     auto* row = engine().scene().CreateObject("Row")->AddComponent<tempolane::MusicItem>();
     row->Init(*song);
     tempolane::MusicManager::Instance().UnlockMusic(song->id);
