@@ -103,11 +103,9 @@ void PlayerControls::Pump(double time, engine::TouchInput& input) {
         }
         return;
     }
-    if (waitingToContinue_) {
-        if (StartPressed() || PausePressed() || AnyTouchBegan(input)) {
-            waitingToContinue_ = false;
-            command::Send(Command::Continue);
-        }
+    // The pad's Start goes on with a level paused by the pause screen, as it paused it.
+    if (PausePressed() && global.isPause && !global.isGameOver) {
+        command::Send(Command::Continue);
         return;
     }
     if (PausePressed() && global.isGaming && !global.isPause) {
@@ -131,17 +129,6 @@ void PlayerControls::Pump(double time, engine::TouchInput& input) {
         return;
     }
     Steer(Steering(), static_cast<float>(dt), input);
-}
-
-void InstallPauseStandIn(const std::shared_ptr<PlayerControls>& controls) {
-    LevelScreens& screens = LevelScreens::Instance();
-    // The pause face stays the pause screen; until the UI takes focus keys the
-    // keys (and a touch) continue through the controls as well.
-    screens.showPause = [face = screens.showPause, weak = std::weak_ptr<PlayerControls>(controls)] {
-        if (face) face();
-        engine::Log::Info("paused: Space, Enter, Start, a click or a touch continues");
-        if (auto held = weak.lock()) held->WaitToContinue();
-    };
 }
 
 void InstallResultStandIn(const std::shared_ptr<PlayerControls>& controls) {

@@ -5,9 +5,8 @@
 // steers the car at kSteerSpeed road units a second (the stick scales it by
 // how far it leans past its dead zone). Space, Enter or the controller's A tap
 // to start; Start presses the HUD's pause button (Esc and B pause through the
-// views' back action). While the level waits on that pause with no pause
-// screen to leave it by, the start keys, Start, a click or a touch continue; at the end of a level with no result screen, a start key
-// or a tap plays it again.
+// views' back action) and, on the pause screen, continues the level; at the
+// end of a level with no result screen, a start key or a tap plays it again.
 
 #include <memory>
 
@@ -32,9 +31,6 @@ class PlayerControls final : public engine::TouchSource {
 
     // Taps to start as soon as the level waits for it (a screenshot without autoplay).
     void StartWhenReady() { startWhenReady_ = true; }
-    // The pause screen stand-in: the level waits for these controls to continue it.
-    void WaitToContinue() { waitingToContinue_ = true; }
-    bool waitingToContinue() const { return waitingToContinue_; }
     // The result screen stand-in: the next start key or tap plays the level again.
     void WaitToRestart() { waitingToRestart_ = true; }
 
@@ -53,13 +49,9 @@ class PlayerControls final : public engine::TouchSource {
     bool fingerDown_ = false;
     engine::Vec2 finger_{0.0f};
     bool startWhenReady_ = false;
-    bool waitingToContinue_ = false;
     bool waitingToRestart_ = false;
 };
 
-// Besides the pause screen, the HUD's pause waits on `controls` to continue,
-// until the screens take focus keys.
-void InstallPauseStandIn(const std::shared_ptr<PlayerControls>& controls);
 // Until the game has a result screen, a finished level logs its result and waits
 // on `controls` to be played again.
 void InstallResultStandIn(const std::shared_ptr<PlayerControls>& controls);

@@ -196,7 +196,6 @@ class WindowedRun {
             engine.input().AddSource(controls_);
             if (screenshot) controls_->StartWhenReady();
         }
-        InstallPauseStandIn(controls_);
         if (!screenshot) {
             InstallResultStandIn(controls_);
             return;

@@ -98,7 +98,6 @@ class PlayerInput : public ::testing::Test {
         translator_.SetGeometry(kWindow, kDrawable);
         controls_ = std::make_shared<PlayerControls>(engine().keys(), engine().device());
         engine().input().AddSource(controls_);
-        tempolane::InstallPauseStandIn(controls_);
         tempolane::InstallResultStandIn(controls_);
     }
 

@@ -11,7 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "game/level/level_fixture.h"
+#include "screens_fixture.h"
 #include "platform/brisol_sdk.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/framework/view_components.h"
@@ -20,25 +20,8 @@ namespace {
 
 using tempolane::GameView;
 
-class GameViewTest : public leveltest::LevelTest {
+class GameViewTest : public screentest::ScreensTest {
   protected:
-    // Again, now that Started is this fixture's.
-    GameViewTest() { Restart(); }
-
-    void Started() override {
-        tempolane::RegisterViewComponents(engine().components());
-        LevelTest::Started();
-        engine::GameObject* root = engine().scene().CreateObject("UIRoot");
-        root->AddComponent<engine::Canvas>();
-        engine::GameObject* manager = engine().scene().CreateObject("UIManager", root);
-        auto* rect = manager->AddComponent<engine::RectTransform>();
-        rect->anchorMin = engine::Vec2(0.0f);
-        rect->anchorMax = engine::Vec2(1.0f);
-        manager->AddComponent<tempolane::UIManager>();
-        // As in the game: the UI's event system hands taps to the buttons.
-        engine().scene().CreateObject("Services")->AddComponent<engine::EventSystem>();
-    }
-
     // Shows the HUD for `song` as a starter does and returns it.
     GameView& Open(int song) {
         global().musicId = song;

@@ -6,9 +6,15 @@
 #include "core/data_manager.h"
 #include "core/global.h"
 #include "core/save_keys.h"
+#include "core/utils.h"
+#include "engine/device/device.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/text_input.h"
 #include "engine/audio/audio_backend.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
-#include "home_fixture.h"
+#include "screens_fixture.h"
 #include "meta/car/car_manager.h"
 #include "meta/music/music_manager.h"
 #include "game/level/level_commands.h"
@@ -18,7 +24,7 @@
 #include "ui/views/oil_tips_view.h"
 #include "ui/views/set_up_view.h"
 
-namespace hometest {
+namespace screentest {
 namespace {
 
 using tempolane::CarManager;
@@ -49,6 +55,18 @@ class HomeTest : public ScreensTest {
     }
 
     int Fuel(int car) { return CarManager::Instance().GetCarData(car)->curOil; }
+
+    // A tap at the middle of `target`, through the touch list and the event system.
+    void Tap(engine::GameObject* target) {
+        const auto corners = target->GetComponent<engine::RectTransform>()->WorldCorners();
+        const engine::Vec2 centre = (corners[0] + corners[2]) * 0.5f;
+        auto* canvas = target->GetComponentInParent<engine::Canvas>();
+        const engine::Vec2 at = canvas ? canvas->CanvasToScreen(centre) : centre;
+        engine().input().Press(0, at);
+        Run(0.02f);
+        engine().input().Release(0, at);
+        Run(0.03f);
+    }
 };
 
 TEST_F(HomeTest, ShippedTemplatesBuildWithoutWarnings) {
@@ -63,7 +81,8 @@ TEST_F(HomeTest, ShippedTemplatesBuildWithoutWarnings) {
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u) << Complaints(log);
 }
 
-// Tapping the cover of the playing preview pauses it; tapping again plays it from the start.
+// A tap on the cover of the playing preview (through the row, which hands it
+// to what lies beneath) pauses it; tapping again plays it from the start.
 TEST_F(HomeTest, TheCoverPausesThePreviewAndThenRestartsIt) {
     HomeView& home = Home();
     MusicItem* row = Row(home, 1);
@@ -73,14 +92,23 @@ TEST_F(HomeTest, TheCoverPausesThePreviewAndThenRestartsIt) {
     MusicManager& music = MusicManager::Instance();
     Run(1.0f);
     ASSERT_GT(*music.PlayingMusicTime(), 0.5);
-    row->StopMusic();
+    engine::GameObject* cover = row->cover->gameObject();
+    engine::LogCapture log;
+    Tap(cover);
     EXPECT_EQ(row->nowState, MusicState::Pause);
     EXPECT_EQ(music.GetNowState(), MusicState::Pause);
-    row->StopMusic();
+    EXPECT_TRUE(log.Contains("StopMusic:1"));
+    Tap(cover);
     Run(0.1f);
     EXPECT_EQ(row->nowState, MusicState::Playing);
     ASSERT_TRUE(music.PlayingMusicTime().has_value());
     EXPECT_LT(*music.PlayingMusicTime(), 0.3) << "played again from its start";
+    // A tap on another row's background previews that song.
+    MusicItem* other = Row(home, home.nowList[1]->id);
+    ASSERT_NE(other, nullptr);
+    Tap(other->gameObject()->Find("Bg"));
+    EXPECT_EQ(home.nowPlayId, other->data.id);
+    EXPECT_EQ(store().GetData<int>(keys::kNowPlayId, 0), other->data.id);
 }
 
 TEST_F(HomeTest, NotesUnlockASongAtItsPriceAndNoLess) {
@@ -239,6 +267,78 @@ TEST_F(HomeTest, TheVibrationKnobFollowsTheSwitchAndTheSliderWaitsForInit) {
     EXPECT_FLOAT_EQ(engine().audio().masterVolume(), 0.25f) << "the music and the effects follow";
 }
 
+// Three or more lit stars open the store page of the settings; fewer, or an
+// address that is not http(s), open nothing.
+TEST_F(HomeTest, RatingOpensTheStorePageFromThreeStars) {
+    SetUpView& view = Open<SetUpView>([](SetUpView* v) { v->ShowSetUp(); });
+    engine::Device& device = engine().device();
+    struct Case {
+        int star;
+        const char* url;
+        bool opens;
+    } cases[] = {
+        {2, "https://127.0.0.1/store/tempolane", true},
+        {4, "http://127.0.0.1/store", true},
+        {1, "https://127.0.0.1/too-few", false},
+        {4, "market://details?id=tempolane", false},
+        {4, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        tempolane::StorePage::Instance().url = c.url;
+        const std::string before = device.lastOpenedUrl();
+        view.OnStar(c.star);
+        EXPECT_EQ(view.ActiveStars(), c.star + 1);
+        view.OnRate();
+        EXPECT_EQ(device.lastOpenedUrl(), c.opens ? std::string(c.url) : before);
+    }
+}
+
+// The vibration switch is what Utils.Vibrate follows.
+TEST_F(HomeTest, VibrationFollowsTheSwitch) {
+    SetUpView& view = Open<SetUpView>([](SetUpView* v) { v->ShowSetUp(); });
+    const int64_t before = engine().device().vibrationCount();
+    tempolane::Utils::Vibrate(30);
+    EXPECT_EQ(engine().device().vibrationCount(), before + 1);
+    view.OnVibrate();
+    tempolane::Utils::Vibrate(30);
+    EXPECT_EQ(engine().device().vibrationCount(), before + 1) << "switched off";
+}
+
+// The search takes a song number: the list scrolls to it, or above the top
+// for a number no song has; anything else leaves the list where it is.
+TEST_F(HomeTest, TheSearchScrollsToASongNumber) {
+    HomeView& home = Home();
+    const int count = static_cast<int>(home.nowList.size());
+    ASSERT_GT(count, 3);
+    const int third = home.nowList[2]->id;
+    auto content = [&home] { return home.scroll->ScrollRect->content->anchoredPosition.y; };
+    auto at = [&](int position) {
+        home.scroll->ScrollTo(static_cast<float>(position) / static_cast<float>(count));
+        return content();
+    };
+    const float toThird = at(2), aboveTop = at(-1);
+    struct Case {
+        std::string typed;
+        std::optional<float> scrolledTo;  // none: stays
+    } cases[] = {
+        {std::to_string(third), toThird},
+        {"4242", aboveTop},
+        {"x" + std::to_string(third), std::nullopt},
+        {"-3", std::nullopt},
+        {"99999999999", aboveTop},  // the field keeps nine digits: a number no song has
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        home.scroll->ScrollTo(0.5f);
+        const float before = content();
+        home.idEditor->SetText(c.typed);
+        home.OnText();
+        EXPECT_FLOAT_EQ(content(), c.scrolledTo.value_or(before));
+    }
+}
+
 // The pause face from the HUD: continue goes on with the level; home ends it,
 // telling the level before the face goes, and no song plays on.
 TEST_F(HomeTest, ThePauseFaceContinuesOrEndsTheLevel) {
@@ -279,4 +379,4 @@ TEST_F(HomeTest, ThePauseFaceContinuesOrEndsTheLevel) {
 }
 
 }  // namespace
-}  // namespace hometest
+}  // namespace screentest

@@ -13,7 +13,7 @@
 #include "core/save_keys.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/text.h"
-#include "home_fixture.h"
+#include "screens_fixture.h"
 #include "meta/car/car_manager.h"
 #include "meta/music/music_manager.h"
 #include "meta/reward/reward_roll.h"
@@ -27,7 +27,7 @@
 #include "ui/views/reward_view.h"
 #include "ui/views/shop_view.h"
 
-namespace hometest {
+namespace screentest {
 namespace {
 
 using tempolane::CarManager;
@@ -458,4 +458,4 @@ TEST_F(GarageTest, ALockedCarIsShownWithoutBeingSelectedAndUnlocksOnlyWithItsCar
 }
 
 }  // namespace
-}  // namespace hometest
+}  // namespace screentest

@@ -99,6 +99,10 @@ class GlesDevice final : public RenderDevice {
         const int height = frame.height > 0 ? frame.height : screenSize().height;
         targets_.Configure({width, height}, options_.samples, options_.glow);
         glDisable(GL_SCISSOR_TEST);
+        if (frame.views.empty()) {
+            DrawUiOnly(frame, width, height);
+            return;
+        }
         // The world's target is cleared whole (by the first camera when it
         // clears colour and depth itself; a multisampled clear is not free);
         // the resolve or the glow then covers the window.
@@ -112,6 +116,18 @@ class GlesDevice final : public RenderDevice {
         for (const CameraView& view : frame.views) world_.Draw(frame, view, stats());
         targets_.EndWorld(programs_, frame.look.glowStrength, stats());
         glViewport(0, 0, width, height);
+        ui_.Draw(frame.ui, width, height, stats());
+        resources_.EndFrame();
+        drawn_ = {width, height};
+    }
+
+    // A frame without a camera (a menu over no world) is its UI on black: the
+    // world's targets, their resolve and the glow would only copy black about.
+    void DrawUiOnly(const RenderFrame& frame, int width, int height) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         ui_.Draw(frame.ui, width, height, stats());
         resources_.EndFrame();
         drawn_ = {width, height};

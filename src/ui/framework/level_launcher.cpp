@@ -10,20 +10,12 @@
 #include "core/utils.h"
 #include "engine/log/log.h"
 #include "meta/music/music_manager.h"
-#include "platform/brisol_sdk.h"
+#include "ui/framework/controls.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/views/game_view.h"
 #include "ui/views/loading_view.h"
 
 namespace tempolane {
-
-namespace {
-
-void Toast(const char* key) {
-    BrisolSdk::Instance().ShowToast(LanguageManager::Instance().GetText(key), false, 1.0f);
-}
-
-}  // namespace
 
 LevelLauncher& LevelLauncher::Instance() {
     return GameContext::Current().Get<LevelLauncher>();
@@ -115,17 +107,17 @@ void LevelLauncher::OnLoaded(bool ok) {
 void LevelLauncher::GiveBack(const CarManager::OilReceipt& receipt,
                              const std::function<void(bool)>& done) {
     CarManager::Instance().ReturnCarOil(receipt);
-    Toast(text::kSongNotLoaded);
+    ToastText(text::kSongNotLoaded);
     if (done) done(false);
 }
 
 void LevelLauncher::ShowNoFuel() {
     UIManager* ui = UIManager::instance();
     if (!ui) {
-        Toast(text::kNoFuel);
+        ToastText(text::kNoFuel);
         return;
     }
-    ui->ShowUIByName(kOilTipsView, nullptr, [] { Toast(text::kNoFuel); });
+    ui->ShowUIByName(kOilTipsView, nullptr, [] { ToastText(text::kNoFuel); });
 }
 
 }  // namespace tempolane

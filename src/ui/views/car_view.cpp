@@ -14,6 +14,7 @@
 #include "game/level/level_services.h"
 #include "game/level/sound_manager.h"
 #include "meta/car/car_manager.h"
+#include "ui/framework/controls.h"
 #include "ui/framework/roll_display.h"
 #include "ui/framework/ui_list.h"
 #include "ui/framework/ui_manager.h"
@@ -48,7 +49,7 @@ void CarItem::Describe(engine::FieldVisitor& v) {
 }
 
 void CarItem::Awake() {
-    views::OnClick(gameObject(), this, [this] { OnTouch(); });
+    BindClick(gameObject(), this, [this] { OnTouch(); });
 }
 
 void CarItem::Init(const CarData& data) {
@@ -186,8 +187,8 @@ void CarView::Init() {
             row->Init(nowList[k]);
         };
     for (size_t i = 0; i < tags.size(); ++i)
-        views::OnClick(tags[i].get(), this, [this, i] { OnTouchSwitch(static_cast<int>(i)); });
-    views::OnClick(unlockBtn.get(), this, [this] { OnTouchUnlock(); });
+        BindClick(tags[i].get(), this, [this, i] { OnTouchSwitch(static_cast<int>(i)); });
+    BindClick(unlockBtn.get(), this, [this] { OnTouchUnlock(); });
     SwitchTag(0);
 }
 
@@ -298,7 +299,7 @@ void CarView::OnTouchUnlock() {
     CarData* data = CarManager::Instance().GetCarData(Global::Instance().showCarId);
     if (!data || data->isUnlock) return;
     if (!data->HasEnoughCards()) {
-        views::ToastKey("03");
+        ToastText("03");
         return;
     }
     CarManager::Instance().SetUnlockCar(data->id, true);

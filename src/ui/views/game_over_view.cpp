@@ -27,6 +27,7 @@
 #include "meta/shop/shop_manager.h"
 #include "platform/analytics_events.h"
 #include "platform/brisol_sdk.h"
+#include "ui/framework/controls.h"
 #include "ui/framework/level_launcher.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/views/game_view.h"
@@ -91,11 +92,11 @@ void GameOverView::DescribeView(engine::FieldVisitor& v) {
 }
 
 void GameOverView::Awake() {
-    views::OnClick(backBtn.get(), this, [this] { Back(); });
-    views::OnClick(restartBtn.get(), this, [this] { Restart(); });
-    views::OnClick(nextBtn.get(), this, [this] { Next(true); });
-    views::OnClick(ItemChild(moreMusic, "Node_UnLock/Btn_Play"), this, [this] { StartGame(); });
-    views::OnClick(ItemChild(moreMusic, "Node_Lock/Btn_Unlock"), this, [this] { UnlockMoreMusic(); });
+    BindClick(backBtn.get(), this, [this] { Back(); });
+    BindClick(restartBtn.get(), this, [this] { Restart(); });
+    BindClick(nextBtn.get(), this, [this] { Next(true); });
+    BindClick(ItemChild(moreMusic, "Node_UnLock/Btn_Play"), this, [this] { StartGame(); });
+    BindClick(ItemChild(moreMusic, "Node_Lock/Btn_Unlock"), this, [this] { UnlockMoreMusic(); });
 }
 
 void GameOverView::Show(bool isAnime) {
@@ -418,7 +419,7 @@ void GameOverView::UnlockMoreMusic() {
         DataManager& store = DataManager::Instance();
         const int notes = store.GetData(keys::kNote, 0);
         if (notes < song->unlockValue) {
-            views::ToastKey("02");
+            ToastText("02");
             return;
         }
         store.SetData(keys::kNote, notes - song->unlockValue);

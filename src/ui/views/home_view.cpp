@@ -16,7 +16,6 @@
 #include "engine/scene/template.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_manager.h"
-#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -27,6 +26,7 @@
 #include "meta/music/music_manager.h"
 #include "platform/analytics_events.h"
 #include "platform/brisol_sdk.h"
+#include "ui/framework/controls.h"
 #include "ui/framework/level_launcher.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/views/set_up_view.h"
@@ -52,10 +52,6 @@ void PlayEffect(const char* name) {
     if (SoundManager* sound = SoundManager::Instance()) sound->PlayEffect(name, 1.0f);
 }
 
-void Toast(const char* key) {
-    BrisolSdk::Instance().ShowToast(LanguageManager::Instance().GetText(key), false, 1.0f);
-}
-
 engine::RectTransform* RectOf(engine::GameObject* object) {
     return object ? object->GetComponent<engine::RectTransform>() : nullptr;
 }
@@ -74,6 +70,11 @@ std::optional<int> SongIdOf(const std::string& text) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return id;
+}
+
+// Every frame asks; the text is laid out again only when it changes.
+void SetChanged(engine::Text& shown, const std::string& text) {
+    if (shown.text() != text) shown.SetText(text);
 }
 
 int PositionOf(const std::vector<MusicData*>& list, int songId) {
@@ -102,10 +103,8 @@ void HomeView::DescribeView(engine::FieldVisitor& v) {
 }
 
 void HomeView::Awake() {
-    auto bind = [this](engine::GameObject* object, std::function<void()> action) {
-        if (!object) return;
-        if (auto* button = object->GetComponent<engine::Button>())
-            button->onClick.Connect(this, std::move(action));
+    auto bind = [this](engine::GameObject* node, std::function<void()> action) {
+        BindClick(node, this, std::move(action));
     };
     for (size_t i = 0; i < tags.size(); ++i)
         bind(tags[i].get(), [this, i] { OnTouchTag(static_cast<int>(i)); });
@@ -157,7 +156,14 @@ void HomeView::FillRow(engine::GameObject* node, int index) {
     if (index < 0 || index >= static_cast<int>(nowList.size())) return;
     auto* item = node->GetComponent<MusicItem>();
     if (!item) item = node->AddComponent<MusicItem>();
-    item->Init(*nowList[static_cast<size_t>(index)]);
+    const MusicData& song = *nowList[static_cast<size_t>(index)];
+    // A scroll places the pool again every frame; a row that already shows
+    // this song of this list keeps it (and its title keeps rolling).
+    auto [filled, fresh] = filled_.try_emplace(node, song.id);
+    if (fresh || filled->second != song.id) {
+        filled->second = song.id;
+        item->Init(song);
+    }
     // Only a preview that the player really holds shows as playing (or paused).
     const bool held = item->data.id == nowPlayId && MusicManager::Instance().nowPlayingId == nowPlayId;
     item->SwitchState(held ? MusicState::Playing : MusicState::Idle);
@@ -226,11 +232,11 @@ void HomeView::Update(float) {
         if (restore) restore->gameObject()->SetActive(false);
         return;
     }
-    if (engine::Text* fuel = oil.get()) fuel->SetText(FuelText(*car));
+    if (engine::Text* fuel = oil.get()) SetChanged(*fuel, FuelText(*car));
     const int left = cars.GetRestoreOilTime(car->id);
     if (!restore) return;
     restore->gameObject()->SetActive(left != 0);
-    if (left != 0) restore->SetText(FormatRestore(left));
+    if (left != 0) SetChanged(*restore, FormatRestore(left));
 }
 
 std::string HomeView::FuelText(const CarData& car) {
@@ -259,6 +265,7 @@ void HomeView::SwitchList(int index) {
 }
 
 void HomeView::ReadList() {
+    filled_.clear();
     MusicManager& music = MusicManager::Instance();
     switch (nowIndex) {
         case 0: nowList = music.GetSortMusicList(); break;
@@ -455,7 +462,7 @@ void HomeView::OnUnlock() {
     CarData* car = cars.GetCarData(Global::Instance().showCarId);
     if (!car) return;
     if (car->ownCard < car->needCard) {
-        Toast(text::kNotEnoughCards);
+        ToastText(text::kNotEnoughCards);
         return;
     }
     cars.SetUnlockCar(car->id, true);

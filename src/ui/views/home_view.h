@@ -5,6 +5,7 @@
 // the car unlock, the settings button and a search by song id. Starting a
 // level goes through the level launcher, after the flying fuel drop.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,8 @@ class HomeView : public ViewOf<HomeView>, public MusicListOwner {
 
     // The car whose icon was asked for last.
     int iconWanted_ = -1;
+    // The song each pool node shows since the list was last read.
+    std::map<const engine::GameObject*, int> filled_;
 };
 
 }  // namespace tempolane

@@ -15,13 +15,13 @@
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/alpha_group.h"
 #include "engine/ui/animation.h"
-#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
 #include "meta/music/music_manager.h"
 #include "platform/analytics_events.h"
 #include "platform/brisol_sdk.h"
+#include "ui/framework/controls.h"
 #include "ui/framework/roll_display.h"
 
 namespace tempolane {
@@ -45,10 +45,6 @@ const char* StateName(MusicState state) {
         case MusicState::Idle: return "Idle";
     }
     return "Idle";
-}
-
-void Toast(const char* key) {
-    BrisolSdk::Instance().ShowToast(LanguageManager::Instance().GetText(key), false, 1.0f);
 }
 
 void ResetRoll(const engine::Ref<engine::Text>& text) {
@@ -79,18 +75,18 @@ void MusicItem::Describe(engine::FieldVisitor& v) {
     v.Ref("coinBtn", coinBtn);
     v.Ref("adBtn", adBtn);
     v.Ref("favouriteBtn", favouriteBtn);
+    v.Ref("coverBtn", coverBtn);
 }
 
 void MusicItem::Awake() {
     auto bind = [this](const engine::Ref<engine::GameObject>& node, void (MusicItem::*action)()) {
-        if (engine::GameObject* object = node.get())
-            if (auto* button = object->GetComponent<engine::Button>())
-                button->onClick.Connect(this, [this, action] { (this->*action)(); });
+        BindClick(node.get(), this, [this, action] { (this->*action)(); });
     };
     bind(playBtn, &MusicItem::StartGame);
     bind(coinBtn, &MusicItem::UnlockByCoin);
     bind(adBtn, &MusicItem::UnlockByAd);
     bind(favouriteBtn, &MusicItem::SetFavourite);
+    bind(coverBtn, &MusicItem::StopMusic);
 }
 
 MusicListOwner* MusicItem::Owner() const {
@@ -193,7 +189,7 @@ void MusicItem::UnlockByCoin() {
     DataManager& store = DataManager::Instance();
     const int balance = store.GetData<int>(keys::kNote, 0);
     if (balance < data.unlockValue) {
-        Toast(text::kNotEnoughNotes);
+        ToastText(text::kNotEnoughNotes);
         return;
     }
     Unlock();
@@ -206,7 +202,7 @@ void MusicItem::UnlockByAd() {
     if (AlreadyUnlocked()) return;
     BrisolSdk& sdk = BrisolSdk::Instance();
     if (!sdk.HasVideo()) {
-        Toast(text::kNoVideo);
+        ToastText(text::kNoVideo);
         return;
     }
     engine::Ref<MusicItem> self(this);
@@ -218,7 +214,7 @@ void MusicItem::UnlockByAd() {
                 item->AfterUnlock();
             }
         },
-        [] { Toast(text::kNoVideo); }, this);
+        [] { ToastText(text::kNoVideo); }, this);
 }
 
 void MusicItem::Unlock() {

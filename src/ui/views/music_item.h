@@ -62,6 +62,8 @@ class MusicItem : public engine::ComponentOf<MusicItem>,
     engine::Ref<engine::GameObject> coinBtn;
     engine::Ref<engine::GameObject> adBtn;
     engine::Ref<engine::GameObject> favouriteBtn;
+    // The cover as a button too, so the keys reach the preview.
+    engine::Ref<engine::GameObject> coverBtn;
 
     MusicData data;
     MusicState nowState = MusicState::Idle;

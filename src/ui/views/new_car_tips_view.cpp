@@ -4,6 +4,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "game/level/level_services.h"
+#include "ui/framework/controls.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/views/car_view.h"
 #include "ui/views/view_parts.h"
@@ -17,7 +18,7 @@ void NewCarTipsView::DescribeView(engine::FieldVisitor& v) {
 }
 
 void NewCarTipsView::Awake() {
-    views::OnClick(closeBtn.get(), this, [this] { OnClose(); });
+    BindClick(closeBtn.get(), this, [this] { OnClose(); });
 }
 
 void NewCarTipsView::Show(bool isAnime) {

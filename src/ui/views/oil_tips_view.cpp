@@ -10,6 +10,7 @@
 #include "game/level/level_services.h"
 #include "meta/car/car_manager.h"
 #include "platform/brisol_sdk.h"
+#include "ui/framework/controls.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/views/game_over_view.h"
 #include "ui/views/home_view.h"
@@ -26,8 +27,8 @@ void OilTipsView::DescribeView(engine::FieldVisitor& v) {
 }
 
 void OilTipsView::Awake() {
-    views::OnClick(addBtn.get(), this, [this] { OnAdd(); });
-    views::OnClick(cancelBtn.get(), this, [this] { OnCancel(); });
+    BindClick(addBtn.get(), this, [this] { OnAdd(); });
+    BindClick(cancelBtn.get(), this, [this] { OnCancel(); });
 }
 
 void OilTipsView::Show(bool isAnime) {
@@ -54,7 +55,7 @@ void OilTipsView::OnAdd() {
     if (requesting_) return;
     BrisolSdk& sdk = BrisolSdk::Instance();
     if (!sdk.HasVideo()) {
-        views::ToastKey("04");
+        ToastText("04");
         return;
     }
     requesting_ = true;
@@ -66,7 +67,7 @@ void OilTipsView::OnAdd() {
         },
         [self] {
             if (OilTipsView* view = self.get()) view->requesting_ = false;
-            views::ToastKey("04");
+            ToastText("04");
         },
         this);
 }

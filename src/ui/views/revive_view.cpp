@@ -10,6 +10,7 @@
 #include "game/level/level_commands.h"
 #include "platform/analytics_events.h"
 #include "platform/brisol_sdk.h"
+#include "ui/framework/controls.h"
 #include "ui/views/view_parts.h"
 
 namespace tempolane {
@@ -22,8 +23,8 @@ void ReviveView::DescribeView(engine::FieldVisitor& v) {
 }
 
 void ReviveView::Awake() {
-    views::OnClick(reviveBtn.get(), this, [this] { OnRevive(); });
-    views::OnClick(cancelBtn.get(), this, [this] { OnCancel(); });
+    BindClick(reviveBtn.get(), this, [this] { OnRevive(); });
+    BindClick(cancelBtn.get(), this, [this] { OnCancel(); });
 }
 
 void ReviveView::Show(bool isAnime) {
@@ -83,7 +84,7 @@ void ReviveView::OnRevive() {
             ReviveView* view = self.get();
             if (!view || !view->waitingForAdvert_) return;
             view->waitingForAdvert_ = false;
-            views::ToastKey("04");
+            ToastText("04");
             // No second chance came: the offer goes on for the time it had left.
             view->decided_ = false;
             view->isCountDown = view->time > 0.0f;

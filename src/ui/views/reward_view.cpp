@@ -15,6 +15,7 @@
 #include "game/level/level_services.h"
 #include "meta/car/car_manager.h"
 #include "meta/reward/reward_roll.h"
+#include "ui/framework/controls.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/views/new_car_tips_view.h"
 #include "ui/views/view_parts.h"
@@ -85,7 +86,7 @@ void RewardView::DescribeView(engine::FieldVisitor& v) {
 }
 
 void RewardView::Awake() {
-    views::OnClick(touchNode.get(), this, [this] { OnTouch(); });
+    BindClick(touchNode.get(), this, [this] { OnTouch(); });
 }
 
 void RewardView::Show(bool isAnime) {

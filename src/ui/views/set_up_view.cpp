@@ -11,13 +11,13 @@
 #include "engine/log/log.h"
 #include "engine/scene/field_visitor.h"
 #include "engine/scene/scene.h"
-#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "game/level/level_commands.h"
 #include "game/level/level_hud.h"
 #include "platform/brisol_sdk.h"
+#include "ui/framework/controls.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/views/game_view.h"
 
@@ -60,10 +60,8 @@ void SetUpView::DescribeView(engine::FieldVisitor& v) {
 }
 
 void SetUpView::Awake() {
-    auto bind = [this](engine::GameObject* object, std::function<void()> action) {
-        if (!object) return;
-        if (auto* button = object->GetComponent<engine::Button>())
-            button->onClick.Connect(this, std::move(action));
+    auto bind = [this](engine::GameObject* node, std::function<void()> action) {
+        BindClick(node, this, std::move(action));
     };
     // A star is its lit look; the button it lights up on is its parent, which stays tappable.
     for (size_t i = 0; i < stars.size(); ++i)
@@ -130,6 +128,18 @@ void SetUpView::OnBack() {
         OnContinue();
     else
         Hide(true);
+}
+
+bool SetUpView::HandleBack() {
+    if (!gameObject()->activeSelf()) return false;
+    OnBack();
+    return true;
+}
+
+engine::GameObject* SetUpView::DefaultFocus() const {
+    if (isPauseFace()) return continueBtn.get();
+    const engine::Slider* slider = SoundVolume.get();
+    return slider ? slider->gameObject() : nullptr;
 }
 
 void SetUpView::OnSliderMove() {

@@ -71,6 +71,9 @@ class SetUpView : public ViewOf<SetUpView> {
     void OnHome();
     // Back (Esc, B, the close button): the pause face continues, the settings face closes.
     void OnBack();
+    bool HandleBack() override;
+    // Continue on the pause face, the volume on the settings face.
+    engine::GameObject* DefaultFocus() const override;
     bool isPauseFace() const;
     // Rating stars that are lit.
     int ActiveStars() const;

@@ -12,6 +12,7 @@
 #include "meta/shop/shop_manager.h"
 #include "platform/analytics_events.h"
 #include "platform/brisol_sdk.h"
+#include "ui/framework/controls.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/views/reward_view.h"
 #include "ui/views/view_parts.h"
@@ -68,7 +69,7 @@ void ShopView::Init() {
         SetSlot(itemPriceTexts, product.id, PriceText(product.price));
     }
     for (size_t id = 0; id < buyBtns.size(); ++id)
-        views::OnClick(buyBtns[id].get(), this, [this, id] { BuyItem(static_cast<int>(id)); });
+        BindClick(buyBtns[id].get(), this, [this, id] { BuyItem(static_cast<int>(id)); });
     EventManager::AddListener<std::string>(
         events::kBuyFinished, [this](const std::string& productId) { BuyFinished(productId); }, this);
 }
@@ -109,7 +110,7 @@ void ShopView::BuyItem(int param) {
 void ShopView::Bought(bool success, const ProductData& product) {
     if (!success) {
         buying_ = false;
-        if (const char* key = FailureKey(product.buyType)) views::ToastKey(key);
+        if (const char* key = FailureKey(product.buyType)) ToastText(key);
         return;
     }
     if (product.id >= 4 && product.id <= 6)

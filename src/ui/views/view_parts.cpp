@@ -1,9 +1,7 @@
 #include "ui/views/view_parts.h"
 
 #include "core/asset_manager.h"
-#include "core/language_manager.h"
 #include "engine/audio/audio_source.h"
-#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "meta/car/car_manager.h"
@@ -11,13 +9,6 @@
 #include "platform/brisol_sdk.h"
 
 namespace tempolane::views {
-
-bool OnClick(engine::GameObject* object, const engine::Object* owner, std::function<void()> onClick) {
-    auto* button = object ? object->GetComponentInChildren<engine::Button>() : nullptr;
-    if (!button) return false;
-    button->onClick.Connect(owner, std::move(onClick));
-    return true;
-}
 
 void SetText(const engine::Ref<engine::Text>& text, const std::string& value) {
     if (engine::Text* shown = text.get()) shown->SetText(value);
@@ -51,10 +42,6 @@ void LoadCarIcon(engine::Image* image, int carId) {
 void SendUi(const char* scene, const char* action) {
     BrisolSdk::Instance().DoEventMultiple(analytics::kUi, analytics::UiItems(scene, action),
                                           analytics::kClickLevel);
-}
-
-void ToastKey(const char* key) {
-    BrisolSdk::Instance().ShowToast(LanguageManager::Instance().GetText(key), false, 1.0f);
 }
 
 }  // namespace tempolane::views

@@ -1,7 +1,7 @@
 #pragma once
-// Small pieces every screen needs: showing and hiding an element behind a
-// handle, its rect, wiring a button, a text and a car icon, the "UI"
-// analytics event and the localized toast.
+// Small pieces the screens share: showing and hiding an element behind a
+// handle, its rect, texts, sounds, a car icon, grade marks and the "UI"
+// analytics event. Buttons and toasts are bound through ui/framework/controls.h.
 
 #include <functional>
 #include <string>
@@ -34,10 +34,6 @@ inline engine::RectTransform* RectOf(engine::GameObject* object) {
     return object ? object->GetComponent<engine::RectTransform>() : nullptr;
 }
 
-// Calls `onClick` when the Button on `object` (or its first one below) is clicked;
-// false when there is none. The connection ends with `owner`.
-bool OnClick(engine::GameObject* object, const engine::Object* owner, std::function<void()> onClick);
-
 void SetText(const engine::Ref<engine::Text>& text, const std::string& value);
 
 // "+140", "x500": a sign or mark before a number.
@@ -53,9 +49,6 @@ void LoadCarIcon(engine::Image* image, int carId);
 
 // "UI" with "scene" and "ui_action", as every screen reports.
 void SendUi(const char* scene, const char* action);
-
-// The text of a language key as a one-second toast that lets touches through.
-void ToastKey(const char* key);
 
 }  // namespace tempolane::views
 

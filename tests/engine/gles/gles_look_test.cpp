@@ -1,6 +1,6 @@
 // The device's looks under Mesa's software driver: the glow of bright
-// parts, multisampled edges and their fallback, particle streaks, and a sky
-// that shows above fogged ground. Small hand-built frames, read back pixel
+// parts, multisampled edges and their fallback, particle streaks, a sky
+// that shows above fogged ground, and a frame of UI alone. Small hand-built frames, read back pixel
 // by pixel.
 
 #include <gtest/gtest.h>
@@ -254,6 +254,32 @@ TEST_F(GlesLookTest, TheSkyAndTallShapesShowAboveFoggedGround) {
     const int top = mid - static_cast<int>(mid * 0.45f / std::tan(glm::radians(30.0f)));
     EXPECT_GT(p.At(mid, top, 1), 200) << "its top is green";
     EXPECT_LT(p.At(mid, top, 0), 40);
+}
+
+// A menu over no world: with every look on, a frame without a camera is its
+// UI on black, and pays for no world targets, resolve or glow.
+TEST_F(GlesLookTest, AFrameWithoutACameraIsItsUiOnBlack) {
+    auto device = Device(4, true);
+    ASSERT_TRUE(device);
+    RenderFrame frame;
+    frame.width = kSize;
+    frame.height = kSize;
+    frame.look.glowStrength = 1.0f;
+    UiImage panel;
+    const float half = kSize / 2.0f;
+    panel.corners[0] = {0.0f, 0.0f};
+    panel.corners[1] = {0.0f, static_cast<float>(kSize)};
+    panel.corners[2] = {half, static_cast<float>(kSize)};
+    panel.corners[3] = {half, 0.0f};
+    panel.color = Color::Red();
+    frame.ui.images.push_back(panel);
+    frame.ui.items.push_back({UiItemKind::Image, 0, std::nullopt});
+    const Picture p = Draw(*device, frame);
+    EXPECT_GT(p.At(kSize / 4, kSize / 2, 0), 240);
+    EXPECT_LT(p.At(kSize / 4, kSize / 2, 1), 15);
+    EXPECT_LT(p.Peak(kSize * 3 / 4, kSize / 2), 10) << "the rest is black";
+    EXPECT_EQ(device->lastFrameStats().drawCalls, 1) << "the panel and nothing else";
+    EXPECT_EQ(device->lastFrameStats().screenPasses, 0) << "no resolve and no glow";
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "ui/framework/ui_manager.h"
 #include "ui/framework/view_components.h"
 
-namespace hometest {
+namespace screentest {
 
 class ScreensTest : public leveltest::LevelTest {
   protected:
@@ -75,4 +75,4 @@ class ScreensTest : public leveltest::LevelTest {
     }
 };
 
-}  // namespace hometest
+}  // namespace screentest
