@@ -64,6 +64,16 @@ int RunAutoplayLines(const Options& options, const std::filesystem::path& assets
         if (shipped) *shipped = run.shippedSongs;
         return true;
     };
+    if (options.levels) {
+        std::string error = RunAutoplayLevels(options, assets, [](const AutoplayResult& result) {
+            AutoplayResult line = result;
+            line.rssMb = PeakResidentMb();
+            std::cout << line.ToJson() << std::endl;
+        });
+        if (error.empty()) return 0;
+        std::cerr << "tempolane: " << error << "\n";
+        return 3;
+    }
     if (!options.allSongs) return playOne(options.song, nullptr) ? 0 : 3;
     // The first run reads the catalog; the others follow its order.
     std::vector<int> songs;

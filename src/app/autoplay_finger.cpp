@@ -67,8 +67,20 @@ class LookAheadFinger final : public AutoplayFinger {
         Player* player = level->player.get();
         ControlManager* control = level->control.get();
         if (!player || !control) return;
+        if (down_ && global.isGameOver) {
+            // The level has ended (or waits on its revive offer): the finger lifts,
+            // and touches the next level, or this one again after a revive, afresh.
+            input.Release(0, {fingerX_, kFingerY});
+            down_ = false;
+            return;
+        }
         if (!down_) {
-            if (global.isNewGame && !global.isPause && player->CurrentCar()) Press(input);
+            const bool waiting = global.isNewGame || (global.isGaming && !global.isGameOver);
+            if (waiting && !global.isPause && player->CurrentCar()) {
+                // A level laid out anew (the next song, a replay) is read anew.
+                if (global.isNewGame) ForgetRoad();
+                Press(input);
+            }
             return;
         }
         if (idle_) return;
@@ -90,6 +102,14 @@ class LookAheadFinger final : public AutoplayFinger {
     void SetStep(float seconds) override { stepSeconds_ = seconds; }
 
   private:
+    void ForgetRoad() {
+        rows_.clear();
+        snapshotTaken_ = false;
+        next_ = 0;
+        decided_ = 0;
+        chosenRow_ = SIZE_MAX;
+    }
+
     void Press(engine::TouchInput& input) {
         fingerX_ = kScreenWidth / 2.0f;
         input.Press(0, {fingerX_, kFingerY});

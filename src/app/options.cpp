@@ -131,6 +131,21 @@ const std::vector<OptionRow>& Rows() {
              if (o.allSongs) return true;
              return ParseId(v, o.song);
          }},
+        {"--levels", "N",
+         "Under --autoplay, play N levels in a row through the result screens: a win goes on to "
+         "the next song, a loss replays; one JSON line per level with the balances after it.",
+         [](Options& o, const std::string& v) {
+             uint64_t levels = 0;
+             if (!ParseCount(v, levels) || levels < 1 || levels > 100000) return false;
+             o.levels = levels;
+             return true;
+         }},
+        {"--revive", "yes|no", "Under --autoplay --levels, take the revive offer or decline it (default no).",
+         [](Options& o, const std::string& v) {
+             if (v != "yes" && v != "no") return false;
+             o.revive = v == "yes";
+             return true;
+         }},
         {"--car", "N", "The car to drive (default 1).",
          [](Options& o, const std::string& v) { return ParseId(v, o.car); }},
         {"--fps", "F",

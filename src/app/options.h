@@ -32,6 +32,8 @@ struct Options {
     bool allSongs = false;  // --song all: every shipped song in turn (with --autoplay)
     uint64_t car = 1;
     uint64_t fps = 120;
+    std::optional<uint64_t> levels;      // --levels N: autoplay goes on through the result screens
+    bool revive = false;                 // --revive yes|no: whether autoplay takes the revive offer
     std::filesystem::path screenshot;    // non-empty: write the frame at `at` there and exit
     double at = 5.0;                     // level-clock seconds of the screenshot
     std::filesystem::path fpsLog;        // non-empty: one line of timings per frame

@@ -19,6 +19,9 @@ inline constexpr const char* kCoin = "coin";                            // int, 
 inline constexpr const char* kNote = "note";                            // int, default 0
 inline constexpr const char* kGuideId = "guideId";                      // int, default -1
 inline constexpr const char* kBoxProgress = "boxProgress";              // float, default 0
+// Set when the first-win gift's cards are credited, so that a restart before
+// the guide step is saved never grants them twice.
+inline constexpr const char* kFirstWinGiftGranted = "firstWinGiftGranted";  // bool, default false
 inline constexpr const char* kNowPlayId = "nowPlayId";                  // int, default 1
 inline constexpr const char* kSoundVolume = "soundVolume";              // float, default 1
 // How much later than the device says the player hears the sound (Bluetooth,

@@ -21,6 +21,7 @@
 #include "ui/framework/level_launcher.h"
 #include "ui/views/game_view.h"
 #include "ui/views/loading_view.h"
+#include "ui/views/oil_tips_view.h"
 #include "ui/views/set_up_view.h"
 
 namespace screentest {
@@ -167,9 +168,11 @@ TEST_F(HomeTest, AStartWithAnEmptyTankOpensTheFuelTipAndLeavesTheMusicAlone) {
     EXPECT_FALSE(LevelLauncher::Instance().isStarting());
     EXPECT_FALSE(home.isStarting);
     EXPECT_EQ(MusicManager::Instance().GetNowState(), MusicState::Playing) << "the preview plays on";
-    // The fuel tip is another screen's; without its template the player still hears why.
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "UIManager: UI OilTipsView is not exist."));
-    EXPECT_TRUE(log.Contains("The tank is empty."));
+    // The fuel tip opens over the home screen.
+    auto* tip = ui().FindUI<tempolane::OilTipsView>();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->gameObject()->activeInHierarchy());
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
     EXPECT_EQ(ui().GetUI<tempolane::GameView>(), nullptr);
 }
 

@@ -31,6 +31,7 @@
 #include "ui/framework/level_launcher.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/views/bottom_view.h"
+#include "ui/views/game_over_view.h"
 #include "ui/views/game_view.h"
 #include "ui/views/loading_view.h"
 
@@ -302,7 +303,7 @@ void Main::OpenedFirstLevel(bool ok) {
     SendLoadEvent();
 }
 
-// Until the result screen exists, a finished level logs its result and goes home.
+// The bottom bar, home, and the result and revive screens around a level.
 void Main::InstallLevelScreens() {
     LevelScreens& screens = LevelScreens::Instance();
     screens.hideBottomBar = [] {
@@ -319,13 +320,9 @@ void Main::InstallLevelScreens() {
         if (!ui) return;
         ui->ShowUI<BottomView>([](BottomView* bar) { bar->SwitchView(0); }, true);
     };
+    // A run that watches the results itself (autoplay, a screenshot) keeps its own.
     if (screens.showResult) return;
-    screens.showResult = [](bool isWin, int score, int cur, int total, int coin) {
-        engine::Log::Info(std::string(isWin ? "level won" : "level lost") + ": score " +
-                          std::to_string(score) + ", " + std::to_string(cur) + "/" +
-                          std::to_string(total) + ", coins " + std::to_string(coin));
-        if (UIManager* ui = UIManager::instance()) ui->HideUI<GameView>();
-    };
+    GameOverView::InstallAsLevelScreens();
 }
 
 }  // namespace tempolane

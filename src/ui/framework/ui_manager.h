@@ -51,6 +51,11 @@ class UIManager : public engine::ComponentOf<UIManager>, public engine::FocusHos
     void HideUI(std::function<void(T*)> action = nullptr, bool isAnime = true);
     template <class T>
     T* GetUI();
+    // The view of class T, or null (unlogged) when none is registered.
+    template <class T>
+    T* FindUI() {
+        return static_cast<T*>(Find(typeid(T)));
+    }
 
     // Shows a view known only by its class name ("OilTipsView"), for a screen
     // that another module builds: the same as ShowUI, and when no template

@@ -28,6 +28,7 @@
 #include "platform/analytics_events.h"
 #include "platform/brisol_sdk.h"
 #include "ui/framework/ui_manager.h"
+#include "ui/views/view_parts.h"
 
 namespace tempolane {
 
@@ -39,19 +40,8 @@ engine::Color ColorOf(const std::string& text) {
     return engine::Color::FromHex(text).value_or(engine::Color::White());
 }
 
-template <class T>
-void SetShown(const engine::Ref<T>& ref, bool shown) {
-    if (auto* object = ref.get()) {
-        if constexpr (std::is_same_v<T, engine::GameObject>)
-            object->SetActive(shown);
-        else
-            object->gameObject()->SetActive(shown);
-    }
-}
-
-engine::RectTransform* RectOf(engine::GameObject* object) {
-    return object ? object->GetComponent<engine::RectTransform>() : nullptr;
-}
+using views::RectOf;
+using views::SetShown;
 
 }  // namespace
 
@@ -353,6 +343,8 @@ void GameView::ShowColorBanner(const engine::Color& tint) {
 }
 
 void GameView::OnPause() {
+    // Under the revive offer and the result there is no level left to hold.
+    if (Global::Instance().isGameOver) return;
     command::Send(Command::Pause);
     if (const auto& pause = LevelScreens::Instance().showPause) pause();
 }

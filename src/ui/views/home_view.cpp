@@ -26,8 +26,8 @@
 #include "meta/music/music_manager.h"
 #include "platform/analytics_events.h"
 #include "platform/brisol_sdk.h"
-#include "ui/framework/level_launcher.h"
 #include "ui/framework/controls.h"
+#include "ui/framework/level_launcher.h"
 #include "ui/framework/ui_manager.h"
 #include "ui/views/set_up_view.h"
 

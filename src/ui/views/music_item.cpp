@@ -174,7 +174,18 @@ void MusicItem::StartGame() {
     if (MusicListOwner* owner = Owner()) owner->StartGame(*this);
 }
 
+// A row drawn before its song was unlocked elsewhere (another row, the other
+// screen) catches up instead of charging again.
+bool MusicItem::AlreadyUnlocked() {
+    const MusicData* song = MusicManager::Instance().GetMusicData(data.id);
+    if (!song || !song->isUnlock) return false;
+    data.isUnlock = true;
+    AfterUnlock();
+    return true;
+}
+
 void MusicItem::UnlockByCoin() {
+    if (AlreadyUnlocked()) return;
     DataManager& store = DataManager::Instance();
     const int balance = store.GetData<int>(keys::kNote, 0);
     if (balance < data.unlockValue) {
@@ -188,6 +199,7 @@ void MusicItem::UnlockByCoin() {
 }
 
 void MusicItem::UnlockByAd() {
+    if (AlreadyUnlocked()) return;
     BrisolSdk& sdk = BrisolSdk::Instance();
     if (!sdk.HasVideo()) {
         ToastText(text::kNoVideo);

@@ -92,6 +92,8 @@ class MusicItem : public engine::ComponentOf<MusicItem>,
     void LoadCover();
     void Unlock();
     void AfterUnlock();
+    // True (and the row redrawn) when the catalog already has the song unlocked.
+    bool AlreadyUnlocked();
     void PopFavourite(engine::GameObject& mark);
     template <class... Handlers>
     void PassOn(engine::PointerEventData& event);
