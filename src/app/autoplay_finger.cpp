@@ -106,7 +106,6 @@ class LookAheadFinger final : public AutoplayFinger {
         rows_.clear();
         snapshotTaken_ = false;
         next_ = 0;
-        decided_ = 0;
         chosenRow_ = SIZE_MAX;
     }
 
