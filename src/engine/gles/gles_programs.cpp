@@ -157,13 +157,15 @@ void main() {
 
 // A triangle over the whole screen at the far plane; each pixel looks up
 // its view direction. Mode 0: a tint gradient, 1: three colours, 2: an
-// equirectangular texture times the tint, its upper half drawn onto the
-// low sky a chase view sees (the texture's rows spread by the square root of
-// the height), so its stars, sun, clouds or nebula show just above the
-// skyline. The fog's colour hazes the last few degrees, where the fogged
-// far world meets it. The view ray runs from the near to
-// the far plane; both map affinely from the screen, so the ray is worked out
-// at the corners and interpolated.
+// equirectangular texture times the tint. A chase view sees only the lowest
+// 25 degrees or so of the sky, so the texture's upper half is drawn over the
+// lowest 35 degrees (rows evenly spread by height) and wraps twice around
+// the horizon, which keeps its shapes round: the sun sits a few degrees up
+// and the clouds and nebula fill the view above the skyline. The fog's
+// colour hazes only the lowest degree or two, where the fogged far road
+// meets it, so it never veils what the sky shows. The view ray runs from
+// the near to the far plane; both map affinely from the screen, so the ray
+// is worked out at the corners and interpolated.
 constexpr const char* kSkyVertex = R"(
 uniform mat4 uInverseViewProjection;
 out vec3 vRay;
@@ -194,8 +196,8 @@ void main() {
     float up = dir.y;
     vec3 color;
     if (uSkyMode == 2) {
-        float u = atan(dir.x, dir.z) / 6.2831853 + 0.5;
-        float v = 0.5 - 0.5 * sign(up) * sqrt(abs(clamp(up, -1.0, 1.0)));
+        float u = fract(atan(dir.x, dir.z) / 3.1415927 + 0.5);
+        float v = clamp(0.5 - up * 0.8717, 0.0, 1.0);  // the top row at 35 degrees up: 0.5 / sin 35
         color = texture(uMainTex, vec2(u, v)).rgb * uColor.rgb;
     } else {
         // A tint alone: the horizon is the tint itself, where the fog of the
@@ -205,7 +207,7 @@ void main() {
         vec3 bottom = uSkyMode == 1 ? uBottomColor.rgb : uColor.rgb * 0.8;
         color = up >= 0.0 ? mix(horizon, top, pow(up, 0.6)) : mix(horizon, bottom, pow(-up, 0.6));
     }
-    if (uFogMode != 0) color = mix(uFogColor, color, smoothstep(0.0, 0.08, up));
+    if (uFogMode != 0) color = mix(uFogColor, color, smoothstep(0.0, 0.03, up));
     fragColor = vec4(color, 1.0);
 }
 )";
