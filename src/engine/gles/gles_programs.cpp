@@ -259,30 +259,22 @@ void main() {
 }
 )";
 
-// Doubling back up: a tent of four taps, added onto the level above.
-constexpr const char* kGlowUpFragment = R"(
-void main() {
-    vec3 sum = texture(uSource, vUv + uTexel * vec2(-1.0, 0.0)).rgb;
-    sum += texture(uSource, vUv + uTexel * vec2(1.0, 0.0)).rgb;
-    sum += texture(uSource, vUv + uTexel * vec2(0.0, -1.0)).rgb;
-    sum += texture(uSource, vUv + uTexel * vec2(0.0, 1.0)).rgb;
-    fragColor = vec4(sum * 0.25, 1.0);
-}
-)";
-
 // The world onto the window: its picture plus the glow times its strength.
-// The picture is the window's size, so each pixel is read as it is: one
-// fetch, where a filtered read costs four on a software renderer.
+// The glow is the sum of the three levels, each read once, filtered, at the
+// pixel: the narrow glow hugs the bright parts and the wider ones spread it
+// around them. The picture is the window's size, so each pixel is read as
+// it is: one fetch, where a filtered read costs four on a software renderer.
 constexpr const char* kCompositeFragment = R"(
 precision mediump float;
 in vec2 vUv;
 uniform sampler2D uSource;
-uniform sampler2D uGlow;
+uniform sampler2D uGlow[3];
 uniform float uStrength;
 out vec4 fragColor;
 void main() {
-    vec3 c = texelFetch(uSource, ivec2(gl_FragCoord.xy), 0).rgb +
-             texture(uGlow, vUv).rgb * uStrength;
+    vec3 glow = texture(uGlow[0], vUv).rgb + texture(uGlow[1], vUv).rgb +
+                texture(uGlow[2], vUv).rgb;
+    vec3 c = texelFetch(uSource, ivec2(gl_FragCoord.xy), 0).rgb + glow * uStrength;
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -335,9 +327,8 @@ void main() {
 }
 )";
 
-constexpr const char* kNames[] = {"World",     "WorldEffects", "Billboard", "Skybox",
-                                  "UI",        "GlowBright",   "GlowDown",  "GlowUp",
-                                  "Composite", "Fallback"};
+constexpr const char* kNames[] = {"World",    "WorldEffects", "Billboard", "Skybox",   "UI",
+                                  "GlowBright", "GlowDown",    "Composite", "Fallback"};
 
 std::string Header(const char* defines) {
     return std::string("#version 300 es\n") + defines + "precision highp float;\n";
@@ -444,10 +435,8 @@ std::vector<ShaderSource> Programs::BuiltIn() {
         {kNames[6], Compose(kScreenVertex, false, false),
          Compose((kScreenPassInputs + std::string(kGlowDownFragment)).c_str(), false, false)},
         {kNames[7], Compose(kScreenVertex, false, false),
-         Compose((kScreenPassInputs + std::string(kGlowUpFragment)).c_str(), false, false)},
-        {kNames[8], Compose(kScreenVertex, false, false),
          Compose(kCompositeFragment, false, false)},
-        {kNames[9], Compose(kFallbackVertex, false, false),
+        {kNames[8], Compose(kFallbackVertex, false, false),
          Compose(kFallbackFragment, false, false)},
     };
 }
