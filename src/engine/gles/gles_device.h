@@ -24,7 +24,7 @@ struct GlesOptions {
     // The glow of bright surfaces; its strength is the frame's look.
     bool glow = true;
     // Swap built-in shader programs by name ("World", "WorldEffects",
-    // "Billboard", "Skybox", "UI", "GlowBright", "GlowDown", "GlowUp",
+    // "Billboard", "Skybox", "UI", "GlowBright", "GlowDown",
     // "Composite", "Fallback"), for tools and tests.
     std::vector<ShaderSource> replacements;
 };

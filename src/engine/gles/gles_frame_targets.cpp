@@ -184,31 +184,26 @@ void FrameTargets::DrawGlow(const Programs& programs, float strength,
             Pass(programs.Get(ProgramKind::GlowDown), glowLevels_[i], from.texture, from.width,
                  from.height, stats);
         }
-        // Back up, each level's blur added onto the one above it.
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
-        for (int i = kGlowLevels - 1; i > 0; --i) {
-            const Level& from = glowLevels_[i];
-            Pass(programs.Get(ProgramKind::GlowUp), glowLevels_[i - 1], from.texture, from.width,
-                 from.height, stats);
-        }
-        glDisable(GL_BLEND);
     }
     const Program& composite = programs.Get(ProgramKind::Composite);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, size_.width, size_.height);
     glUseProgram(composite.id);
     glUniform1i(composite.source, 0);
-    glUniform1i(composite.glow, 1);
+    // Units 1, 2 and 3 hold the glow levels, read filtered.
+    static constexpr GLint kGlowUnits[kGlowLevels] = {1, 2, 3};
+    glUniform1iv(composite.glow, kGlowLevels, kGlowUnits);
     glUniform1f(composite.strength, glowing ? strength : 0.0f);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, glowLevels_[0].texture);
-    glBindSampler(1, linearSampler_);
+    for (int i = 0; i < kGlowLevels; ++i) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(kGlowUnits[i]));
+        glBindTexture(GL_TEXTURE_2D, glowLevels_[i].texture);
+        glBindSampler(static_cast<GLuint>(kGlowUnits[i]), linearSampler_);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, resolved_.texture);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     Count(stats);
-    glBindSampler(1, 0);
+    for (GLint unit : kGlowUnits) glBindSampler(static_cast<GLuint>(unit), 0);
 }
 
 }  // namespace engine

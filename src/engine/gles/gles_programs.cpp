@@ -157,13 +157,15 @@ void main() {
 
 // A triangle over the whole screen at the far plane; each pixel looks up
 // its view direction. Mode 0: a tint gradient, 1: three colours, 2: an
-// equirectangular texture times the tint, its upper half drawn onto the
-// low sky a chase view sees (the texture's rows spread by the square root of
-// the height), so its stars, sun, clouds or nebula show just above the
-// skyline. The fog's colour hazes the last few degrees, where the fogged
-// far world meets it. The view ray runs from the near to
-// the far plane; both map affinely from the screen, so the ray is worked out
-// at the corners and interpolated.
+// equirectangular texture times the tint. A chase view sees only the lowest
+// 25 degrees or so of the sky, so the texture's upper half is drawn over the
+// lowest 35 degrees (rows evenly spread by height) and wraps twice around
+// the horizon, which keeps its shapes round: the sun sits a few degrees up
+// and the clouds and nebula fill the view above the skyline. The fog's
+// colour hazes only the lowest degree or two, where the fogged far road
+// meets it, so it never veils what the sky shows. The view ray runs from
+// the near to the far plane; both map affinely from the screen, so the ray
+// is worked out at the corners and interpolated.
 constexpr const char* kSkyVertex = R"(
 uniform mat4 uInverseViewProjection;
 out vec3 vRay;
@@ -194,8 +196,8 @@ void main() {
     float up = dir.y;
     vec3 color;
     if (uSkyMode == 2) {
-        float u = atan(dir.x, dir.z) / 6.2831853 + 0.5;
-        float v = 0.5 - 0.5 * sign(up) * sqrt(abs(clamp(up, -1.0, 1.0)));
+        float u = fract(atan(dir.x, dir.z) / 3.1415927 + 0.5);
+        float v = clamp(0.5 - up * 0.8717, 0.0, 1.0);  // the top row at 35 degrees up: 0.5 / sin 35
         color = texture(uMainTex, vec2(u, v)).rgb * uColor.rgb;
     } else {
         // A tint alone: the horizon is the tint itself, where the fog of the
@@ -205,7 +207,7 @@ void main() {
         vec3 bottom = uSkyMode == 1 ? uBottomColor.rgb : uColor.rgb * 0.8;
         color = up >= 0.0 ? mix(horizon, top, pow(up, 0.6)) : mix(horizon, bottom, pow(-up, 0.6));
     }
-    if (uFogMode != 0) color = mix(uFogColor, color, smoothstep(0.0, 0.08, up));
+    if (uFogMode != 0) color = mix(uFogColor, color, smoothstep(0.0, 0.03, up));
     fragColor = vec4(color, 1.0);
 }
 )";
@@ -257,30 +259,22 @@ void main() {
 }
 )";
 
-// Doubling back up: a tent of four taps, added onto the level above.
-constexpr const char* kGlowUpFragment = R"(
-void main() {
-    vec3 sum = texture(uSource, vUv + uTexel * vec2(-1.0, 0.0)).rgb;
-    sum += texture(uSource, vUv + uTexel * vec2(1.0, 0.0)).rgb;
-    sum += texture(uSource, vUv + uTexel * vec2(0.0, -1.0)).rgb;
-    sum += texture(uSource, vUv + uTexel * vec2(0.0, 1.0)).rgb;
-    fragColor = vec4(sum * 0.25, 1.0);
-}
-)";
-
 // The world onto the window: its picture plus the glow times its strength.
-// The picture is the window's size, so each pixel is read as it is: one
-// fetch, where a filtered read costs four on a software renderer.
+// The glow is the sum of the three levels, each read once, filtered, at the
+// pixel: the narrow glow hugs the bright parts and the wider ones spread it
+// around them. The picture is the window's size, so each pixel is read as
+// it is: one fetch, where a filtered read costs four on a software renderer.
 constexpr const char* kCompositeFragment = R"(
 precision mediump float;
 in vec2 vUv;
 uniform sampler2D uSource;
-uniform sampler2D uGlow;
+uniform sampler2D uGlow[3];
 uniform float uStrength;
 out vec4 fragColor;
 void main() {
-    vec3 c = texelFetch(uSource, ivec2(gl_FragCoord.xy), 0).rgb +
-             texture(uGlow, vUv).rgb * uStrength;
+    vec3 glow = texture(uGlow[0], vUv).rgb + texture(uGlow[1], vUv).rgb +
+                texture(uGlow[2], vUv).rgb;
+    vec3 c = texelFetch(uSource, ivec2(gl_FragCoord.xy), 0).rgb + glow * uStrength;
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -333,9 +327,8 @@ void main() {
 }
 )";
 
-constexpr const char* kNames[] = {"World",     "WorldEffects", "Billboard", "Skybox",
-                                  "UI",        "GlowBright",   "GlowDown",  "GlowUp",
-                                  "Composite", "Fallback"};
+constexpr const char* kNames[] = {"World",    "WorldEffects", "Billboard", "Skybox",   "UI",
+                                  "GlowBright", "GlowDown",    "Composite", "Fallback"};
 
 std::string Header(const char* defines) {
     return std::string("#version 300 es\n") + defines + "precision highp float;\n";
@@ -442,10 +435,8 @@ std::vector<ShaderSource> Programs::BuiltIn() {
         {kNames[6], Compose(kScreenVertex, false, false),
          Compose((kScreenPassInputs + std::string(kGlowDownFragment)).c_str(), false, false)},
         {kNames[7], Compose(kScreenVertex, false, false),
-         Compose((kScreenPassInputs + std::string(kGlowUpFragment)).c_str(), false, false)},
-        {kNames[8], Compose(kScreenVertex, false, false),
          Compose(kCompositeFragment, false, false)},
-        {kNames[9], Compose(kFallbackVertex, false, false),
+        {kNames[8], Compose(kFallbackVertex, false, false),
          Compose(kFallbackFragment, false, false)},
     };
 }

@@ -2,8 +2,8 @@
 // The device's shader programs, one per kind of thing it draws: the world
 // shader (every mesh: texture x colour, the bend ahead, fog, rim flash,
 // emission), the billboard shader (particles and trails, bent and fogged
-// alike), the sky, the UI, the glow's passes (bright-pass, blur down, blur
-// up, the final composite), and a plain-colour fallback that any program
+// alike), the sky, the UI, the glow's passes (bright-pass, blur down, the
+// final composite that adds the glow levels), and a plain-colour fallback that any program
 // that fails to build is replaced by.
 
 #include <GLES3/gl3.h>
@@ -31,7 +31,6 @@ enum class ProgramKind {
     Ui,
     GlowBright,
     GlowDown,
-    GlowUp,
     Composite,
     Fallback
 };

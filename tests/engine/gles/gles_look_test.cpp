@@ -213,14 +213,21 @@ TEST_F(GlesLookTest, StreaksStretchAlongTheirMotionAndFadeWhenSlow) {
 }
 
 // Fogged ground far ahead, a tall tower on it and a textured sky whose upper
-// rows (stars, clouds) are red over a blue lower half: the sky above the
-// skyline shows its red, and the tower's top keeps its own colour where its
-// foot melts into the fog.
+// rows (stars, clouds) are red, with a green row just above its horizon (a
+// low sun) over a blue lower half: the sky above the skyline shows its red,
+// the low sun shows a few degrees up in its own colour, unveiled by the
+// fog, and the tower's top keeps its own colour where its foot melts into
+// the fog.
 TEST_F(GlesLookTest, TheSkyAndTallShapesShowAboveFoggedGround) {
     auto sky = std::make_shared<Texture>();
     sky->width = 1;
-    sky->height = 4;
-    sky->pixels = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    sky->height = 8;
+    for (int row = 0; row < sky->height; ++row) {
+        const uint8_t rgb[3] = {static_cast<uint8_t>(row < 3 ? 255 : 0),
+                                static_cast<uint8_t>(row == 3 ? 255 : 0),
+                                static_cast<uint8_t>(row > 3 ? 255 : 0)};
+        sky->pixels.insert(sky->pixels.end(), {rgb[0], rgb[1], rgb[2], 255});
+    }
     Material skyMaterial("Skybox");
     skyMaterial.SetMainTexture(sky);
     skyMaterial.SetFloat("_Filter", 0);
@@ -247,6 +254,10 @@ TEST_F(GlesLookTest, TheSkyAndTallShapesShowAboveFoggedGround) {
                                             std::tan(glm::radians(30.0f)));
     EXPECT_GT(p.At(8, up20, 0), 200) << "red sky above the skyline";
     EXPECT_LT(p.At(8, up20, 2), 60);
+    const int up6 = mid - static_cast<int>(mid * std::tan(glm::radians(6.0f)) /
+                                           std::tan(glm::radians(30.0f)));
+    EXPECT_GT(p.At(8, up6, 1), 200) << "the low sun, 6° up, in its own colour";
+    EXPECT_LT(p.At(8, up6, 0), 60);
     EXPECT_NEAR(p.At(8, mid + 1, 0), 128, 20) << "the horizon hazes into the fog";
     EXPECT_NEAR(p.At(8, mid + 1, 2), 128, 20);
     // The tower's foot at eye height is wholly fogged; near its top, 45 above, the fog has thinned.
