@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <optional>
 #include <cmath>
 #include <sstream>
 #include <utility>
 
 #include "app/main_session.h"
+#include "engine/math/number_text.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/canvas.h"
@@ -71,9 +72,9 @@ std::string Check(ScriptStep& step) {
             return step.argument.empty() ? "" : "quit takes nothing";
         case Kind::Wait: {
             const std::string& text = step.argument;
-            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), step.seconds);
-            if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-                !std::isfinite(step.seconds) || step.seconds < 0.0 || step.seconds > kLongestWait)
+            const std::optional<double> seconds = engine::ParseDouble(text);
+            step.seconds = seconds.value_or(0.0);
+            if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0 || *seconds > kLongestWait)
                 return "wait takes seconds from 0 to 3600, not \"" + text + "\"";
             return "";
         }
