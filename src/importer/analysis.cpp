@@ -1,9 +1,9 @@
 #include "importer/analysis.h"
 
-#include <aubio/aubio.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include "importer/aubio_library.h"
 
 namespace tempolane::importer {
 
@@ -62,13 +62,15 @@ SongAnalysis Analyse(const std::vector<float>& mono, int rate) {
     SongAnalysis out;
     out.seconds = static_cast<double>(mono.size()) / rate;
     out.hopSeconds = static_cast<double>(kHop) / rate;
-    aubio_tempo_t* tempo = new_aubio_tempo("default", kWindow, kHop, static_cast<uint_t>(rate));
-    aubio_onset_t* onset = new_aubio_onset("default", kWindow, kHop, static_cast<uint_t>(rate));
-    fvec_t* in = new_fvec(kHop);
-    fvec_t* beat = new_fvec(1);
-    fvec_t* hit = new_fvec(1);
+    const AubioLibrary* aubio = AubioLibrary::Get(out.error);
+    if (!aubio) return out;
+    aubio_tempo_t* tempo = aubio->newTempo("default", kWindow, kHop, static_cast<uint_t>(rate));
+    aubio_onset_t* onset = aubio->newOnset("default", kWindow, kHop, static_cast<uint_t>(rate));
+    fvec_t* in = aubio->newFvec(kHop);
+    fvec_t* beat = aubio->newFvec(1);
+    fvec_t* hit = aubio->newFvec(1);
     if (tempo && onset && in && beat && hit) {
-        aubio_onset_set_minioi_ms(onset, 50);
+        aubio->onsetSetMinioiMs(onset, 50);
         double total = 0;
         for (size_t at = 0; at + kHop <= mono.size(); at += kHop) {
             double square = 0;
@@ -80,22 +82,22 @@ SongAnalysis Analyse(const std::vector<float>& mono, int rate) {
             out.loudness.push_back(Db(square / kHop));
             // A beat is read off the tracker's last-beat time: its flag is cleared for a
             // beat that falls on a hop's first sample or in a silent hop.
-            aubio_tempo_do(tempo, in, beat);
-            const double last = aubio_tempo_get_last_s(tempo);
+            aubio->tempoDo(tempo, in, beat);
+            const double last = aubio->tempoLastS(tempo);
             if (last > 0 && (out.beats.empty() || last > out.beats.back() + 1e-6))
                 out.beats.push_back(last);
-            aubio_onset_do(onset, in, hit);
+            aubio->onsetDo(onset, in, hit);
             if (hit->data[0] != 0)
-                out.onsets.push_back({aubio_onset_get_last_s(onset),
-                                      static_cast<float>(aubio_onset_get_descriptor(onset))});
+                out.onsets.push_back({aubio->onsetLastS(onset),
+                                      static_cast<float>(aubio->onsetDescriptor(onset))});
         }
         out.meanDb = Db(total / std::max<size_t>(1, mono.size()));
     }
-    if (hit) del_fvec(hit);
-    if (beat) del_fvec(beat);
-    if (in) del_fvec(in);
-    if (onset) del_aubio_onset(onset);
-    if (tempo) del_aubio_tempo(tempo);
+    if (hit) aubio->deleteFvec(hit);
+    if (beat) aubio->deleteFvec(beat);
+    if (in) aubio->deleteFvec(in);
+    if (onset) aubio->deleteOnset(onset);
+    if (tempo) aubio->deleteTempo(tempo);
 
     int onOnset = 0;
     for (double b : out.beats) onOnset += NearestOnset(out.onsets, b, kOnBeat) != nullptr;
@@ -125,6 +127,7 @@ SongAnalysis Analyse(const std::vector<float>& mono, int rate) {
 }
 
 std::string RhythmProblem(const SongAnalysis& a) {
+    if (!a.error.empty()) return "its rhythm cannot be analysed: " + a.error;
     if (a.meanDb < kQuietDb) return "it is silent or nearly silent";
     if (static_cast<int>(a.beats.size()) < kMinBeats || a.steadiness < kMinSteadiness ||
         a.onsetBeats < kMinOnsetBeats || a.bpm < 50 || a.bpm > 250)

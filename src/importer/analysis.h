@@ -25,6 +25,7 @@ struct SongAnalysis {
     // intervals around them; and the share of tracked beats that fall on an onset.
     double steadiness = 0;
     double onsetBeats = 0;
+    std::string error;  // why the audio could not be analysed at all
 };
 
 // Mono samples at `rate` Hz.
