@@ -73,8 +73,12 @@ async function pixels(browser, png) {
 
 // Resolves once the level is set up: the game has flushed its first save (the
 // setting below) and the page has drawn a frame after it.
-async function levelReady(page) {
+// A new player's start-up goes straight into a level of the first song, which
+// waits for its first touch once its song is loaded.
+async function levelReady(page, songIn) {
+  await songIn;
   await page.waitForFunction(() => window.Module && Module.tempolaneFlushes >= 1, null, { timeout: 120000 });
+  await page.waitForTimeout(500);
   return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done(performance.now()))));
 }
 
@@ -108,16 +112,24 @@ async function main() {
   const pageErrors = [];
   const gameErrors = [];
   const page = await context.newPage();
+  // The level's song is in (the game's own log line): the level waits for its first touch.
+  let songLoaded;
+  const songIn = new Promise((done, fail) => {
+    songLoaded = done;
+    setTimeout(() => fail(new Error("the level's song was never loaded")), 120000).unref();
+  });
   page.on('pageerror', (error) => pageErrors.push(String(error)));
   page.on('console', (message) => {
     const text = message.text();
+    if (process.env.TEMPOLANE_WEB_TRACE) console.log('page: ' + text);
+    if (text.includes('加载音乐成功')) songLoaded();
     if (message.type() === 'error' || /\[error\]|Aborted|exception/i.test(text)) gameErrors.push(text);
   });
 
   // A setting saved by this visit (the sound's latency) must be there on the next.
   const started = Date.now();
   await page.goto(`${origin}/?latency-ms=40`);
-  const firstFrame = await levelReady(page);
+  const firstFrame = await levelReady(page, songIn);
   console.log(`figure: page load to the level's first frame ${(firstFrame / 1000).toFixed(2)} s`);
   check(true, 'the page loads and sets the level up');
 
