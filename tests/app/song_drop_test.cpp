@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include "app/level_session.h"
 #include "core/asset_manager.h"
@@ -14,6 +15,7 @@
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "importer/song_import.h"
 #include "meta/music/music_manager.h"
 #include "support/synth_audio.h"
 #include "support/temp_dir.h"
@@ -84,23 +86,29 @@ class SongDropHomeTest : public screentest::ScreensTest {
 
     std::filesystem::path songs() const { return temp_.path() / "Songs"; }
 
-    // Drops the file and runs frames until the import's toast is out and the catalog took the song.
-    void DropAndWait(tempolane::SongDrop& drop, const std::filesystem::path& file) {
+    // Runs `begin`, then frames until the catalog has taken the imported song in.
+    void UntilTaken(const std::function<void()>& begin, tempolane::SongDrop* drop = nullptr) {
         engine::LogCapture log;
         tempolane::MusicManager& music = tempolane::MusicManager::Instance();
         int taken = 0;
         const engine::ConnectionId listening =
             music.onSongImported.Connect([&taken](int) { ++taken; });
-        drop.Start(file.string());
+        begin();
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (taken == 0 && std::chrono::steady_clock::now() < limit) {
-            drop.Update();
+            if (drop) drop->Update();
             Settle(1);
         }
         music.onSongImported.Disconnect(listening);
-        EXPECT_TRUE(log.Contains("toast: imported \"dropped\"")) << Complaints(log);
         ASSERT_EQ(taken, 1) << Complaints(log);
         Run(0.2f);
+    }
+
+    // Drops the file and runs frames until the import's toast is out and the catalog took the song.
+    void DropAndWait(tempolane::SongDrop& drop, const std::filesystem::path& file) {
+        engine::LogCapture log;
+        UntilTaken([&] { drop.Start(file.string()); }, &drop);
+        EXPECT_TRUE(log.Contains("toast: imported \"dropped\"")) << Complaints(log);
     }
 
     // The shown rows of `songId`.
@@ -144,6 +152,22 @@ TEST_F(SongDropHomeTest, ADroppedSongIsListedAndShownAtOnceAndADropAgainKeepsOne
                                 return s.id == tempolane::kFirstImportedId;
                             }),
               1);
+
+    // Replaced at another difficulty under the same id: its new chart, not the cached one.
+    const size_t easyRows =
+        music.GetMusicData(tempolane::kFirstImportedId)->noteConfig->infoList.size();
+    tempolane::importer::ImportResult crazy;
+    UntilTaken([&] {
+        crazy = tempolane::importer::ImportSong({file, "crazy", "", "", songs()});
+        ASSERT_TRUE(crazy.ok) << crazy.line;
+        music.TakeImportedSong(crazy.id);
+    });
+    ASSERT_EQ(crazy.id, tempolane::kFirstImportedId);
+    song = music.GetMusicData(crazy.id);
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->difficulty, "crazy");
+    EXPECT_EQ(song->noteConfig->infoList.size(), static_cast<size_t>(crazy.rows));
+    EXPECT_GT(song->noteConfig->infoList.size(), easyRows);
 }
 
 }  // namespace
