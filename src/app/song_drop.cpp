@@ -1,5 +1,6 @@
 #include "app/song_drop.h"
 
+#include "core/game_context.h"
 #include "engine/engine.h"
 #include "engine/log/log.h"
 #include "engine/scene/game_object.h"
@@ -7,6 +8,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "importer/song_import.h"
+#include "meta/music/music_manager.h"
 #include "platform/brisol_sdk.h"
 
 namespace tempolane {
@@ -42,11 +44,14 @@ void SongDrop::Start(const std::string& path) {
         auto progress = [&shared](importer::ImportStage, float done) { shared->progress = done; };
         importer::ImportResult result = importer::ImportSong(request, progress);
         // The line reaches the player on the main thread; a queue that is gone drops it.
-        queue.Post([shared, line = result.line, ok = result.ok] {
-            if (ok)
+        queue.Post([shared, line = result.line, ok = result.ok, id = result.id] {
+            if (ok) {
                 engine::Log::Info(line);
-            else
+                // The song list shows it now, not only after a restart.
+                if (GameContext::Exists()) MusicManager::Instance().TakeImportedSong(id);
+            } else {
                 engine::Log::Warning(line);
+            }
             shared->progress = 1.0f;
             shared->running = false;
             if (BrisolSdk::HasInstance())

@@ -46,6 +46,10 @@ AssetManager* AssetManager::Instance() {
     return GameContext::Current().Registered<AssetManager>();
 }
 
+void AssetManager::Forget(std::string_view prefix) {
+    std::erase_if(cache_, [prefix](const auto& entry) { return entry.first.starts_with(prefix); });
+}
+
 void AssetManager::Awake() {
     GameContext::Current().Register(this);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
@@ -103,6 +104,9 @@ class AssetManager : public engine::ComponentOf<AssetManager> {
                           std::function<void()> callback, const std::vector<std::string>& labels);
 
     size_t cacheSize() const { return cache_.size(); }
+    // Drops every cached asset whose address starts with `prefix`, so the next
+    // request reads the file again (a file the game itself has just rewritten).
+    void Forget(std::string_view prefix);
 
   protected:
     void Awake() override;

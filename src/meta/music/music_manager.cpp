@@ -101,54 +101,92 @@ void MusicManager::OnMusicListLoaded(const TextAsset* text, const std::function<
     }
     musicList = std::move(parsed->songs);
     isRecord_ = std::move(parsed->isRecord);
-    LoadImportedList(finished);
+    shippedCount_ = musicList.size();
+    ReadImportedList([this, finished](std::optional<MusicListParse> imported) {
+        if (imported) AppendImported(std::move(*imported));
+        if (std::find(isRecord_.begin(), isRecord_.end(), true) == isRecord_.end())
+            engine::Log::Warning("MusicManager: the song list holds no songs");
+        RequestCharts(musicList, isRecord_, [this, finished] {
+            catalogReady_ = true;
+            finished();
+        });
+    });
 }
 
 // The player's own songs follow the shipped ones; without any, there is no list file.
-void MusicManager::LoadImportedList(const std::function<void()>& finished) {
+void MusicManager::ReadImportedList(std::function<void(std::optional<MusicListParse>)> read) {
     auto* catalog = GameContext::Current().scene().Get<engine::AssetCatalog>();
     std::error_code error;
     const bool served = catalog && catalog->Serves(address::kImportedList);
     const std::filesystem::path file =
         served ? catalog->Resolve(address::kImportedList) : std::filesystem::path();
     if (file.empty() || !std::filesystem::exists(file, error)) {
-        RequestCharts(finished);
+        read(MusicListParse{});
         return;
     }
     engine::Ref<engine::Lifetime> life(&lifetime_);
     AssetManager::Instance()->LoadAssetAsync<TextAsset>(
-        address::kImportedList, [this, life, finished](std::shared_ptr<TextAsset> text) {
+        address::kImportedList, [life, read](std::shared_ptr<TextAsset> text) {
             if (!life) return;
-            AppendImported(text.get());
-            RequestCharts(finished);
+            auto parsed = text ? ParseImportedMusicList(text->text) : std::nullopt;
+            if (!parsed)
+                engine::Log::Error(std::string("MusicManager: the imported song list ") +
+                                   address::kImportedList +
+                                   " could not be read; only shipped songs");
+            read(std::move(parsed));
         });
 }
 
-void MusicManager::AppendImported(const TextAsset* text) {
-    auto parsed = text ? ParseImportedMusicList(text->text) : std::nullopt;
-    if (!parsed) {
-        engine::Log::Error(std::string("MusicManager: the imported song list ") +
-                           address::kImportedList + " could not be read; only shipped songs");
-        return;
-    }
-    for (size_t i = 0; i < parsed->songs.size(); ++i) {
-        musicList.push_back(std::move(parsed->songs[i]));
-        isRecord_.push_back(parsed->isRecord[i]);
+void MusicManager::AppendImported(MusicListParse imported) {
+    for (size_t i = 0; i < imported.songs.size(); ++i) {
+        musicList.push_back(std::move(imported.songs[i]));
+        isRecord_.push_back(imported.isRecord[i]);
     }
 }
 
-void MusicManager::RequestCharts(const std::function<void()>& finished) {
+void MusicManager::TakeImportedSong(int id) {
+    AssetManager* assets = AssetManager::Instance();
+    if (!catalogReady_ || !assets) {
+        engine::Log::Warning(
+            "MusicManager: song " + std::to_string(id) +
+            " was imported before the catalog was loaded; it is listed at the next start");
+        return;
+    }
+    // The list and the song's chart, cover and clip are cached by address, and a
+    // song imported again keeps its id and so its addresses.
+    assets->Forget(address::kImportedList);
+    assets->Forget(address::kImportedPrefix + std::to_string(id) + "/");
+    const uint64_t read = ++importedReads_;
+    ReadImportedList([this, id, read](std::optional<MusicListParse> imported) {
+        OnImportedReread(id, read, std::move(imported));
+    });
+}
+
+void MusicManager::OnImportedReread(int id, uint64_t read, std::optional<MusicListParse> imported) {
+    if (!imported || read != importedReads_) return;
+    // Charted aside, so the screens never see a half-loaded list.
+    auto fresh = std::make_shared<MusicListParse>(std::move(*imported));
+    RequestCharts(fresh->songs, fresh->isRecord, [this, id, read, fresh] {
+        if (read != importedReads_) return;
+        musicList.resize(shippedCount_);
+        isRecord_.resize(shippedCount_);
+        AppendImported(std::move(*fresh));
+        onSongImported.Invoke(id);
+    });
+}
+
+void MusicManager::RequestCharts(std::vector<MusicData>& songs, const std::vector<bool>& isRecord,
+                                 std::function<void()> finished) {
     std::vector<size_t> requests;
-    for (size_t i = 0; i < musicList.size(); ++i) {
-        ApplyProgress(musicList[i]);
-        if (isRecord_[i])
+    for (size_t i = 0; i < songs.size(); ++i) {
+        ApplyProgress(songs[i]);
+        if (isRecord[i])
             requests.push_back(i);
         else
-            engine::Log::Warning(std::to_string(musicList[i].id) +
+            engine::Log::Warning(std::to_string(songs[i].id) +
                                  " is not have config: its song-list element is not a song");
     }
     if (requests.empty()) {
-        engine::Log::Warning("MusicManager: the song list holds no songs");
         finished();
         return;
     }
@@ -161,24 +199,24 @@ void MusicManager::RequestCharts(const std::function<void()>& finished) {
     auto pending = std::make_shared<size_t>(requests.size());
     engine::Ref<engine::Lifetime> life(&lifetime_);
     for (size_t index : requests) {
-        const MusicData& song = musicList[index];
-        std::string where = address::Chart(song.area, song.noteConfigUrl);
+        MusicData* song = &songs[index];
+        std::string where = address::Chart(song->area, song->noteConfigUrl);
         assets->LoadParsedAsync<LoadedChart>(
             where,
             [](std::string text, const std::string& address) {
                 return std::make_shared<LoadedChart>(LoadChart(text, address));
             },
-            [this, life, index, where, pending, finished](std::shared_ptr<LoadedChart> chart) {
+            [life, song, where, pending, finished](std::shared_ptr<LoadedChart> chart) {
                 if (!life) return;
                 // Taken before the count drops, so the last chart is in when ready is reported.
-                OnChartLoaded(index, where, chart.get());
+                OnChartLoaded(*song, where, chart.get());
                 if (--*pending == 0) finished();
             });
     }
 }
 
-void MusicManager::OnChartLoaded(size_t index, const std::string& where, const LoadedChart* chart) {
-    MusicData& song = musicList[index];
+void MusicManager::OnChartLoaded(MusicData& song, const std::string& where,
+                                 const LoadedChart* chart) {
     std::string id = std::to_string(song.id);
     if (!chart) {
         engine::Log::Warning(id + " is not have config: " + where + " could not be read");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/scene/object.h"
+#include "engine/scene/signal.h"
 #include "meta/music/music_data.h"
 #include "meta/music/music_state.h"
 
@@ -44,10 +45,18 @@ class MusicManager {
     std::map<int, int> starMusicDic;
     std::map<int, bool> favouriteMusicDic;
     int nowPlayingId = -1;  // -1 until PlayMusic has played a song
+    // After the player's own songs were read again: the id of the song that came in.
+    engine::Signal<int> onSongImported;
 
     // Loads the song list and every chart; `finished` is called once, after the
     // last chart is in, also when the list is empty, missing or unreadable.
     void Init(std::function<void()> finished);
+
+    // After song `id` was imported (main thread): reads the player's song list
+    // again, drops the cached files of that song (a replaced song keeps its id),
+    // loads the new charts and only then swaps the player's songs in, in one
+    // step, and fires onSongImported. An unreadable list changes nothing.
+    void TakeImportedSong(int id);
 
     const std::vector<MusicData>& GetMusicList() const { return musicList; }
     // Songs from Global.songSort, then hot, then new, then the rest; charts only, no repeats.
@@ -95,10 +104,15 @@ class MusicManager {
 
     void ReadProgress();
     void OnMusicListLoaded(const TextAsset* text, const std::function<void()>& finished);
-    void LoadImportedList(const std::function<void()>& finished);
-    void AppendImported(const TextAsset* text);
-    void RequestCharts(const std::function<void()>& finished);
-    void OnChartLoaded(size_t index, const std::string& where, const LoadedChart* chart);
+    // Reads the player's own list (nothing when there is none) and hands it to `read`.
+    void ReadImportedList(std::function<void(std::optional<MusicListParse>)> read);
+    void AppendImported(MusicListParse imported);
+    void OnImportedReread(int id, uint64_t read, std::optional<MusicListParse> imported);
+    // Applies progress to the songs and asks for each record's chart; `finished`
+    // runs once the last has arrived. `songs` must not grow or go meanwhile.
+    void RequestCharts(std::vector<MusicData>& songs, const std::vector<bool>& isRecord,
+                       std::function<void()> finished);
+    static void OnChartLoaded(MusicData& song, const std::string& where, const LoadedChart* chart);
     void ApplyProgress(MusicData& song) const;
     // The song's clip from the catalog, or for a web address from a download; null on failure.
     void LoadClip(const MusicData& song, ClipDone done);
@@ -113,6 +127,9 @@ class MusicManager {
 
     std::vector<bool> isRecord_;  // by musicList index: a song record, not a placeholder
     bool initStarted_ = false;
+    bool catalogReady_ = false;
+    size_t shippedCount_ = 0;      // musicList[0, shippedCount_) is the shipped list
+    uint64_t importedReads_ = 0;   // the latest re-read of the player's list wins
     uint64_t playerRequests_ = 0;  // preloads and plays so far; the latest owns the player
     std::set<int> warnedSortValues_;
     std::unordered_map<std::string, std::shared_ptr<engine::AudioClip>> webClips_;

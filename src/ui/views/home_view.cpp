@@ -114,6 +114,7 @@ void HomeView::Awake() {
     bind(setUpBtn.get(), [this] { OnSetUp(); });
     if (engine::TextInput* input = idEditor.get())
         input->onEndEdit.Connect(this, [this](const std::string&) { OnText(); });
+    MusicManager::Instance().onSongImported.Connect(this, [this](int id) { OnSongImported(id); });
     LoadRowTemplate();
 }
 
@@ -196,16 +197,18 @@ void HomeView::Show(bool isAnime) {
 }
 
 void HomeView::ResumePreview(int songId) {
+    if (MusicItem* item = ShownRow(songId)) PlayMusic(*item);
+}
+
+MusicItem* HomeView::ShownRow(int songId) const {
     UIList* list = scroll.get();
-    if (!list) return;
+    if (!list) return nullptr;
     for (engine::GameObject* node : list->GetItemList()) {
         if (!node->activeSelf()) continue;
         auto* item = node->GetComponent<MusicItem>();
-        if (item && item->data.id == songId) {
-            PlayMusic(*item);
-            return;
-        }
+        if (item && item->data.id == songId) return item;
     }
+    return nullptr;
 }
 
 void HomeView::SlideIn(float duration, float stagger) {
@@ -279,6 +282,14 @@ void HomeView::RefreshList() {
     ReadList();
     if (UIList* list = scroll.get(); list && list->ItemBase)
         list->Refresh(static_cast<int>(nowList.size()));
+}
+
+void HomeView::OnSongImported(int songId) {
+    // Always: the list points into the catalog, which has just been rebuilt.
+    RefreshList();
+    if (!gameObject()->activeInHierarchy() || ShownRow(songId)) return;
+    const int position = PositionOf(nowList, songId);
+    if (UIList* list = scroll.get(); list && position >= 0) list->ScrollToByItemId(position);
 }
 
 void HomeView::OnTouchTag(int index) {

@@ -65,6 +65,9 @@ class HomeView : public ViewOf<HomeView>, public MusicListOwner {
     void PlayMusic(MusicItem& item) override;
     void StopMusic(MusicItem& item) override;
     void RefreshList() override;
+    // A song the player has just imported: the list is read again in place
+    // (tab and scroll kept), and the song is scrolled into view when not in sight.
+    void OnSongImported(int songId);
     void OnSetUp();
     void RefreshInfo(const CarData& car);
     void OnLeft();
@@ -87,6 +90,8 @@ class HomeView : public ViewOf<HomeView>, public MusicListOwner {
     void ReadList();
     void SlideIn(float duration, float stagger);
     void ResumePreview(int songId);
+    // The row in the pool that shows `songId`, or null.
+    MusicItem* ShownRow(int songId) const;
     // No preview starts, pauses or restarts while a level start is under way.
     bool PreviewLocked() const;
     void StartPreview(MusicItem& item);
