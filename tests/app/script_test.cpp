@@ -75,6 +75,20 @@ TEST(Script, AFirstRunPlaysItsLevelPausesAndContinuesWithTheKeys) {
     EXPECT_NE(run.output.find("every step passed"), std::string::npos);
 }
 
+// The first level played to its end, the car never steered, lands on the
+// result screen rather than back home.
+TEST(Script, AFinishedLevelOpensTheResultScreen) {
+    testsupport::TempDir dir;
+    const Outcome run = RunScript(dir,
+                                  "wait 2.5\n"
+                                  "key space\n"
+                                  "wait 125\n"
+                                  "expect GameOverView\n"
+                                  "quit\n");
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("GameManager: level won"), std::string::npos) << run.output;
+}
+
 // A returning player starts a level from the home screen, pauses, continues,
 // restarts and goes home with the HUD's and the pause face's buttons.
 TEST(Script, ALevelFromHomePausesContinuesRestartsAndGoesHome) {
