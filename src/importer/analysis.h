@@ -15,7 +15,9 @@ struct Onset {
 
 struct SongAnalysis {
     double bpm = 0;               // from the median beat interval
-    std::vector<double> beats;    // seconds, rising, each on its onset where one is near
+    // Seconds, rising, at the level the music is played at (a tracker may lock
+    // on to twice or half of it), each on its onset where one is near.
+    std::vector<double> beats;
     std::vector<Onset> onsets;    // rising
     double hopSeconds = 0;        // spacing of `loudness`
     std::vector<float> loudness;  // dBFS of each hop

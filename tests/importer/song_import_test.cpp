@@ -98,6 +98,26 @@ TEST_F(SongImport, EveryFormatGivesTheTempoAndKeysOnTheHits) {
     }
 }
 
+TEST_F(SongImport, TheTempoIsReadAtTheOctaveThatIsPlayed) {
+    // A tracker locks on to half a fast loop (its snare falls on every other
+    // beat) and to the off-beat hats of a slow one; each must read as played.
+    const struct {
+        double bpm;
+        const char* ext;
+    } cases[] = {{70, ".wav"},  {85, ".flac"},  {100, ".wav"}, {128, ".flac"},
+                 {150, ".wav"}, {165, ".flac"}, {180, ".wav"}};
+    for (const auto& [bpm, ext] : cases) {
+        SCOPED_TRACE(bpm);
+        const testsupport::SynthSong song = DrumLoop(35, [bpm = bpm](double) { return bpm; });
+        const fs::path file = temp.path() / (std::to_string(static_cast<int>(bpm)) + ext);
+        ASSERT_TRUE(WriteSong(file, song.mono));
+        const ImportResult result = Import(file, "easy");
+        ASSERT_TRUE(result.ok) << result.line;
+        EXPECT_NEAR(result.bpm, bpm, 0.02 * bpm) << result.line;
+        EXPECT_LT(WorstKeyMs(ChartOf(songs, result.id), song.hits), 15.0);
+    }
+}
+
 TEST_F(SongImport, ATempoThatChangesIsFollowedBeatByBeat) {
     // 100 BPM, then a jump to 140, then a slow drift back down, as a live band plays.
     const testsupport::SynthSong song = DrumLoop(60, [](double t) {
