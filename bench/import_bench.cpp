@@ -1,9 +1,12 @@
-// Importing a four-minute song (a 126 BPM drum loop written as WAV), split into
-// its stages, beside the baseline that only reads and decodes the file, the
-// floor of any import. The goal for the whole import is under 10 s.
+// Importing a four-minute song (a drum loop written as WAV, at 126 BPM and at
+// 150, where the beat tracker locks on to half the tempo and the importer moves
+// to the played level), split into its stages, beside the baseline that only
+// reads and decodes the file, the floor of any import. The goal for the whole
+// import is under 10 s.
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -16,19 +19,21 @@ namespace {
 
 constexpr double kSongSeconds = 240;
 
-const std::filesystem::path& FourMinuteSong() {
+const std::filesystem::path& FourMinuteSong(int bpm) {
     static testsupport::TempDir dir;
-    static const std::filesystem::path file = [] {
-        auto path = dir.path() / "four_minutes.wav";
-        testsupport::WriteSong(
-            path, testsupport::DrumLoop(kSongSeconds, [](double) { return 126.0; }).mono);
-        return path;
-    }();
-    return file;
+    static std::map<int, std::filesystem::path> files;
+    auto [it, fresh] = files.try_emplace(bpm);
+    if (fresh) {
+        it->second = dir.path() / ("four_minutes_" + std::to_string(bpm) + ".wav");
+        testsupport::WriteSong(it->second, testsupport::DrumLoop(kSongSeconds, [bpm](double) {
+                                               return static_cast<double>(bpm);
+                                           }).mono);
+    }
+    return it->second;
 }
 
 void BM_ReadAndDecodeBaseline(benchmark::State& state) {
-    const auto& file = FourMinuteSong();
+    const auto& file = FourMinuteSong(126);
     for (auto _ : state) {
         std::string why;
         auto audio = tempolane::importer::ReadAudioFile(file, why);
@@ -38,9 +43,10 @@ void BM_ReadAndDecodeBaseline(benchmark::State& state) {
 BENCHMARK(BM_ReadAndDecodeBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ImportFourMinuteSong(benchmark::State& state) {
-    const auto& file = FourMinuteSong();
+    const auto& file = FourMinuteSong(static_cast<int>(state.range(0)));
     tempolane::importer::ImportTimes sum;
     int rows = 0;
+    double bpm = 0;
     for (auto _ : state) {
         testsupport::TempDir data;
         const auto result = tempolane::importer::ImportSong({file, "hard", "", "", data.path()});
@@ -50,6 +56,7 @@ void BM_ImportFourMinuteSong(benchmark::State& state) {
         sum.chart += result.times.chart;
         sum.encode += result.times.encode;
         rows = result.rows;
+        bpm = result.bpm;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["decode_s"] = sum.decode / n;
@@ -57,7 +64,12 @@ void BM_ImportFourMinuteSong(benchmark::State& state) {
     state.counters["chart_s"] = sum.chart / n;
     state.counters["encode_s"] = sum.encode / n;
     state.counters["rows"] = rows;
+    state.counters["bpm"] = bpm;
 }
-BENCHMARK(BM_ImportFourMinuteSong)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportFourMinuteSong)
+    ->Arg(126)
+    ->Arg(150)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

@@ -245,9 +245,8 @@ SongAnalysis Analyse(const std::vector<float>& mono, int rate) {
     for (double b : out.beats) onOnset += NearestOnset(out.onsets, b, kOnBeat) != nullptr;
     out.onsetBeats = out.beats.empty() ? 0 : static_cast<double>(onOnset) / out.beats.size();
     const std::vector<double> tracked = AtOneLevel(OnOnsets(out.beats, out.onsets));
-    out.beats = OnOnsets(
-        BeatsAtLevel(tracked, ChooseLevel(tracked, Strikes(out.loudness), out.hopSeconds)),
-        out.onsets);
+    const BeatLevel level = ChooseLevel(tracked, Strikes(out.loudness), out.hopSeconds);
+    out.beats = OnOnsets(BeatsAtLevel(tracked, level), out.onsets);
     const std::vector<double> intervals = Intervals(out.beats);
     const double period = Median(intervals);
     if (period > 0) {

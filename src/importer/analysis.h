@@ -14,7 +14,7 @@ struct Onset {
 };
 
 struct SongAnalysis {
-    double bpm = 0;               // from the median beat interval
+    double bpm = 0;  // from the median beat interval
     // Seconds, rising, at the level the music is played at (a tracker may lock
     // on to twice or half of it), each on its onset where one is near.
     std::vector<double> beats;
