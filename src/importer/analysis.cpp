@@ -76,10 +76,10 @@ struct BeatLevel {
 };
 
 // How well a level's grid sits on the music: the strikes on its points less
-// those on the other points of the finest lattice of tracked beat halves (or
-// thirds) that holds the grid. A level twice too slow leaves strong beats off
-// its grid, one twice too fast puts weak ones on it, and a three-to-two level
-// in music played in twos leaves half the beats off.
+// those at the strongest other place in its period, on the finest lattice of
+// tracked beat halves (or thirds) that holds the grid. A level twice too slow
+// leaves strong beats off its grid, one twice too fast puts weak ones on it,
+// and a three-to-two level in music played in twos leaves beats off.
 double GridContrast(const std::vector<double>& beats, const std::vector<float>& strikes,
                     double hopSeconds, BeatLevel level) {
     auto strikeAt = [&](double t) {
@@ -91,19 +91,20 @@ double GridContrast(const std::vector<double>& beats, const std::vector<float>& 
         return static_cast<double>(best);
     };
     const double lattice = std::min(level.step, 1.0) / 2;
+    const long places = std::lround(level.step / lattice);  // in one period, its point first
     const long points = std::lround(static_cast<double>(beats.size() - 1) / lattice);
-    double on = 0, off = 0;
-    int onCount = 0, offCount = 0;
+    std::vector<double> sum(places, 0);
+    std::vector<int> count(places, 0);
     for (long k = 0; k <= points; ++k) {
         const double x = static_cast<double>(k) * lattice;
-        const double onGrid = (x - level.phase) / level.step;
-        const double strike = strikeAt(TimeOfBeat(beats, x));
-        if (onGrid > -1e-6 && std::fabs(onGrid - std::round(onGrid)) < 1e-6)
-            on += strike, ++onCount;
-        else
-            off += strike, ++offCount;
+        const long place = (std::lround((x - level.phase) / lattice) % places + places) % places;
+        sum[place] += strikeAt(TimeOfBeat(beats, x));
+        ++count[place];
     }
-    return onCount > 0 && offCount > 0 ? on / onCount - off / offCount : 0;
+    double strongestOff = 0;
+    for (long p = 1; p < places; ++p)
+        if (count[p] > 0) strongestOff = std::max(strongestOff, sum[p] / count[p]);
+    return count[0] > 0 ? sum[0] / count[0] - strongestOff : 0;
 }
 
 std::vector<double> Intervals(const std::vector<double>& beats) {

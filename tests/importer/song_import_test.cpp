@@ -100,16 +100,26 @@ TEST_F(SongImport, EveryFormatGivesTheTempoAndKeysOnTheHits) {
 
 TEST_F(SongImport, TheTempoIsReadAtTheOctaveThatIsPlayed) {
     // A tracker locks on to half a fast loop (its snare falls on every other
-    // beat) and to the off-beat hats of a slow one; each must read as played.
+    // beat), to the off-beat hats of a slow one, and to the kicks alone of a
+    // fast backbeat; each must read as played.
+    using testsupport::DrumPattern;
     const struct {
         double bpm;
+        DrumPattern pattern;
         const char* ext;
-    } cases[] = {{70, ".wav"},  {85, ".flac"},  {100, ".wav"}, {128, ".flac"},
-                 {150, ".wav"}, {165, ".flac"}, {180, ".wav"}};
-    for (const auto& [bpm, ext] : cases) {
-        SCOPED_TRACE(bpm);
-        const testsupport::SynthSong song = DrumLoop(35, [bpm = bpm](double) { return bpm; });
-        const fs::path file = temp.path() / (std::to_string(static_cast<int>(bpm)) + ext);
+    } cases[] = {
+        {70, DrumPattern::FourOnTheFloor, ".wav"},  {85, DrumPattern::FourOnTheFloor, ".flac"},
+        {100, DrumPattern::FourOnTheFloor, ".wav"}, {128, DrumPattern::FourOnTheFloor, ".flac"},
+        {150, DrumPattern::FourOnTheFloor, ".wav"}, {165, DrumPattern::FourOnTheFloor, ".flac"},
+        {180, DrumPattern::FourOnTheFloor, ".wav"}, {90, DrumPattern::Backbeat, ".flac"},
+        {150, DrumPattern::Backbeat, ".wav"},       {170, DrumPattern::Backbeat, ".flac"},
+    };
+    int n = 0;
+    for (const auto& [bpm, pattern, ext] : cases) {
+        SCOPED_TRACE(testing::Message() << bpm << " BPM, pattern " << static_cast<int>(pattern));
+        const testsupport::SynthSong song = DrumLoop(
+            35, [bpm = bpm](double) { return bpm; }, pattern);
+        const fs::path file = temp.path() / ("loop" + std::to_string(n++) + ext);
         ASSERT_TRUE(WriteSong(file, song.mono));
         const ImportResult result = Import(file, "easy");
         ASSERT_TRUE(result.ok) << result.line;

@@ -1,7 +1,8 @@
 #pragma once
 // Music made inside a test: a drum loop (a kick on every beat, a snare on two
-// and four, hats on the eighths) at a tempo that may change, silence and
-// noise, written as a real file through libsndfile or our own MP3 encoder.
+// and four, hats on the off-beats; or a rock backbeat) at a tempo that may
+// change, silence and noise, written as a real file through libsndfile or our
+// own MP3 encoder.
 
 #include <sndfile.h>
 
@@ -26,8 +27,14 @@ struct SynthSong {
     std::vector<double> beats;
 };
 
+enum class DrumPattern {
+    FourOnTheFloor,  // kick on every beat, snare over it on two and four, off-beat hats
+    Backbeat,        // kick on one and three, snare alone on two and four, hats on every eighth
+};
+
 // `bpmAt(t)` gives the tempo at second t; the first beat sounds at 0.5 s.
-inline SynthSong DrumLoop(double seconds, const std::function<double(double)>& bpmAt) {
+inline SynthSong DrumLoop(double seconds, const std::function<double(double)>& bpmAt,
+                          DrumPattern pattern = DrumPattern::FourOnTheFloor) {
     SynthSong song;
     song.mono.assign(static_cast<size_t>(seconds * kSynthRate), 0.0f);
     std::mt19937 random(7);
@@ -50,9 +57,18 @@ inline SynthSong DrumLoop(double seconds, const std::function<double(double)>& b
     for (double t = 0.5; t < seconds - 0.5; ++beat) {
         const double period = 60 / bpmAt(t);
         song.beats.push_back(t);
-        add(t, 60, 0.8f, 0.05, false);                             // kick
-        if (beat % 2 == 1) add(t + 0.002, 200, 0.4f, 0.03, true);  // snare
-        add(t + period / 2, 0, 0.15f, 0.01, true);                 // hat on the off-beat
+        if (pattern == DrumPattern::Backbeat) {
+            if (beat % 2 == 0)
+                add(t, 60, 0.8f, 0.05, false);  // kick
+            else
+                add(t, 200, 0.5f, 0.04, true);  // snare
+            add(t, 0, 0.12f, 0.01, true);       // hats
+            add(t + period / 2, 0, 0.12f, 0.01, true);
+        } else {
+            add(t, 60, 0.8f, 0.05, false);                             // kick
+            if (beat % 2 == 1) add(t + 0.002, 200, 0.4f, 0.03, true);  // snare
+            add(t + period / 2, 0, 0.15f, 0.01, true);                 // hat on the off-beat
+        }
         t += period;
     }
     std::sort(song.hits.begin(), song.hits.end());
