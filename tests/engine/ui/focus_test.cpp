@@ -158,7 +158,9 @@ TEST_F(FocusTest, AColumnAndAPopupThatCoversTheScreenKeepTheFocusInside) {
     EXPECT_EQ(Walk({Nav::Up, Nav::Up, Nav::Right, Nav::Left}), (Names{"Yes", "Yes", "No", "Yes"}));
     popup->SetActive(false);
     EXPECT_EQ(Focused(), "") << "a control that went away holds no focus";
-    EXPECT_EQ(Walk({Nav::Down}), (Names{"Row0"}));
+    Frames(1);
+    EXPECT_EQ(Focused(), "Row1") << "back where it was before the popup";
+    EXPECT_EQ(Walk({Nav::Down}), (Names{"Row2"}));
 }
 
 TEST_F(FocusTest, AtTheEdgeOfAListTheListScrollsOnBeforeTheFocusLeavesIt) {
