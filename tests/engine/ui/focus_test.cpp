@@ -271,4 +271,24 @@ TEST_F(FocusTest, TheOutlineSurroundsTheControlScalesWithTheCanvasAndIsCoveredBy
     }
 }
 
+TEST_F(FocusTest, TheOutlineOfARowHalfOutOfAListIsClippedByTheListsMask) {
+    GameObject* viewport = Panel("Viewport", nullptr, {100, 500}, {400, 300});
+    viewport->AddComponent<engine::RectMask>();
+    // Its lower part lies below the viewport, its centre inside.
+    AddButton("Row", {0, -40}, {400, 100}, viewport);
+    Frames(1);
+    Press(Nav::Down);
+    ASSERT_EQ(Focused(), "Row");
+    engine::UiFrame ui;
+    engine::ExtractUi(engine_.scene(), ui);
+    ASSERT_GE(ui.items.size(), 8u);
+    const std::optional<engine::PixelRect> mask = ui.items[ui.items.size() - 9].clip;
+    ASSERT_TRUE(mask) << "the row is drawn clipped";
+    for (size_t i = ui.items.size() - 8; i < ui.items.size(); ++i) {
+        ASSERT_TRUE(ui.items[i].clip) << i;
+        EXPECT_FLOAT_EQ(ui.items[i].clip->y, mask->y) << i;
+        EXPECT_FLOAT_EQ(ui.items[i].clip->height, mask->height) << i;
+    }
+}
+
 }  // namespace
