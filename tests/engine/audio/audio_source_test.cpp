@@ -250,3 +250,34 @@ TEST(AudioSourceAssets, RegisteredByNameAndLoadsItsClipFromACatalogAddress) {
     EXPECT_FALSE(broken->isPlaying());
     EXPECT_TRUE(log.Contains(LogLevel::Error, "missing.mp3"));
 }
+
+TEST(AudioSourceAssets, APlayWhileTheClipLoadsPlaysItOnArrivalUnlessStopped) {
+    struct Case {
+        const char* name;
+        bool stopBeforeArrival;
+        bool playing;
+    };
+    for (const Case& c : {Case{"played", false, true}, Case{"stopped", true, false}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.Write("click.mp3", SongMp3());
+        EngineConfig config;
+        config.fixedStep = static_cast<float>(kFrame);
+        config.assetsDir = dir.path();
+        Engine engine(std::move(config));
+        auto object = engine.scene().CreateDetached("Tab");
+        auto* source = object->AddComponent<AudioSource>();
+        source->SetPlayOnAwake(false);
+        source->SetClipAddress("Assets/click.mp3");
+        engine.scene().Adopt(std::move(object));
+
+        LogCapture log;
+        source->Play();  // a tap before the clip is in
+        if (c.stopBeforeArrival) source->Stop();
+        engine.assets().WaitIdle();
+        engine.Step();
+        ASSERT_TRUE(source->clip());
+        EXPECT_EQ(source->isPlaying(), c.playing);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 0u) << "a clip on its way is no fault";
+    }
+}
