@@ -11,7 +11,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -167,6 +166,7 @@ void UIManager::LoadUI(const std::shared_ptr<engine::Template>& prefab) {
 template <class T>
 void UIManager::ShowUI(std::function<void(T*)> action, bool isAnime) {
     ViewAction untyped;
+    // IsA<T> has passed before any action runs.
     if (action)
         untyped = [action = std::move(action)](ViewBase* view) { action(static_cast<T*>(view)); };
     ShowView(T::ViewName(), &IsA<T>, std::move(untyped), nullptr, isAnime);
