@@ -22,8 +22,10 @@ SongDrop::~SongDrop() = default;
 
 void SongDrop::Start(const std::string& path) {
     const std::string name = std::filesystem::path(path).filename().string();
-    engine::Log::Warning(std::string("SongDrop: ") + kCannotImport + "; " + name + " is left as it is");
-    if (BrisolSdk::HasInstance()) BrisolSdk::Instance().ShowToast(kCannotImport, false, kToastSeconds);
+    engine::Log::Warning(std::string("SongDrop: ") + kCannotImport + "; " + name +
+                         " is left as it is");
+    if (BrisolSdk::HasInstance())
+        BrisolSdk::Instance().ShowToast(kCannotImport, false, kToastSeconds);
 }
 
 void SongDrop::Update() {}

@@ -126,7 +126,7 @@ void EventSystem::Navigate() {
 
     const std::vector<FocusCandidate> candidates = Candidates(host);
     const FocusCandidate* current = Find(candidates, focused());
-    if (!current && focused()) {
+    if (!current && focused() && (covered_->empty() || covered_->back().get() != focused())) {
         // Still there but covered: the keys come back to it when the cover goes.
         if (covered_->size() == kCoveredKept) covered_->erase(covered_->begin());
         covered_->push_back(Ref<GameObject>(focused()));

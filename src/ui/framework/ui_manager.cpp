@@ -147,14 +147,15 @@ void UIManager::ShowView(const std::string& name, ClassCheck check, ViewAction a
     }
     engine::Log::Info("UIManager: UI " + name + " is not registered. Start loading...");
     engine::Ref<UIManager> self(this);
-    RequestTemplate(name, [self, name, check, action, missing](std::shared_ptr<engine::Template> prefab) {
+    auto arrival = [self, name, check, action, missing](std::shared_ptr<engine::Template> prefab) {
         UIManager* manager = self.get();
         if (!manager) return;
         if (manager->MakeFromArrival(name, check, prefab))
             manager->ShowView(name, check, action, missing, true);
         else if (missing)
             missing();
-    });
+    };
+    RequestTemplate(name, std::move(arrival));
 }
 
 void UIManager::ShowUIByName(const std::string& name, std::function<void(ViewBase*)> action,
