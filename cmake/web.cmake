@@ -52,10 +52,6 @@ add_subdirectory(src)
 get_target_property(engine_sources tempolane_engine SOURCES)
 list(FILTER engine_sources EXCLUDE REGEX "/engine/net/http_client_curl\\.cpp$")
 set_property(TARGET tempolane_engine PROPERTY SOURCES ${engine_sources})
-# No songs are imported in the browser.
-get_target_property(app_sources tempolane_app SOURCES)
-list(FILTER app_sources EXCLUDE REGEX "/app/song_drop\\.cpp$")
-set_property(TARGET tempolane_app PROPERTY SOURCES ${app_sources})
 
 set(web_dir ${CMAKE_SOURCE_DIR}/web)
 set(site ${CMAKE_BINARY_DIR}/site)

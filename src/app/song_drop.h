@@ -3,6 +3,8 @@
 // is imported on a worker thread while the main thread keeps drawing, a bar
 // along the top of the screen shows how far it got, and the result line
 // shows as a toast. One import at a time; a drop meanwhile is refused.
+// The browser build, which has no importer, refuses every drop
+// (song_drop_browser.cpp).
 
 #include <atomic>
 #include <filesystem>

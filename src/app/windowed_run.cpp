@@ -16,9 +16,7 @@
 #include "app/player_controls.h"
 #include "app/png_file.h"
 #include "app/run_settings.h"
-#if TEMPOLANE_HAS_IMPORTER
 #include "app/song_drop.h"
-#endif
 #include "app/timed_render_device.h"
 #include "engine/fs/regular_file.h"
 #include "engine/log/log.h"
@@ -201,12 +199,10 @@ class WindowedRun {
             if (event == engine::Lifecycle::Quit) quitSeen_ = true;
             OnAppLifecycle(event, !screenshot);
         });
-#if TEMPOLANE_HAS_IMPORTER
         if (!screenshot) {
             songDrop_ = std::make_unique<SongDrop>(engine(), ImportedSongsDir(options_));
             window_->OnFileDropped([this](const std::string& path) { songDrop_->Start(path); });
         }
-#endif
         log_.emplace(options_.fpsLog);
         if (!log_->open()) return End(3);  // the log says why
         screenshotLimit_ =
@@ -220,9 +216,7 @@ class WindowedRun {
         const bool logged = log_->Finish();
         if (!quitSeen_) OnAppLifecycle(engine::Lifecycle::Quit);
         if (code == 0 && script_) code = ScriptExitCode(*script_, options_.script);
-#if TEMPOLANE_HAS_IMPORTER
         songDrop_.reset();  // waits for an import in flight, before the engine goes
-#endif
         // The device's GL objects go while the window's context still exists.
         level_.reset();
         main_.reset();
@@ -248,9 +242,7 @@ class WindowedRun {
             script_->BeforeFrame(*main_, engine.keys(), engine.time().unscaledTime()) !=
                 ScriptRunner::Status::Running)
             return 0;
-#if TEMPOLANE_HAS_IMPORTER
         if (songDrop_) songDrop_->Update();
-#endif
         Step(wall);
         const double stepSeconds = Seconds(Clock::now() - start);
         const double drawSeconds = timed_->TakeDrawSeconds();
@@ -330,9 +322,7 @@ class WindowedRun {
     std::unique_ptr<LevelSession> level_;
     std::unique_ptr<MainSession> main_;
     std::optional<ScriptRunner> script_;
-#if TEMPOLANE_HAS_IMPORTER
     std::unique_ptr<SongDrop> songDrop_;
-#endif
     std::shared_ptr<PlayerControls> controls_;
     std::shared_ptr<AutoplayFinger> finger_;
     std::optional<FrameLog> log_;

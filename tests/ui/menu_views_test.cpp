@@ -158,6 +158,21 @@ TEST_F(MenuViewsTest, TabsSwitchTheirScreensAndTheSameTabTwiceDoesNothing) {
     EXPECT_EQ(bar.nowIndex, 2);
 }
 
+TEST_F(MenuViewsTest, TheFirstTabSoundWaitsForItsClipAndOnlyTheChosenTabSounds) {
+    engine::LogCapture log;
+    BottomView& bar = OpenBar(1);
+    ASSERT_EQ(bar.buttons.size(), 3u);
+    std::vector<bool> played;
+    for (const auto& button : bar.buttons) {
+        auto* sound = button->GetComponent<engine::AudioSource>();
+        ASSERT_NE(sound, nullptr);
+        EXPECT_TRUE(sound->clip());
+        played.push_back(sound->voice() != 0);
+    }
+    EXPECT_EQ(played, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
+}
+
 TEST_F(MenuViewsTest, AFirstRunPlayerGetsNoTabAndBalancesFollowTheBus) {
     BottomView& bar = OpenBar(-1);
     EXPECT_EQ(bar.nowIndex, -1);

@@ -4,6 +4,7 @@
 
 #include "ui/views/game_over_view.h"
 
+#include "ui/views/bottom_view.h"
 #include "ui/views/car_view.h"
 
 #include "core/data_manager.h"
@@ -455,6 +456,25 @@ TEST_F(GarageTest, ALockedCarIsShownWithoutBeingSelectedAndUnlocksOnlyWithItsCar
     Run(1.0f);
     EXPECT_EQ(garage.nowList.size(), 1u) << "cars 1 and 2 owned";
     EXPECT_EQ(Complaints(log), "");
+}
+
+TEST_F(GarageTest, UnlockingTheLastCarThatCanBeUnlockedTakesTheBadgeOffTheBar) {
+    global().guideId = 1;
+    CarManager::Instance().AddCard(2, 10);
+    tempolane::BottomView& bar = Open<tempolane::BottomView>();
+    ASSERT_TRUE(bar.carRedPoint);
+    EXPECT_TRUE(Shown(bar.carRedPoint.get())) << "car 2 has its cards";
+    bar.SwitchView(1);
+    Run(1.0f);
+    auto* garage = ui().FindUI<tempolane::CarView>();
+    ASSERT_NE(garage, nullptr);
+    tempolane::CarItem tile;
+    tile.carId = 2;
+    garage->OnTouchItem(tile);
+    garage->OnTouchUnlock();
+    ASSERT_TRUE(CarManager::Instance().GetCarData(2)->isUnlock);
+    ASSERT_LT(CarManager::Instance().GetCanUnlockCarData(), 0);
+    EXPECT_FALSE(Shown(bar.carRedPoint.get())) << "the bar stayed up; its badge follows at once";
 }
 
 }  // namespace

@@ -150,6 +150,39 @@ TEST_F(UIManagerTest, AHideBeforeTheTemplateArrivesRunsAfterTheFirstShow) {
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
 }
 
+TEST_F(UIManagerTest, AHideByNameBeforeTheTemplateArrivesRunsAfterTheFirstShow) {
+    // A tab switched away from before its screen has loaded must not pop up later.
+    WriteView("FadeView", "Middle", "Fade");
+    engine::LogCapture log;
+    ui().ShowUIByName("FadeView", nullptr, nullptr);
+    ui().HideUI("FadeView");
+    Run(1.0f);
+    auto* view = ui().GetUI<FadeView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->gameObject()->activeSelf());
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0u);
+}
+
+TEST_F(UIManagerTest, AViewOfAnotherClassUnderAViewsNameIsNeverHandedOutAsIt) {
+    WriteView("FadeView", "Middle", "Fade");
+    ui().PreloadUI<FadeView>();
+    Run(0.1f);
+    auto* fade = ui().GetUI<FadeView>();
+    ASSERT_NE(fade, nullptr);
+    ui().UnregisterUI(fade);
+    // Wrongly registered under ScaleView's class and name.
+    ui().RegisterUI(fade, typeid(ScaleView), "ScaleView");
+    engine::LogCapture log;
+    bool called = false;
+    ui().ShowUI<ScaleView>([&](ScaleView*) { called = true; });
+    Run(0.1f);
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(fade->gameObject()->activeSelf());
+    EXPECT_EQ(ui().GetUI<ScaleView>(), nullptr);
+    EXPECT_EQ(ui().FindUI<ScaleView>(), nullptr);
+    EXPECT_GE(log.Count(engine::LogLevel::Error), 2u);
+}
+
 TEST_F(UIManagerTest, ShowUIOnlyDuringAnotherViewsShowHidesItWhenItsShowEnds) {
     WriteView("ScaleView", "Middle", "Scale");
     WriteView("FadeView", "Middle", "Fade");

@@ -162,13 +162,41 @@ TEST_F(ViewKeysTest, TheFirstPressLandsOnTheTopViewsDefaultAndAPopupKeepsTheFocu
 
     Press(Nav::Cancel);  // closes the popup
     Press(Nav::Down);
-    EXPECT_EQ(Focused(), "Play") << "back on the menu, at its default";
+    EXPECT_EQ(Focused(), "Play") << "back on the menu, from Shop";
 
     // A view on top whose arrows are the game's: no focus at all.
     ui().ShowUI<PlayView>(nullptr, false);
     Run(0.1f);
     Press(Nav::Down);
     EXPECT_FALSE(events_->focusVisible());
+}
+
+TEST_F(ViewKeysTest, ClosingAPopupBringsTheFocusBackToWhereItWasOrToTheDefault) {
+    struct Case {
+        const char* name;
+        bool hideShop;  // the control the focus left goes while the popup is up
+        const char* after;
+    };
+    for (const Case& c : {Case{"kept", false, "Shop"}, Case{"hidden", true, "Play"}}) {
+        SCOPED_TRACE(c.name);
+        ui().ShowUI<MenuView>(nullptr, false);
+        Run(0.1f);
+        Press(Nav::Down);
+        Press(Nav::Up);
+        ASSERT_EQ(Focused(), "Shop");
+        ui().ShowUI<PopupView>(nullptr, false);
+        Run(0.1f);
+        Press(Nav::Right);
+        ASSERT_EQ(Focused(), "No");
+        engine::GameObject* shop = ui().GetUI<MenuView>()->gameObject()->Find("Shop");
+        if (c.hideShop) shop->SetActive(false);
+        Press(Nav::Cancel);  // closes the popup
+        EXPECT_EQ(Focused(), c.after);
+        EXPECT_TRUE(events_->focusVisible()) << "the outline stays in sight";
+        shop->SetActive(true);
+        ui().HideUI<MenuView>(nullptr, false);
+        Run(0.1f);
+    }
 }
 
 }  // namespace

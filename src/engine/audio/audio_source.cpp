@@ -75,6 +75,10 @@ void AudioSource::SetVolume(float volume) {
 }
 
 void AudioSource::Play() {
+    if (!clip_ && clipLoading_) {
+        playWhenLoaded_ = true;
+        return;
+    }
     if (!clip_) {
         Log::Warning("Play: " + Named(*this) + " has no clip");
         return;
@@ -101,6 +105,7 @@ void AudioSource::UnPause() {
 }
 
 void AudioSource::Stop() {
+    playWhenLoaded_ = false;
     if (AudioBackend* audio = backend(); audio && voice_ != 0) audio->Stop(voice_);
 }
 
@@ -149,6 +154,7 @@ VoiceId AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeSc
 }
 
 void AudioSource::ReleaseVoices() {
+    playWhenLoaded_ = false;
     AudioBackend* audio = backend();
     if (audio) {
         if (voice_ != 0) audio->DestroyVoice(voice_);
@@ -176,14 +182,18 @@ void AudioSource::OnEnable() {
 void AudioSource::LoadClipFromAddress() {
     AssetResolver* assets = scene().Get<AssetResolver>();
     if (!assets) return;
-    assets->Load<AudioClip>(clipAddress_,
-                            [self = Ref<AudioSource>(this)](std::shared_ptr<AudioClip> clip) {
-                                AudioSource* source = self.get();
-                                if (!source || !clip || source->clip_) return;
-                                source->SetClip(std::move(clip));
-                                if (source->playOnAwake_ && source->isActiveAndEnabled())
-                                    source->Play();
-                            });
+    clipLoading_ = true;
+    assets->Load<AudioClip>(clipAddress_, [self = Ref<AudioSource>(this)](
+                                              std::shared_ptr<AudioClip> clip) {
+        AudioSource* source = self.get();
+        if (!source) return;
+        const bool play = source->playOnAwake_ || source->playWhenLoaded_;
+        source->clipLoading_ = false;
+        source->playWhenLoaded_ = false;
+        if (!clip || source->clip_) return;
+        source->SetClip(std::move(clip));
+        if (play && source->isActiveAndEnabled()) source->Play();
+    });
 }
 
 void RegisterAudioComponents(ComponentRegistry& registry) {

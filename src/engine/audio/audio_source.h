@@ -40,7 +40,8 @@ class AudioSource : public ComponentOf<AudioSource> {
     bool playOnAwake() const { return playOnAwake_; }
     void SetPlayOnAwake(bool play) { playOnAwake_ = play; }
 
-    // From the start, also when already playing or paused.
+    // From the start, also when already playing or paused. While the clip of
+    // its address is still loading, it plays once the clip arrives.
     void Play();
     // Pause, UnPause and Stop act on the main clip; one-shots play on.
     void Pause();
@@ -89,6 +90,9 @@ class AudioSource : public ComponentOf<AudioSource> {
     bool playOnAwake_ = true;
     VoiceId voice_ = 0;
     std::vector<OneShot> oneShots_;
+    // The clip of clipAddress_ is on its way; a Play meanwhile waits for it.
+    bool clipLoading_ = false;
+    bool playWhenLoaded_ = false;
 };
 
 // Registers "AudioSource" for templates.

@@ -20,6 +20,9 @@
 namespace engine {
 namespace {
 
+// How many covered controls the focus remembers (popups over popups).
+constexpr size_t kCoveredKept = 8;
+
 EventSystem* FindIn(Scene& scene) {
     for (GameObject* root : scene.roots())
         for (EventSystem* system : root->GetComponentsInChildren<EventSystem>())
@@ -112,6 +115,7 @@ void EventSystem::Navigate() {
     KeyInput* keys = scene().Get<KeyInput>();
     if (!keys || wantsTextInput()) return;
     FocusHost* host = scene().Get<FocusHost>();
+    if (!focused_->id().IsNull() && !focused()) ReturnLostFocus(host);
     if (keys->pressed(Nav::Cancel)) {
         if (host) host->Back();
         return;
@@ -120,13 +124,13 @@ void EventSystem::Navigate() {
     const bool submit = keys->pressed(Nav::Submit);
     if (!move && !submit) return;
 
-    std::vector<GameObject*> roots;
-    if (host)
-        host->FocusRoots(roots);
-    else
-        roots = scene().roots();
-    const std::vector<FocusCandidate> candidates = FocusCandidates(CollectDrawList(scene()), roots);
+    const std::vector<FocusCandidate> candidates = Candidates(host);
     const FocusCandidate* current = Find(candidates, focused());
+    if (!current && focused() && (covered_->empty() || covered_->back().get() != focused())) {
+        // Still there but covered: the keys come back to it when the cover goes.
+        if (covered_->size() == kCoveredKept) covered_->erase(covered_->begin());
+        covered_->push_back(Ref<GameObject>(focused()));
+    }
     if (!current || !*focusVisible_) {
         // The first press only shows where the keys are.
         if (!current && host) current = Find(candidates, host->DefaultFocus());
@@ -138,6 +142,29 @@ void EventSystem::Navigate() {
         MoveFocus(*move, *current, candidates);
     else
         PressFocused(*current);
+}
+
+std::vector<FocusCandidate> EventSystem::Candidates(FocusHost* host) const {
+    std::vector<GameObject*> roots;
+    if (host)
+        host->FocusRoots(roots);
+    else
+        roots = scene().roots();
+    return FocusCandidates(CollectDrawList(scene()), roots);
+}
+
+void EventSystem::ReturnLostFocus(FocusHost* host) {
+    focused_->reset();
+    if (covered_->empty()) return;  // the next press lands on the default
+    const std::vector<FocusCandidate> candidates = Candidates(host);
+    const FocusCandidate* back = nullptr;
+    while (!back && !covered_->empty()) {
+        back = Find(candidates, covered_->back().get());
+        covered_->pop_back();
+    }
+    if (!back && host) back = Find(candidates, host->DefaultFocus());
+    // Shown as it was: an outline on the popup comes back on the control beneath.
+    if (back) *focused_ = Ref<GameObject>(back->object);
 }
 
 void EventSystem::MoveFocus(MoveDirection direction, const FocusCandidate& from,

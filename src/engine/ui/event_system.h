@@ -24,6 +24,9 @@
 //                    (down, up, click), once the focus is shown
 //   Esc / B        - FocusHost::Back: the screens decide what going back means
 // A touch hides the focus outline; the next key shows it again where it was.
+// A control the focus left because something covered it (a popup) is
+// remembered: when the focus's own control goes (the popup closes), the focus
+// returns to it, or to the default control if it is no longer reachable.
 // While a text input is being edited, the keys are the text's.
 
 #include <map>
@@ -92,6 +95,10 @@ class EventSystem : public ComponentOf<EventSystem> {
     void CancelAll();
     // The keys' part of Update.
     void Navigate();
+    // The controls under the host's roots (every root without a host) that the keys reach.
+    std::vector<FocusCandidate> Candidates(FocusHost* host) const;
+    // The focused control went away: back to a covered one, else to the default.
+    void ReturnLostFocus(FocusHost* host);
     void MoveFocus(MoveDirection direction, const FocusCandidate& from,
                    const std::vector<FocusCandidate>& candidates);
     void PressFocused(const FocusCandidate& control);
@@ -102,6 +109,8 @@ class EventSystem : public ComponentOf<EventSystem> {
     Transient<bool> selecting_;
     Transient<Ref<GameObject>> focused_;
     Transient<bool> focusVisible_;
+    // Controls the focus left while they were covered, latest last.
+    Transient<std::vector<Ref<GameObject>>> covered_;
     bool warnedSecond_ = false;
 };
 

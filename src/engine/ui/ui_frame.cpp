@@ -1,6 +1,7 @@
 #include "engine/ui/ui_frame.h"
 
 #include <cmath>
+#include <optional>
 #include <glm/geometric.hpp>
 
 #include "engine/render/texture.h"
@@ -46,17 +47,21 @@ UiFill FillOf(const Image& image) {
     return UiFill::None;
 }
 
+// The clip of the masks above an item, in screen pixels.
+std::optional<PixelRect> PixelClipOf(const UiDrawItem& item) {
+    if (!item.clip) return std::nullopt;
+    const Rect& c = *item.clip;
+    const float scale = item.scaleFactor;
+    return PixelRect{c.x * scale, c.y * scale, c.width * scale, c.height * scale};
+}
+
 class UiExtractor {
   public:
     explicit UiExtractor(UiFrame& ui) : ui_(ui) {}
 
     void Take(const UiDrawItem& item) {
-        const float scale = item.scaleFactor;
         UiItem out;
-        if (item.clip) {
-            const Rect& c = *item.clip;
-            out.clip = PixelRect{c.x * scale, c.y * scale, c.width * scale, c.height * scale};
-        }
+        out.clip = PixelClipOf(item);
         if (const auto* image = GameObject::As<Image>(item.graphic)) {
             out.kind = UiItemKind::Image;
             out.index = static_cast<uint32_t>(ui_.images.size());
@@ -143,8 +148,9 @@ class UiExtractor {
     UiFrame& ui_;
 };
 
-// A ring of four bars `width` pixels wide just outside `r`.
-void AppendRing(UiFrame& ui, const Rect& r, float width, Color color) {
+// A ring of four bars `width` pixels wide just outside `r`, clipped to `clip`.
+void AppendRing(UiFrame& ui, const Rect& r, float width, Color color,
+                const std::optional<PixelRect>& clip) {
     const float x0 = r.xMin() - width, x1 = r.xMax() + width;
     const float y0 = r.yMin() - width, y1 = r.yMax() + width;
     const Rect bars[4] = {
@@ -160,12 +166,16 @@ void AppendRing(UiFrame& ui, const Rect& r, float width, Color color) {
         image.corners[2] = bar.max();
         image.corners[3] = {bar.xMax(), bar.yMin()};
         image.color = color;
-        ui.items.push_back({UiItemKind::Image, static_cast<uint32_t>(ui.images.size()), {}});
+        ui.items.push_back({UiItemKind::Image, static_cast<uint32_t>(ui.images.size()), clip});
         ui.images.push_back(image);
     }
 }
 
-void AppendFocusOutline(UiFrame& ui, const Rect& control, float scale) {
+// Around `control`, clipped as `last`, the control's last graphic, is: a row
+// scrolled half out of a list shows only the half of its outline in sight.
+void AppendFocusOutline(UiFrame& ui, const Rect& control, const UiDrawItem& last) {
+    const float scale = last.scaleFactor;
+    const std::optional<PixelRect> clip = PixelClipOf(last);
     const float gap = FocusOutline::kGap * scale;
     const Rect line{control.x - gap, control.y - gap, control.width + 2.0f * gap,
                     control.height + 2.0f * gap};
@@ -174,8 +184,8 @@ void AppendFocusOutline(UiFrame& ui, const Rect& control, float scale) {
                     line.height + 2.0f * width};
     Color soft = FocusOutline::kColor;
     soft.a *= FocusOutline::kGlowAlpha;
-    AppendRing(ui, glow, FocusOutline::kGlow * scale, soft);
-    AppendRing(ui, line, width, FocusOutline::kColor);
+    AppendRing(ui, glow, FocusOutline::kGlow * scale, soft, clip);
+    AppendRing(ui, line, width, FocusOutline::kColor, clip);
 }
 
 // The index of the last item of `control`'s graphics, or none.
@@ -198,7 +208,7 @@ void UiFrameExtractor::Extract(Scene& scene, UiFrame& ui) {
     for (size_t i = 0; i < items.size(); ++i) {
         extractor.Take(items[i]);
         if (outlineAfter == i)
-            AppendFocusOutline(ui, ScreenRectOf(*focus), items[i].scaleFactor);
+            AppendFocusOutline(ui, ScreenRectOf(*focus), items[i]);
     }
 }
 

@@ -372,6 +372,7 @@ void CarManager::SetUnlockCar(int id, bool isUnlock) {
             analytics::kUnlock, analytics::UnlockCarItems(car->carName), analytics::kClickLevel);
     car->isUnlock = isUnlock;
     DataManager::Instance().SetData(keys::kUnlockCarDic, unlockCarDic);
+    if (isUnlock) onCarUnlocked.Invoke(id);
 }
 
 std::vector<CarCardData> CarManager::GetCardData(int countMin, int countMax,

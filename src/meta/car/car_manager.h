@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scene/object.h"
+#include "engine/scene/signal.h"
 #include "engine/tasks/tasks.h"
 #include "meta/car/car_data.h"
 
@@ -70,7 +71,10 @@ class CarManager {
     void AddCard(int cardId, int count);
     // The first car in file order that is locked and has enough cards, or -1.
     int GetCanUnlockCarData();
+    // Stores the car's lock and fires onCarUnlocked when it unlocks.
     void SetUnlockCar(int id, bool isUnlock);
+    // A car was unlocked (its id): whatever shows what can be unlocked refreshes.
+    engine::Signal<int> onCarUnlocked;
     // Makes an unlocked car the one the player drives: Global.selectCarId, the
     // cars' isSelected marks and "carId", written to the device at once so the
     // choice survives a restart. A locked or unknown car is refused (false).

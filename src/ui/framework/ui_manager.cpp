@@ -131,23 +131,95 @@ void UIManager::RequestTemplate(const std::string& name, Arrival arrival) {
     assets->LoadAssetAsync<engine::Template>(address::ViewPrefab(name), deliver);
 }
 
-bool UIManager::HideOnArrival(std::type_index type, const std::string& name, bool isAnime) {
-    auto it = pending_.find(name);
-    if (it == pending_.end()) return false;
-    engine::Log::Info("UIManager: UI " + name + " is still loading; it hides once loaded");
+void UIManager::ShowView(const std::string& name, ClassCheck check, ViewAction action,
+                         std::function<void()> missing, bool isAnime) {
+    engine::Log::Info("ShowUI:" + name);
+    if (ViewBase* view = FindByName(name)) {
+        if (!check(*view)) {
+            engine::Log::Error("UIManager: the view registered as " + name + " is a " +
+                               view->viewName() + " of another class; it is not shown");
+            return;
+        }
+        view->Init();
+        view->Show(isAnime);
+        if (action) action(view);
+        return;
+    }
+    engine::Log::Info("UIManager: UI " + name + " is not registered. Start loading...");
     engine::Ref<UIManager> self(this);
-    it->second.push_back([self, type, isAnime](const std::shared_ptr<engine::Template>&) {
-        if (UIManager* manager = self.get())
-            if (ViewBase* view = manager->Find(type)) view->Hide(isAnime);
-    });
-    return true;
+    auto arrival = [self, name, check, action, missing](std::shared_ptr<engine::Template> prefab) {
+        UIManager* manager = self.get();
+        if (!manager) return;
+        if (manager->MakeFromArrival(name, check, prefab))
+            manager->ShowView(name, check, action, missing, true);
+        else if (missing)
+            missing();
+    };
+    RequestTemplate(name, std::move(arrival));
 }
 
-bool UIManager::CreateView(std::optional<std::type_index> type, const std::string& name,
-                           const engine::Template& prefab,
-                           const std::function<ViewBase*(engine::GameObject*)>& pick) {
+void UIManager::ShowUIByName(const std::string& name, std::function<void(ViewBase*)> action,
+                             std::function<void()> missing, bool isAnime) {
+    ShowView(name, &AnyClass, std::move(action), std::move(missing), isAnime);
+}
+
+void UIManager::PreloadView(const std::string& name, ClassCheck check) {
+    if (FindByName(name)) return;
+    engine::Ref<UIManager> self(this);
+    RequestTemplate(name, [self, name, check](std::shared_ptr<engine::Template> prefab) {
+        if (UIManager* manager = self.get()) manager->MakeFromArrival(name, check, prefab);
+    });
+}
+
+void UIManager::PreloadUI(const std::string& name) {
+    PreloadView(name, &AnyClass);
+}
+
+void UIManager::HideView(const std::string& name, bool isAnime, bool warnAbsent) {
+    engine::Log::Info("HideUI:" + name);
+    if (ViewBase* view = FindByName(name)) {
+        view->Hide(isAnime);
+        return;
+    }
+    auto it = pending_.find(name);
+    if (it == pending_.end()) {
+        if (warnAbsent) engine::Log::Warning("UIManager: UI " + name + " is not registered.");
+        return;
+    }
+    engine::Log::Info("UIManager: UI " + name + " is still loading; it hides once loaded");
+    engine::Ref<UIManager> self(this);
+    it->second.push_back([self, name, isAnime](const std::shared_ptr<engine::Template>&) {
+        if (UIManager* manager = self.get())
+            if (ViewBase* view = manager->FindByName(name)) view->Hide(isAnime);
+    });
+}
+
+void UIManager::HideUI(const std::string& name, bool isAnime) {
+    // A screen known by name and never loaded has nothing to hide.
+    HideView(name, isAnime, false);
+}
+
+bool UIManager::MakeFromArrival(const std::string& name, ClassCheck check,
+                                const std::shared_ptr<engine::Template>& prefab) {
+    if (FindByName(name)) return true;
+    if (!prefab) {
+        engine::Log::Warning("UIManager: UI " + name + " is not exist.");
+        return false;
+    }
+    engine::Log::Info("UIManager: UI " + name + " is loaded.");
+    return CreateView(name, check, *prefab);
+}
+
+bool UIManager::CreateView(const std::string& name, ClassCheck check,
+                           const engine::Template& prefab) {
     engine::GameObject* object = prefab.Instantiate(scene());
-    ViewBase* view = object ? pick(object) : nullptr;
+    ViewBase* view = nullptr;
+    if (object)
+        for (ViewBase* candidate : object->GetComponents<ViewBase>())
+            if (candidate->viewName() == name && check(*candidate)) {
+                view = candidate;
+                break;
+            }
     if (!view) {
         engine::Log::Warning("UIManager: the template of " + name + " has no " + name +
                              " component on its root; the view is not made");
@@ -156,58 +228,9 @@ bool UIManager::CreateView(std::optional<std::type_index> type, const std::strin
     }
     object->SetActive(false);
     object->SetParent(LayerNode(view->layer), false);
-    // A view made by name is keyed by its own class, as ShowUI<T> of that class finds it.
-    RegisterUI(view, type.value_or(std::type_index(typeid(*view))), name);
+    // Keyed by its own class, so a view asked for by name and by class is one view.
+    RegisterUI(view, std::type_index(typeid(*view)), name);
     return true;
-}
-
-bool UIManager::CreateByName(const std::string& name, const std::shared_ptr<engine::Template>& prefab) {
-    if (FindByName(name)) return true;
-    if (!prefab) {
-        engine::Log::Warning("UIManager: UI " + name + " is not exist.");
-        return false;
-    }
-    engine::Log::Info("UIManager: UI " + name + " is loaded.");
-    auto pick = [&name](engine::GameObject* object) -> ViewBase* {
-        auto* view = object->GetComponent<ViewBase>();
-        return view && view->viewName() == name ? view : nullptr;
-    };
-    return CreateView(std::nullopt, name, *prefab, pick);
-}
-
-void UIManager::PreloadUI(const std::string& name) {
-    if (FindByName(name)) return;
-    engine::Ref<UIManager> self(this);
-    RequestTemplate(name, [self, name](std::shared_ptr<engine::Template> prefab) {
-        if (UIManager* manager = self.get()) manager->CreateByName(name, prefab);
-    });
-}
-
-void UIManager::ShowUIByName(const std::string& name, std::function<void(ViewBase*)> action,
-                             std::function<void()> missing, bool isAnime) {
-    engine::Log::Info("ShowUI:" + name);
-    if (ViewBase* view = FindByName(name)) {
-        view->Init();
-        view->Show(isAnime);
-        if (action) action(view);
-        return;
-    }
-    engine::Log::Info("UIManager: UI " + name + " is not registered. Start loading...");
-    engine::Ref<UIManager> self(this);
-    RequestTemplate(name, [self, name, action, missing](std::shared_ptr<engine::Template> prefab) {
-        UIManager* manager = self.get();
-        if (!manager) return;
-        if (manager->CreateByName(name, prefab))
-            manager->ShowUIByName(name, action, missing, true);
-        else if (missing)
-            missing();
-    });
-}
-
-void UIManager::HideUI(const std::string& name, bool isAnime) {
-    engine::Log::Info("HideUI:" + name);
-    // A screen never loaded has nothing to hide.
-    if (ViewBase* view = FindByName(name)) view->Hide(isAnime);
 }
 
 ViewBase* UIManager::FindByName(const std::string& name) {

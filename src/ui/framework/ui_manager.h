@@ -11,7 +11,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -54,7 +53,7 @@ class UIManager : public engine::ComponentOf<UIManager>, public engine::FocusHos
     // The view of class T, or null (unlogged) when none is registered.
     template <class T>
     T* FindUI() {
-        return static_cast<T*>(Find(typeid(T)));
+        return As<T>(Find(typeid(T)));
     }
 
     // Shows a view known only by its class name ("OilTipsView"), for a screen
@@ -97,23 +96,43 @@ class UIManager : public engine::ComponentOf<UIManager>, public engine::FocusHos
         engine::Ref<ViewBase> view;
     };
     using Arrival = std::function<void(std::shared_ptr<engine::Template>)>;
+    using ViewAction = std::function<void(ViewBase*)>;
+    // Whether a view is of the class its caller asked for; a caller by name takes any.
+    using ClassCheck = bool (*)(const ViewBase&);
+    template <class T>
+    static bool IsA(const ViewBase& view) {
+        return dynamic_cast<const T*>(&view) != nullptr;
+    }
+    static bool AnyClass(const ViewBase&) { return true; }
+    // The view as a T; a view of another class is logged and not handed out.
+    template <class T>
+    static T* As(ViewBase* view);
 
     // The live view of `type`; an entry whose view was destroyed is dropped.
     ViewBase* Find(std::type_index type);
     // Loads the template of a view once; requests made while it is on its way
     // wait for the same load, so a view is never made twice.
     void RequestTemplate(const std::string& name, Arrival arrival);
-    // A hide of a view whose template is on its way runs once the view is made,
-    // after the shows asked before it; false when no load is pending.
-    bool HideOnArrival(std::type_index type, const std::string& name, bool isAnime);
-    // Makes the view from its template and registers it; false (with a warning)
-    // when the template does not carry that view.
-    // `type` none: the class of the view that `pick` finds.
-    bool CreateView(std::optional<std::type_index> type, const std::string& name,
-                    const engine::Template& prefab,
-                    const std::function<ViewBase*(engine::GameObject*)>& pick);
-    // Makes the view of that class name from its template unless it exists; false when none is made.
-    bool CreateByName(const std::string& name, const std::shared_ptr<engine::Template>& prefab);
+    // Every show: the registered view of `name` is shown at once, else its
+    // template is loaded, the view made and shown animated (the first show
+    // always animates); `missing` runs when no view can be made. A registered
+    // view that fails `check` is logged and neither shown nor handed out.
+    void ShowView(const std::string& name, ClassCheck check, ViewAction action,
+                  std::function<void()> missing, bool isAnime);
+    // Loads and registers the view hidden, unless it is registered.
+    void PreloadView(const std::string& name, ClassCheck check);
+    // Every hide; a hide of a view whose template is on its way runs once the
+    // view is made, after the shows asked before it. `warnAbsent`: a view
+    // neither registered nor loading is warned about.
+    void HideView(const std::string& name, bool isAnime, bool warnAbsent);
+    // The view of `name` from its arrived template, made unless it exists;
+    // false (with a warning) when there is none to show.
+    bool MakeFromArrival(const std::string& name, ClassCheck check,
+                         const std::shared_ptr<engine::Template>& prefab);
+    // Makes the view from its template and registers it under its class; false
+    // (with a warning) when the template's root carries no view of that name
+    // passing `check`.
+    bool CreateView(const std::string& name, ClassCheck check, const engine::Template& prefab);
     void ApplySafeArea();
     void FindLayers();
 
@@ -124,53 +143,33 @@ class UIManager : public engine::ComponentOf<UIManager>, public engine::FocusHos
 };
 
 template <class T>
+T* UIManager::As(ViewBase* view) {
+    if (!view) return nullptr;
+    if (auto* typed = dynamic_cast<T*>(view)) return typed;
+    engine::Log::Error(std::string("UIManager: the view registered as ") + T::ViewName() +
+                       " is a " + view->viewName() + ", not a " + T::ViewName() +
+                       "; it is not handed out");
+    return nullptr;
+}
+
+template <class T>
 void UIManager::PreloadUI() {
-    const std::string name = T::ViewName();
-    engine::Ref<UIManager> self(this);
-    RequestTemplate(name, [self, name](std::shared_ptr<engine::Template> prefab) {
-        UIManager* manager = self.get();
-        if (!manager) return;
-        if (!prefab) {
-            engine::Log::Warning("UIManager: UI " + name + " is not exist.");
-            return;
-        }
-        manager->LoadUI<T>(prefab);
-        engine::Log::Info("UIManager: UI " + name + " is loaded.");
-    });
+    PreloadView(T::ViewName(), &IsA<T>);
 }
 
 template <class T>
 void UIManager::LoadUI(const std::shared_ptr<engine::Template>& prefab) {
-    if (Find(typeid(T)) || !prefab) return;
-    CreateView(typeid(T), T::ViewName(), *prefab,
-               [](engine::GameObject* object) -> ViewBase* { return object->GetComponent<T>(); });
+    if (FindByName(T::ViewName()) || !prefab) return;
+    CreateView(T::ViewName(), &IsA<T>, *prefab);
 }
 
 template <class T>
 void UIManager::ShowUI(std::function<void(T*)> action, bool isAnime) {
-    const std::string name = T::ViewName();
-    engine::Log::Info("ShowUI:" + name);
-    if (auto* view = static_cast<T*>(Find(typeid(T)))) {
-        view->Init();
-        view->Show(isAnime);
-        if (action) action(view);
-        return;
-    }
-    engine::Log::Info("UIManager: UI " + name + " is not registered. Start loading...");
-    engine::Ref<UIManager> self(this);
-    RequestTemplate(name,
-                    [self, name, action](std::shared_ptr<engine::Template> prefab) {
-                        UIManager* manager = self.get();
-                        if (!manager) return;
-                        if (!prefab) {
-                            engine::Log::Warning("UIManager: UI " + name + " is not exist.");
-                            return;
-                        }
-                        engine::Log::Info("UIManager: UI " + name + " is loaded.");
-                        manager->LoadUI<T>(prefab);
-                        // The first show after loading always animates.
-                        if (manager->Find(typeid(T))) manager->ShowUI<T>(action, true);
-                    });
+    ViewAction untyped;
+    // IsA<T> has passed before any action runs.
+    if (action)
+        untyped = [action = std::move(action)](ViewBase* view) { action(static_cast<T*>(view)); };
+    ShowView(T::ViewName(), &IsA<T>, std::move(untyped), nullptr, isAnime);
 }
 
 template <class T>
@@ -186,17 +185,12 @@ void UIManager::ShowUIOnly(std::function<void(T*)> action) {
 
 template <class T>
 void UIManager::HideUI(std::function<void(T*)>, bool isAnime) {
-    const std::string name = T::ViewName();
-    engine::Log::Info("HideUI:" + name);
-    if (ViewBase* view = Find(typeid(T)))
-        view->Hide(isAnime);
-    else if (!HideOnArrival(typeid(T), name, isAnime))
-        engine::Log::Warning("UIManager: UI " + name + " is not registered.");
+    HideView(T::ViewName(), isAnime, true);
 }
 
 template <class T>
 T* UIManager::GetUI() {
-    if (ViewBase* view = Find(typeid(T))) return static_cast<T*>(view);
+    if (ViewBase* view = Find(typeid(T))) return As<T>(view);
     engine::Log::Warning(std::string("UIManager: UI ") + T::ViewName() + " is not registered.");
     return nullptr;
 }

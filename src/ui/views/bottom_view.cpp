@@ -43,6 +43,8 @@ void BottomView::Init() {
     if (Global::Instance().guideId != -1) SwitchView(0);
     EventManager::AddListener(events::kUpdateCoin, [this] { UpdateCoin(); }, this);
     EventManager::AddListener(events::kUpdateNote, [this] { UpdateNote(); }, this);
+    // The garage, the home screen and the first-win gift unlock cars while the bar stays up.
+    CarManager::Instance().onCarUnlocked.Connect(this, [this](int) { CheckCarUnlock(); });
     UpdateCoin();
     UpdateNote();
     if (engine::GameObject* badge = carRedPoint.get())

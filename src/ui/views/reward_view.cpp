@@ -110,10 +110,10 @@ void RewardView::ShowReward(int type, std::vector<RewardData> rewards,
         queued_.push_back(std::move(request));
         return;
     }
-    Start(std::move(request));
+    Begin(std::move(request));
 }
 
-void RewardView::Start(Request request) {
+void RewardView::Begin(Request request) {
     open_ = true;
     callback = std::move(request.callback);
     granted_ = std::move(request.granted);
@@ -315,7 +315,7 @@ void RewardView::Close() {
         if (closed) closed();
         Request next = std::move(queued_.front());
         queued_.pop_front();
-        Start(std::move(next));
+        Begin(std::move(next));
         return;
     }
     if (closeAnime) {

@@ -91,7 +91,7 @@ class RewardView : public ViewOf<RewardView> {
         std::function<void()> granted;
     };
 
-    void Start(Request request);
+    void Begin(Request request);
     void Reveal();
     void RevealInstant(const RewardItemData& reward);
     RewardItem* AddCard(const RewardItemData& reward);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/audio/mp3_maker.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/engine.h"
@@ -219,17 +221,27 @@ TEST_F(AudioSourceTest, ACopyHasTheSettingsButVoicesOfItsOwn) {
     EXPECT_FALSE(twin->isPlaying());
 }
 
+namespace {
+
+// An engine whose asset catalog is `dir`, with "song.mp3" written into it.
+std::unique_ptr<Engine> EngineOverSong(TempDir& dir) {
+    dir.Write("song.mp3", SongMp3());
+    EngineConfig config;
+    config.fixedStep = static_cast<float>(kFrame);
+    config.assetsDir = dir.path();
+    return std::make_unique<Engine>(std::move(config));
+}
+
+}  // namespace
+
 TEST(AudioSourceAssets, RegisteredByNameAndLoadsItsClipFromACatalogAddress) {
     ComponentRegistry registry;
     RegisterAudioComponents(registry);
     EXPECT_NE(dynamic_cast<AudioSource*>(registry.Create("AudioSource").get()), nullptr);
 
     TempDir dir;
-    dir.Write("song.mp3", SongMp3());
-    EngineConfig config;
-    config.fixedStep = static_cast<float>(kFrame);
-    config.assetsDir = dir.path();
-    Engine engine(std::move(config));
+    const std::unique_ptr<Engine> owned = EngineOverSong(dir);
+    Engine& engine = *owned;
 
     auto speaker = engine.scene().CreateDetached("Speaker");
     auto* source = speaker->AddComponent<AudioSource>();
@@ -249,4 +261,32 @@ TEST(AudioSourceAssets, RegisteredByNameAndLoadsItsClipFromACatalogAddress) {
     EXPECT_FALSE(broken->clip());
     EXPECT_FALSE(broken->isPlaying());
     EXPECT_TRUE(log.Contains(LogLevel::Error, "missing.mp3"));
+}
+
+TEST(AudioSourceAssets, APlayWhileTheClipLoadsPlaysItOnArrivalUnlessStopped) {
+    struct Case {
+        const char* name;
+        bool stopBeforeArrival;
+        bool playing;
+    };
+    for (const Case& c : {Case{"played", false, true}, Case{"stopped", true, false}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::unique_ptr<Engine> owned = EngineOverSong(dir);
+        Engine& engine = *owned;
+        auto object = engine.scene().CreateDetached("Tab");
+        auto* source = object->AddComponent<AudioSource>();
+        source->SetPlayOnAwake(false);
+        source->SetClipAddress("Assets/song.mp3");
+        engine.scene().Adopt(std::move(object));
+
+        LogCapture log;
+        source->Play();  // a tap before the clip is in
+        if (c.stopBeforeArrival) source->Stop();
+        engine.assets().WaitIdle();
+        engine.Step();
+        ASSERT_TRUE(source->clip());
+        EXPECT_EQ(source->isPlaying(), c.playing);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 0u) << "a clip on its way is no fault";
+    }
 }

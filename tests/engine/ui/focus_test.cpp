@@ -158,7 +158,9 @@ TEST_F(FocusTest, AColumnAndAPopupThatCoversTheScreenKeepTheFocusInside) {
     EXPECT_EQ(Walk({Nav::Up, Nav::Up, Nav::Right, Nav::Left}), (Names{"Yes", "Yes", "No", "Yes"}));
     popup->SetActive(false);
     EXPECT_EQ(Focused(), "") << "a control that went away holds no focus";
-    EXPECT_EQ(Walk({Nav::Down}), (Names{"Row0"}));
+    Frames(1);
+    EXPECT_EQ(Focused(), "Row1") << "back where it was before the popup";
+    EXPECT_EQ(Walk({Nav::Down}), (Names{"Row2"}));
 }
 
 TEST_F(FocusTest, AtTheEdgeOfAListTheListScrollsOnBeforeTheFocusLeavesIt) {
@@ -266,6 +268,26 @@ TEST_F(FocusTest, TheOutlineSurroundsTheControlScalesWithTheCanvasAndIsCoveredBy
         engine_.scene().Destroy(button);
         engine_.scene().Destroy(canvas_->gameObject()->Find("Cover"));
         Frames(1);
+    }
+}
+
+TEST_F(FocusTest, TheOutlineOfARowHalfOutOfAListIsClippedByTheListsMask) {
+    GameObject* viewport = Panel("Viewport", nullptr, {100, 500}, {400, 300});
+    viewport->AddComponent<engine::RectMask>();
+    // Its lower part lies below the viewport, its centre inside.
+    AddButton("Row", {0, -40}, {400, 100}, viewport);
+    Frames(1);
+    Press(Nav::Down);
+    ASSERT_EQ(Focused(), "Row");
+    engine::UiFrame ui;
+    engine::ExtractUi(engine_.scene(), ui);
+    ASSERT_GE(ui.items.size(), 8u);
+    const std::optional<engine::PixelRect> mask = ui.items[ui.items.size() - 9].clip;
+    ASSERT_TRUE(mask) << "the row is drawn clipped";
+    for (size_t i = ui.items.size() - 8; i < ui.items.size(); ++i) {
+        ASSERT_TRUE(ui.items[i].clip) << i;
+        EXPECT_FLOAT_EQ(ui.items[i].clip->y, mask->y) << i;
+        EXPECT_FLOAT_EQ(ui.items[i].clip->height, mask->height) << i;
     }
 }
 
