@@ -75,7 +75,9 @@ void GameObject::SetActive(bool active) {
 }
 
 GameObject* GameObject::parent() const {
-    return (parent_ && !parent_->isSceneRoot_) ? parent_ : nullptr;
+    // Compared with the scene's root rather than read from the parent, so a walk
+    // up the parents reads nothing of each but its transform and parent.
+    return parent_ != scene_->root_.get() ? parent_ : nullptr;
 }
 
 GameObject* GameObject::child(size_t index) const {

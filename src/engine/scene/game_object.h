@@ -156,15 +156,10 @@ class GameObject final : public Object {
     std::unique_ptr<GameObject> DetachFromParent();
     void MarkDestroying();
 
-    // Laid out for size: a long chart places tens of thousands of objects.
+    // Laid out for size, as a long chart places tens of thousands of objects,
+    // with the flags beside the parent and the transform, which a frame's walks read.
     Scene* scene_;
     std::string name_;
-    GameObject* parent_ = nullptr;
-    Transform transform_;
-    std::vector<std::unique_ptr<GameObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
-    // Made on first use: only a parent of many children keeps the list.
-    mutable std::unique_ptr<std::vector<GameObject*>> activeChildren_;
     int layer_ = 0;
     uint16_t tag_ = 0;  // in the table of tag names; 0 is "Untagged"
     bool activeSelf_ : 1 = true;
@@ -173,6 +168,12 @@ class GameObject final : public Object {
     bool isSceneRoot_ : 1 = false;
     bool childSweepListed_ : 1 = false;  // a teardown sweeps this object's children
     mutable bool activeChildrenStale_ : 1 = true;
+    GameObject* parent_ = nullptr;
+    Transform transform_;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    // Made on first use: only a parent of many children keeps the list.
+    mutable std::unique_ptr<std::vector<GameObject*>> activeChildren_;
 };
 
 template <class T>
