@@ -83,8 +83,9 @@ class Collider : public Component, private TransformWatcher {
     void OnTransformChanged(bool teleport) override;
     void VolumeChanged();
 
-    PhysicsWorld* world_ = nullptr;
+    // Next to `isTrigger`, which leaves room for it: a chart places a collider an entry.
     uint32_t proxy_ = 0;
+    PhysicsWorld* world_ = nullptr;
     // Which registration this is: a collider re-enabled is a new participant.
     uint64_t serial_ = 0;
 };

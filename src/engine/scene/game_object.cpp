@@ -1,11 +1,42 @@
 #include "engine/scene/game_object.h"
 
 #include <algorithm>
+#include <deque>
+#include <limits>
 
 #include "engine/log/log.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
+namespace {
+
+// Tags are few, and every object made from one template repeats its tag, so an
+// object keeps a small index into one table of the names in use (main thread,
+// like the objects). A deque keeps each name where it is as the table grows.
+class TagTable {
+  public:
+    static TagTable& Instance() {
+        static TagTable table;
+        return table;
+    }
+    const std::string& Name(uint16_t index) const { return names_[index]; }
+    uint16_t Index(std::string_view name) {
+        for (size_t i = 0; i < names_.size(); ++i)
+            if (names_[i] == name) return static_cast<uint16_t>(i);
+        if (names_.size() > std::numeric_limits<uint16_t>::max()) {
+            Log::Error("GameObject: too many distinct tags; \"" + std::string(name) +
+                       "\" is kept as \"Untagged\"");
+            return 0;
+        }
+        names_.emplace_back(name);
+        return static_cast<uint16_t>(names_.size() - 1);
+    }
+
+  private:
+    std::deque<std::string> names_{"Untagged"};
+};
+
+}  // namespace
 
 GameObject::GameObject(Scene& scene, std::string name)
     : scene_(&scene), name_(std::move(name)), transform_(*this) {}
@@ -14,6 +45,14 @@ GameObject::~GameObject() {
     // Children and components go first, while this object still exists.
     children_.clear();
     components_.clear();
+}
+
+const std::string& GameObject::tag() const {
+    return TagTable::Instance().Name(tag_);
+}
+
+void GameObject::SetTag(std::string_view tag) {
+    tag_ = TagTable::Instance().Index(tag);
 }
 
 bool GameObject::activeInHierarchy() const {
@@ -36,7 +75,9 @@ void GameObject::SetActive(bool active) {
 }
 
 GameObject* GameObject::parent() const {
-    return (parent_ && !parent_->isSceneRoot_) ? parent_ : nullptr;
+    // Compared with the scene's root rather than read from the parent, so a walk
+    // up the parents reads nothing of each but its transform and parent.
+    return parent_ != scene_->root_.get() ? parent_ : nullptr;
 }
 
 GameObject* GameObject::child(size_t index) const {
@@ -167,13 +208,14 @@ void GameObject::ChildrenChanged() {
 }
 
 const std::vector<GameObject*>& GameObject::activeChildren() const {
+    if (!activeChildren_) activeChildren_ = std::make_unique<std::vector<GameObject*>>();
     if (activeChildrenStale_) {
-        activeChildren_.clear();
+        activeChildren_->clear();
         for (const auto& c : children_)
-            if (c->activeSelf_) activeChildren_.push_back(c.get());
+            if (c->activeSelf_) activeChildren_->push_back(c.get());
         activeChildrenStale_ = false;
     }
-    return activeChildren_;
+    return *activeChildren_;
 }
 
 void GameObject::RefreshSubtree() {

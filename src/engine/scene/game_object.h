@@ -4,6 +4,7 @@
 // Ref<GameObject> or uses raw pointers only within a frame.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,9 +25,9 @@ class GameObject final : public Object {
 
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
-    const std::string& tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
-    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    const std::string& tag() const;
+    void SetTag(std::string_view tag);
+    bool CompareTag(std::string_view tag) const { return this->tag() == tag; }
     int layer() const { return layer_; }
     void SetLayer(int layer) {
         layer_ = layer;
@@ -155,21 +156,24 @@ class GameObject final : public Object {
     std::unique_ptr<GameObject> DetachFromParent();
     void MarkDestroying();
 
+    // Laid out for size, as a long chart places tens of thousands of objects,
+    // with the flags beside the parent and the transform, which a frame's walks read.
     Scene* scene_;
     std::string name_;
-    std::string tag_ = "Untagged";
     int layer_ = 0;
-    bool activeSelf_ = true;
-    bool destroying_ = false;
-    bool pendingDestroy_ = false;
-    bool isSceneRoot_ = false;
-    bool childSweepListed_ = false;  // a teardown sweeps this object's children
+    uint16_t tag_ = 0;  // in the table of tag names; 0 is "Untagged"
+    bool activeSelf_ : 1 = true;
+    bool destroying_ : 1 = false;
+    bool pendingDestroy_ : 1 = false;
+    bool isSceneRoot_ : 1 = false;
+    bool childSweepListed_ : 1 = false;  // a teardown sweeps this object's children
+    mutable bool activeChildrenStale_ : 1 = true;
     GameObject* parent_ = nullptr;
     Transform transform_;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
-    mutable std::vector<GameObject*> activeChildren_;
-    mutable bool activeChildrenStale_ = true;
+    // Made on first use: only a parent of many children keeps the list.
+    mutable std::unique_ptr<std::vector<GameObject*>> activeChildren_;
 };
 
 template <class T>

@@ -64,6 +64,9 @@ std::unique_ptr<GameObject> Scene::CopyTree(const GameObject& original, CloneMap
     copy->transform_.localPosition_ = original.transform_.localPosition_;
     copy->transform_.localRotation_ = original.transform_.localRotation_;
     copy->transform_.localScale_ = original.transform_.localScale_;
+    // Exactly the room the copy needs: a long chart makes thousands of copies.
+    copy->components_.reserve(original.components_.size());
+    copy->children_.reserve(original.children_.size());
     for (const auto& component : original.components_) {
         if (component->isDestroying()) continue;
         std::unique_ptr<Component> clone = component->Clone();

@@ -1,5 +1,6 @@
 #include "game/level/note.h"
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -34,13 +35,32 @@ void Note::Describe(engine::FieldVisitor& v) {
     v.Custom("noteType", [this](const engine::Json*, const engine::Fields& fields) {
         noteType = fields.EnumOrNumber("noteType", NoteType::Normal, kNoteTypes);
     });
-    v.Refs("noteEffects", noteEffects);
-    v.List("textures", textures, level::CatalogTexture{*this});
+    Shared& table = OwnTable();
+    v.Refs("noteEffects", table.noteEffects);
+    v.List("textures", table.textures, level::CatalogTexture{*this});
+}
+
+void Note::RemapReferences(const engine::CloneMap& map) {
+    const auto& effects = shared_->noteEffects;
+    const bool copiedWithIt =
+        std::any_of(effects.begin(), effects.end(), [&map](const auto& effect) {
+            engine::GameObject* original = effect.get();
+            return map.Map(original) != original;
+        });
+    if (copiedWithIt) Component::RemapReferences(map);
+}
+
+Note::Shared& Note::OwnTable() {
+    // The copies of effects and the materials belong to the table they were made
+    // for; a new table starts without them.
+    if (shared_.use_count() > 1)
+        shared_ = std::make_shared<Shared>(Shared{shared_->noteEffects, shared_->textures, {}, {}});
+    return *shared_;
 }
 
 void Note::SetColor(int newColor) {
     color = newColor;
-    if (newColor < 0 || static_cast<size_t>(newColor) >= textures.size()) return;
+    if (newColor < 0 || static_cast<size_t>(newColor) >= textures().size()) return;
     auto* renderer = gameObject()->GetComponentInChildren<engine::Renderer>(true);
     if (!renderer) return;
     if (std::shared_ptr<engine::Material> base = renderer->currentMaterial())
@@ -49,11 +69,11 @@ void Note::SetColor(int newColor) {
 
 std::shared_ptr<engine::Material> Note::SkinMaterial(const engine::Material& base, int skin) {
     std::vector<std::shared_ptr<engine::Material>>& skins = shared_->skins;
-    if (skins.size() < textures.size()) skins.resize(textures.size());
+    if (skins.size() < textures().size()) skins.resize(textures().size());
     std::shared_ptr<engine::Material>& material = skins[static_cast<size_t>(skin)];
     if (!material) {
         material = std::make_shared<engine::Material>(base);
-        material->SetMainTexture(textures[static_cast<size_t>(skin)]);
+        material->SetMainTexture(textures()[static_cast<size_t>(skin)]);
     }
     return material;
 }
@@ -126,14 +146,14 @@ void Note::CoinRule(engine::Collider& other) {
 }
 
 size_t Note::EffectIndex() const {
-    return color >= 0 && static_cast<size_t>(color) < noteEffects.size()
+    return color >= 0 && static_cast<size_t>(color) < noteEffects().size()
                ? static_cast<size_t>(color)
                : 0;
 }
 
 engine::GameObject* Note::EffectTemplate() const {
-    if (noteEffects.empty()) return nullptr;
-    return noteEffects[EffectIndex()].get();
+    if (noteEffects().empty()) return nullptr;
+    return noteEffects()[EffectIndex()].get();
 }
 
 engine::GameObject* Note::ReusedEffect(size_t index, engine::GameObject* parent) {
@@ -152,7 +172,8 @@ void Note::PlayEffect(engine::Collider& other, engine::Vec3 offsetFromCar, float
     if (!effectTemplate) return;
     engine::GameObject* car = other.gameObject();
     const size_t index = EffectIndex();
-    if (shared_->effects.size() < noteEffects.size()) shared_->effects.resize(noteEffects.size());
+    if (shared_->effects.size() < noteEffects().size())
+        shared_->effects.resize(noteEffects().size());
     // A played-out effect of the same colour is shown again instead of a new
     // copy, so a hit costs no allocation once the level has made enough of them.
     engine::GameObject* effect = ReusedEffect(index, car->parent());

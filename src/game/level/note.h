@@ -24,14 +24,20 @@ class Note : public engine::ComponentOf<Note> {
     static constexpr float kSlideSpeed = 2.0f;
     static constexpr const char* kPlayerTag = "Player";
 
-    std::vector<engine::Ref<engine::GameObject>> noteEffects;  // by colour index
     NoteType noteType = NoteType::Normal;
-    std::vector<std::shared_ptr<engine::Texture>> textures;  // by colour index
     float offset = 0.0f;
     float min = 0.0f;
     float max = 0.0f;
     bool isBack = false;
     int color = 0;
+
+    // What the template gave, by colour index; every copy of it shares the lists.
+    const std::vector<engine::Ref<engine::GameObject>>& noteEffects() const {
+        return shared_->noteEffects;
+    }
+    const std::vector<std::shared_ptr<engine::Texture>>& textures() const {
+        return shared_->textures;
+    }
 
     void SetColor(int newColor);
     void SetOffset(float newOffset, float newMin, float newMax);
@@ -39,6 +45,8 @@ class Note : public engine::ComponentOf<Note> {
     void OnTriggerEnter(engine::Collider& other) override;
     // "noteType" (name or number), "noteEffects" (paths), "textures" (addresses).
     void Describe(engine::FieldVisitor& v) override;
+    // A copy keeps sharing the template's table unless the effects were copied with it.
+    void RemapReferences(const engine::CloneMap& map) override;
 
   protected:
     void Update(float dt) override;
@@ -56,14 +64,20 @@ class Note : public engine::ComponentOf<Note> {
     // The material of one colour, made from `base` on first use.
     std::shared_ptr<engine::Material> SkinMaterial(const engine::Material& base, int skin);
 
-    // What every copy of a template shares (a copy shares the table): one
-    // material per colour, so placing a long chart makes four materials, not
-    // one a note; and the copies of the effects by colour index, kept to be
-    // shown again once played out.
+    // The template's table, which its copies share: the effects and textures by
+    // colour, read from the template and never changed afterwards, so a placed
+    // note costs no copy of them; one material per colour, so placing a long
+    // chart makes four materials, not one a note; and the copies of the effects
+    // by colour index, kept to be shown again once played out.
     struct Shared {
+        std::vector<engine::Ref<engine::GameObject>> noteEffects;
+        std::vector<std::shared_ptr<engine::Texture>> textures;
         std::vector<std::shared_ptr<engine::Material>> skins;
         std::vector<std::vector<engine::Ref<engine::GameObject>>> effects;
     };
+    // The table to write into: a table still shared is left to the other copies.
+    Shared& OwnTable();
+
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 

@@ -209,7 +209,7 @@ TEST_F(PlacementTest, RowsBeyondTheWindowArePlacedHiddenAndColoursShareAMaterial
     };
     EXPECT_EQ(material(placed[0]), material(placed[1]));
     EXPECT_NE(material(placed[0]), material(placed[3])) << "another colour";
-    EXPECT_EQ(material(placed[3])->mainTexture(), placed[3]->GetComponent<Note>()->textures[2]);
+    EXPECT_EQ(material(placed[3])->mainTexture(), placed[3]->GetComponent<Note>()->textures()[2]);
     // The window takes over from there as the car drives.
     notes().RefreshNotesActive({0.0f, 0.0f, 300.0f});
     EXPECT_FALSE(placed[0]->activeSelf());

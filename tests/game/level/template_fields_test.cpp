@@ -1,6 +1,7 @@
 // What the level's components read from their templates: counts are capped,
 // so a damaged template cannot make the level build without bound, and a
-// note's type is read as a name or a number.
+// note's type is read as a name or a number. A placed copy of a note shares
+// its template's lists, and a copy of a whole tree points at its own effects.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,30 @@ TEST(LevelTemplateFields, ANotesTypeIsANameOrItsNumberAndAnythingElseIsANormalNo
         EXPECT_EQ(note->noteType, c.expected) << c.props;
         EXPECT_EQ(log.Contains(engine::LogLevel::Warning, "noteType"), c.warns) << c.props;
     }
+}
+
+TEST(LevelTemplateFields, APlacedNoteSharesItsTemplatesListsAndACopiedTreeGetsItsOwn) {
+    engine::Scene scene;
+    auto tree = scene.CreateDetached("Holder");
+    engine::GameObject* effect = scene.Adopt(scene.CreateDetached("Hit0"), tree.get());
+    engine::GameObject* original = scene.Adopt(scene.CreateDetached("Note"), tree.get());
+    auto* note = original->AddComponent<tempolane::Note>();
+    const engine::Json json = engine::Json::parse(R"({"noteEffects": ["Hit0"]})");
+    note->Load(engine::TemplateProps(json, *tree, nullptr, "Holder/Note Note"));
+    engine::GameObject* holder = scene.Adopt(std::move(tree));
+    ASSERT_EQ(note->noteEffects().size(), 1u);
+    ASSERT_EQ(note->noteEffects()[0].get(), effect);
+
+    // A note placed from the template: its effect lies outside what was copied.
+    auto* placed = scene.Instantiate(*original, holder)->GetComponent<tempolane::Note>();
+    EXPECT_EQ(&placed->noteEffects(), &note->noteEffects()) << "the lists are shared, not copied";
+
+    // The template copied with its effects: the copy plays its own, the original keeps its.
+    engine::GameObject* copy = scene.Instantiate(*holder);
+    auto* copied = copy->Find("Note")->GetComponent<tempolane::Note>();
+    EXPECT_EQ(copied->noteEffects()[0].get(), copy->Find("Hit0"));
+    EXPECT_EQ(note->noteEffects()[0].get(), effect);
+    EXPECT_EQ(placed->noteEffects()[0].get(), effect);
 }
 
 }  // namespace
