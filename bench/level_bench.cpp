@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -360,15 +361,21 @@ void BM_LevelAllocationsPerFrame(benchmark::State& state) {
     for (auto _ : state) {
         Level level(chart);
         if (running) level.RunInto(1.0f);
+        tempolane::bench::TraceAllocations(tempolane::bench::AllocationTraceRequested());
         while (!running || tempolane::Global::Instance().isGaming) {
             uint64_t before = tempolane::bench::AllocationCount();
             level.engine().Step();
             uint64_t made = tempolane::bench::AllocationCount() - before;
             allocs += made;
             worst = std::max(worst, made);
+            if (made != 0 && tempolane::bench::AllocationTraceRequested())
+                std::fprintf(stderr, "-- frame %llu made %llu --\n",
+                             static_cast<unsigned long long>(frames),
+                             static_cast<unsigned long long>(made));
             allocating += made != 0 ? 1 : 0;
             if (++frames >= 12000) break;
         }
+        tempolane::bench::TraceAllocations(false);
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
     state.counters["most_in_a_frame"] = static_cast<double>(worst);

@@ -45,6 +45,9 @@ struct RenderSettings {
     // average is worked out once: a sky changed at every colour gate must not
     // cost the gate's frame a walk over its pixels.
     void RefreshAmbient();
+    // Works out the average of a sky that may be shown later, so the frame
+    // that shows it (a colour gate) neither walks its pixels nor allocates.
+    void PrepareSky(const Material& sky) { SkyColor(sky); }
     uint64_t ambientRefreshCount() const { return ambientRefreshCount_; }
 
   private:

@@ -52,6 +52,22 @@ void PlayEffect(const char* name) {
     if (SoundManager* sound = SoundManager::Instance()) sound->PlayEffect(name, EffectVolume(name));
 }
 
+// The most entries of `kind` whose times fall within one span of `seconds`:
+// how many of what they start can be under way at once.
+size_t MostWithin(const NoteConfig& chart, float seconds, ChartKey kind) {
+    std::vector<float> times;
+    for (const auto& group : chart.infoList)
+        for (const NoteData& entry : group)
+            if (ChartKeyOf(entry.pressKey) == kind) times.push_back(entry.time / 1000.0f);
+    std::sort(times.begin(), times.end());
+    size_t most = 0;
+    for (size_t first = 0, last = 0; last < times.size(); ++last) {
+        while (times[last] - times[first] >= seconds) ++first;
+        most = std::max(most, last - first + 1);
+    }
+    return most;
+}
+
 engine::GameObject* CarMount(Player* player) {
     return player ? player->carParent.get() : nullptr;
 }
@@ -177,6 +193,7 @@ void GameManager::Reset() {
         car3d->Reset();
         car3d->SetCar(global.selectCarId);
     }
+    PrepareGates();
     if (ControlManager* steering = control.get()) steering->ResetLevel();
     musicTime = MusicManager::Instance().GetMusicLength();
     if (musicTime <= 0.0f) {
@@ -505,6 +522,15 @@ void GameManager::SetFog(int fogId) {
     if (fogId < 0 || fogId > 3) return;
     level::Look(*this).fogColor = engine::Color::FromHex(Global::Instance().fogColors[fogId])
                                       .value_or(engine::Color::White());
+}
+
+// What a gate shows is made now: the sweeps that can run at once and every
+// sky's average colour, so a gate's frame costs no more than any other.
+void GameManager::PrepareGates() {
+    for (const auto& sky : skyboxs)
+        if (sky) level::Look(*this).PrepareSky(*sky);
+    if (Player* car3d = player.get())
+        car3d->PrepareSweeps(MostWithin(*chart_, Player::kSweepTime, ChartKey::Gate));
 }
 
 void GameManager::SetSkyBox(int skyBoxId) {

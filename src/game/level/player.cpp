@@ -13,7 +13,7 @@
 #include "engine/scene/field_visitor.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/template.h"
-#include "engine/tween/tween.h"
+#include "engine/tween/ease.h"
 #include "core/global.h"
 #include "game/level/level_commands.h"
 #include "game/level/level_services.h"
@@ -95,6 +95,7 @@ void Player::Update(float dt) {
         if (engine::GameObject* lines = speedLine.get()) lines->SetActive(false);
         ShowTrails(false);
     }
+    RunSweeps(dt);
 }
 
 void Player::StartAnimation(CallBack callBack) {
@@ -122,8 +123,14 @@ void Player::Reset() {
         camera->transform().SetLocalEulerAngles(cameraStartRotate);
     }
     for (const auto& effect : hitEffects)
-        if (engine::ParticleSystem* particles = effect.get())
+        if (engine::ParticleSystem* particles = effect.get()) {
             particles->gameObject()->SetActive(false);
+            // Burst retextures each effect: its own material and room are made now.
+            particles->renderer.material();
+            particles->Reserve();
+        }
+    for (const auto& sweep : changeEffects)
+        if (engine::GameObject* object = sweep.get()) object->SetActive(false);
 }
 
 engine::GameObject* Player::CurrentCar() const {
@@ -254,22 +261,46 @@ void Player::Burst() {
     }
 }
 
-void Player::ShowChangeColorEffect(int id) {
+void Player::PrepareSweeps(size_t count) {
     engine::GameObject* original = changeColorEffect.get();
-    const bool known = id >= 0 && id < 4;
-    if (original) {
+    if (!original) return;
+    for (size_t i = 0; i < changeEffects.size();) {
+        if (changeEffects[i]) {
+            ++i;
+            continue;
+        }
+        changeEffects.erase(changeEffects.begin() + static_cast<long>(i));
+        sweepAge_.erase(sweepAge_.begin() + static_cast<long>(i));
+    }
+    sweepAge_.resize(changeEffects.size(), 0.0f);
+    while (changeEffects.size() < count) {
         engine::GameObject* sweep = scene().Instantiate(*original, gameObject());
+        sweep->SetActive(false);
+        if (auto* renderer = FirstInHierarchy<engine::MeshRenderer>(*sweep)) renderer->material();
         changeEffects.emplace_back(sweep);
-        sweep->SetActive(true);
+        sweepAge_.push_back(0.0f);
+    }
+}
+
+size_t Player::NextSweep() {
+    if (changeEffects.empty()) PrepareSweeps(1);
+    size_t next = 0;
+    for (size_t i = 0; i < changeEffects.size(); ++i) {
+        engine::GameObject* sweep = changeEffects[i].get();
+        if (sweep && !sweep->activeSelf()) return i;
+        if (sweepAge_[i] > sweepAge_[next]) next = i;
+    }
+    return next;
+}
+
+void Player::ShowChangeColorEffect(int id) {
+    const bool known = id >= 0 && id < 4;
+    const size_t index = NextSweep();
+    if (engine::GameObject* sweep = index < changeEffects.size() ? changeEffects[index].get() : nullptr) {
+        sweepAge_[index] = 0.0f;
         sweep->transform().SetLocalPosition(engine::Vec3(0.0f));
         sweep->transform().SetLocalRotation(engine::IdentityQuat());
-        engine::Ref<Player> self(this);
-        engine::Ref<engine::GameObject> sweepRef(sweep);
-        engine::Tween::LocalMove(sweep, {0.0f, 0.0f, -kSweepDistance}, kSweepTime)
-            .OnComplete([self, sweepRef] {
-                if (Player* player = self.get()) std::erase(player->changeEffects, sweepRef);
-                engine::Destroy(sweepRef.get());
-            });
+        sweep->SetActive(true);
         if (sweep->childCount() > 0 && known &&
             static_cast<size_t>(id) < changeColorTextures.size())
             if (auto* renderer = FirstInHierarchy<engine::MeshRenderer>(*sweep))
@@ -277,6 +308,24 @@ void Player::ShowChangeColorEffect(int id) {
     }
     if (engine::GameObject* car = CurrentCar(); car && known)
         PaintTrails(*car, ColorOf(Global::Instance().fogColors[id]), false);
+}
+
+size_t Player::sweepsRunning() const {
+    return static_cast<size_t>(std::count_if(
+        changeEffects.begin(), changeEffects.end(),
+        [](const engine::Ref<engine::GameObject>& sweep) { return sweep && sweep->activeSelf(); }));
+}
+
+void Player::RunSweeps(float dt) {
+    for (size_t i = 0; i < changeEffects.size(); ++i) {
+        engine::GameObject* sweep = changeEffects[i].get();
+        if (!sweep || !sweep->activeSelf()) continue;
+        sweepAge_[i] += dt;
+        const float t = std::min(sweepAge_[i] / kSweepTime, 1.0f);
+        const float along = engine::EvaluateEase(engine::kDefaultEase, t);
+        sweep->transform().SetLocalPosition({0.0f, 0.0f, -kSweepDistance * along});
+        if (t >= 1.0f) sweep->SetActive(false);
+    }
 }
 
 void Player::SetWindingHor(float value) {
