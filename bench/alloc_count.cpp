@@ -12,18 +12,6 @@ namespace {
 std::atomic<uint64_t> allocations{0};
 std::atomic<int64_t> liveBytes{0};
 std::atomic<bool> tracing{false};
-thread_local bool insideTrace = false;  // the stack walk itself may allocate
-
-void TraceOne() {
-    if (!tracing.load(std::memory_order_relaxed) || insideTrace) return;
-    insideTrace = true;
-    void* frames[40];
-    int depth = backtrace(frames, 40);
-    static const char kHeader[] = "-- allocation --\n";
-    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, kHeader, sizeof kHeader - 1);
-    backtrace_symbols_fd(frames, depth, STDERR_FILENO);
-    insideTrace = false;
-}
 }  // namespace
 
 namespace tempolane::bench {
@@ -48,6 +36,18 @@ bool AllocationTraceRequested() {
 
 #if !defined(__SANITIZE_ADDRESS__)
 namespace {
+thread_local bool insideTrace = false;  // the stack walk itself may allocate
+
+void TraceOne() {
+    if (!tracing.load(std::memory_order_relaxed) || insideTrace) return;
+    insideTrace = true;
+    void* frames[40];
+    int depth = backtrace(frames, 40);
+    static const char kHeader[] = "-- allocation --\n";
+    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, kHeader, sizeof kHeader - 1);
+    backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+    insideTrace = false;
+}
 void Release(void* p) noexcept {
     if (p)
         liveBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)),

@@ -194,6 +194,7 @@ void GameManager::Reset() {
         car3d->SetCar(global.selectCarId);
     }
     PrepareGates();
+    PrepareHitEffects();
     if (ControlManager* steering = control.get()) steering->ResetLevel();
     musicTime = MusicManager::Instance().GetMusicLength();
     if (musicTime <= 0.0f) {
@@ -531,6 +532,12 @@ void GameManager::PrepareGates() {
         if (sky) level::Look(*this).PrepareSky(*sky);
     if (Player* car3d = player.get())
         car3d->PrepareSweeps(MostWithin(*chart_, Player::kSweepTime, ChartKey::Gate));
+}
+
+void GameManager::PrepareHitEffects() {
+    NoteManager* notes = noteMgr.get();
+    engine::GameObject* mount = CarMount(player.get());
+    if (notes && mount) notes->PrepareEffects(*mount);
 }
 
 void GameManager::SetSkyBox(int skyBoxId) {

@@ -221,6 +221,37 @@ int NoteManager::GateColor(const std::string& pressKey) {
     return color;
 }
 
+void NoteManager::PrepareEffects(engine::GameObject& under) {
+    // Objects never move along the road and the car drives at one speed, so
+    // an effect's play spans a fixed distance of placed z.
+    const float speed = static_cast<float>(Global::Instance().speed);
+    struct Pool {
+        std::pair<const void*, size_t> key;
+        Note* note;
+        std::vector<float> z;  // in placement order, so never decreasing
+    };
+    std::vector<Pool> pools;
+    for (const Placed& entry : placed_) {
+        engine::GameObject* object = entry.object.get();
+        Note* note = object ? object->GetComponent<Note>() : nullptr;
+        if (!note || !note->EffectPool().first) continue;
+        auto pool = std::find_if(pools.begin(), pools.end(),
+                                 [key = note->EffectPool()](const Pool& p) { return p.key == key; });
+        if (pool == pools.end()) pool = pools.insert(pools.end(), {note->EffectPool(), note, {}});
+        pool->z.push_back(entry.z);
+    }
+    for (Pool& pool : pools) {
+        // A frame more than the play: a played-out effect hides in the frame after.
+        const float span = (pool.note->EffectSeconds() + 0.1f) * speed;
+        size_t most = 0;
+        for (size_t first = 0, last = 0; last < pool.z.size(); ++last) {
+            while (pool.z[last] - pool.z[first] >= span) ++first;
+            most = std::max(most, last - first + 1);
+        }
+        pool.note->PrepareEffects(under, most);
+    }
+}
+
 std::vector<engine::GameObject*> NoteManager::notes() const {
     std::vector<engine::GameObject*> out;
     out.reserve(listed_);

@@ -57,6 +57,7 @@ void Player::Describe(engine::FieldVisitor& v) {
                                                  "Player outLightCar");
     });
     v.Kept(changeEffects);
+    v.Kept(car_);
 }
 
 void Player::Awake() {
@@ -134,17 +135,16 @@ void Player::Reset() {
 }
 
 engine::GameObject* Player::CurrentCar() const {
-    engine::GameObject* mount = carParent.get();
-    if (!mount) return nullptr;
-    for (size_t i = 0; i < mount->childCount(); ++i)
-        if (engine::GameObject* car = mount->child(i); !car->isPendingDestroy()) return car;
-    return nullptr;
+    engine::GameObject* car = car_.get();
+    return car && !car->isPendingDestroy() ? car : nullptr;
 }
 
 void Player::SetCar(int index) {
     engine::GameObject* mount = carParent.get();
     if (!mount) return;
-    for (engine::GameObject* old : mount->children()) engine::Destroy(old);
+    // The mount also holds the hit effects, which stay for the next car.
+    engine::Destroy(car_.get());
+    car_.reset();
     engine::Log::Info("Set player car:" + std::to_string(index));
     AssetManager* assets = AssetManager::Instance();
     if (!assets) {
@@ -164,6 +164,7 @@ void Player::SetCar(int index) {
                 return;
             }
             engine::GameObject* model = car->Instantiate(player->scene(), mount);
+            player->car_ = engine::Ref<engine::GameObject>(model);
             model->transform().SetLocalPosition(engine::Vec3(0.0f));
             model->transform().SetLocalRotation(engine::IdentityQuat());
             player->PaintTrails(*model, ColorOf(Global::Instance().fogColors[0]), true);

@@ -71,7 +71,7 @@ class Player : public engine::ComponentOf<Player> {
     void StartAnimation(CallBack callBack);
     void AnimationFinished();
 
-    // The car model under the mount (the one not on its way out), or null.
+    // The car model put under the mount (unless it is on its way out), or null.
     engine::GameObject* CurrentCar() const;
 
     void Describe(engine::FieldVisitor& v) override;
@@ -105,6 +105,7 @@ class Player : public engine::ComponentOf<Player> {
     std::vector<float> sweepAge_;  // seconds each of changeEffects has run
 
     uint64_t carRequest_ = 0;
+    engine::Ref<engine::GameObject> car_;
 };
 
 }  // namespace tempolane
