@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -342,6 +344,19 @@ BENCHMARK(BM_LevelFrameRemovingRows)
     ->Iterations(2400)
     ->Unit(benchmark::kMicrosecond);
 
+// The longest shipped chart's length with a colour gate every 40 rows, as
+// songs have them, and no traps: the car does not steer, and the level must
+// run to its end.
+NoteConfig GatedChart() {
+    NoteConfig chart = LongChart(1000);
+    for (size_t row = 20; row < chart.infoList.size(); row += 40)
+        chart.infoList[row].push_back({chart.infoList[row].front().time, "Change"});
+    for (auto& row : chart.infoList)
+        for (NoteData& entry : row)
+            if (entry.pressKey == "Trap") entry.pressKey = "Coin";
+    return chart;
+}
+
 // Allocations a frame over a whole running level of the longest shipped chart
 // with a finger held down, beside the idle frames of the level before its start.
 void BM_LevelAllocationsPerFrame(benchmark::State& state) {
@@ -350,14 +365,7 @@ void BM_LevelAllocationsPerFrame(benchmark::State& state) {
     uint64_t frames = 0;
     uint64_t worst = 0;
     uint64_t allocating = 0;  // frames that allocated at all (hits, removals, effects)
-    NoteConfig chart = LongChart(1000);
-    // A colour gate every 40 rows, as songs have them, and no traps: the car
-    // does not steer, and the level must run to its end.
-    for (size_t row = 20; row < chart.infoList.size(); row += 40)
-        chart.infoList[row].push_back({chart.infoList[row].front().time, "Change"});
-    for (auto& row : chart.infoList)
-        for (NoteData& entry : row)
-            if (entry.pressKey == "Trap") entry.pressKey = "Coin";
+    const NoteConfig chart = GatedChart();
     for (auto _ : state) {
         Level level(chart);
         if (running) level.RunInto(1.0f);
@@ -382,6 +390,53 @@ void BM_LevelAllocationsPerFrame(benchmark::State& state) {
     state.counters["allocating_frames"] = static_cast<double>(allocating);
     state.counters["frames"] = static_cast<double>(frames);
 }
+// What a frame costs within half a second of a colour gate beside the other
+// frames of the same run (the baseline), over a whole running level headless:
+// median, p99 and max in microseconds, and the gate frames themselves.
+void BM_LevelGateFrames(benchmark::State& state) {
+    const NoteConfig chart = GatedChart();
+    constexpr int kNear = static_cast<int>(0.5f / kStep);
+    std::vector<double> costs;
+    std::vector<size_t> gates;
+    for (auto _ : state) {
+        Level level(chart);
+        level.RunInto(1.0f);
+        const tempolane::Global& global = tempolane::Global::Instance();
+        costs.reserve(20000);
+        while (global.isGaming && costs.size() < 20000) {
+            const int colour = global.nowColor;
+            auto start = std::chrono::steady_clock::now();
+            level.engine().Step();
+            costs.push_back(std::chrono::duration<double, std::micro>(
+                                std::chrono::steady_clock::now() - start)
+                                .count());
+            if (global.nowColor != colour) gates.push_back(costs.size() - 1);
+        }
+    }
+    std::vector<double> near, rest, at;
+    for (size_t frame = 0; frame < costs.size(); ++frame) {
+        bool close = false;
+        for (size_t gate : gates) {
+            close = close || std::abs(static_cast<long>(frame) - static_cast<long>(gate)) <= kNear;
+            if (gate == frame) at.push_back(costs[frame]);
+        }
+        (close ? near : rest).push_back(costs[frame]);
+    }
+    auto report = [&state](const char* name, std::vector<double> values) {
+        if (values.empty()) return;
+        std::sort(values.begin(), values.end());
+        const std::string prefix(name);
+        state.counters[prefix + "_median_us"] = values[values.size() / 2];
+        state.counters[prefix + "_p99_us"] = values[values.size() * 99 / 100];
+        state.counters[prefix + "_max_us"] = values.back();
+    };
+    report("gates", near);
+    report("rest", rest);
+    report("gate_frame", at);
+    state.counters["gates"] = static_cast<double>(gates.size());
+}
+BENCHMARK(BM_LevelGateFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_LevelAllocationsPerFrame)
     ->ArgName("running")
     ->Arg(0)

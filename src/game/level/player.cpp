@@ -168,6 +168,7 @@ void Player::SetCar(int index) {
             model->transform().SetLocalPosition(engine::Vec3(0.0f));
             model->transform().SetLocalRotation(engine::IdentityQuat());
             player->PaintTrails(*model, ColorOf(Global::Instance().fogColors[0]), true);
+            if (engine::Renderer* body = player->CarBody()) player->PrepareFlash(*body);
         });
 }
 
@@ -219,13 +220,7 @@ void Player::Flash(engine::Color rim) {
     level::Tasks(*this).StopAll(this);
     engine::Renderer* body = CarBody();
     if (!body) return;
-    // The flash and the normal material are shared by every car; each car's
-    // paint lives in its body's own "_Color", carried across both swaps.
-    const std::shared_ptr<engine::Material> current = body->currentMaterial();
-    const std::optional<engine::Color> paint =
-        current && current->HasColor(engine::Material::kColor) ? std::optional(current->color())
-                                                               : std::nullopt;
-    const FlashSkins& skins = SkinsFor(*body, paint);
+    const FlashSkins& skins = PrepareFlash(*body);
     if (skins.lit) body->SetMaterial(skins.lit);
     // The lit skin is this body's alone: lit in place, without an own copy.
     (skins.lit ? skins.lit : body->material())->SetColor("_RimColor", rim);
@@ -233,6 +228,16 @@ void Player::Flash(engine::Color rim) {
         engine::Renderer* restored = flashSkins_.body.get();
         if (restored && flashSkins_.normal) restored->SetMaterial(flashSkins_.normal);
     });
+}
+
+const Player::FlashSkins& Player::PrepareFlash(engine::Renderer& body) {
+    // The flash and the normal material are shared by every car; each car's
+    // paint lives in its body's own "_Color", carried across both swaps.
+    const std::shared_ptr<engine::Material> current = body.currentMaterial();
+    const std::optional<engine::Color> paint =
+        current && current->HasColor(engine::Material::kColor) ? std::optional(current->color())
+                                                               : std::nullopt;
+    return SkinsFor(body, paint);
 }
 
 const Player::FlashSkins& Player::SkinsFor(engine::Renderer& body,
@@ -247,6 +252,10 @@ const Player::FlashSkins& Player::SkinsFor(engine::Renderer& body,
     };
     flashSkins_ = {engine::Ref<engine::Renderer>(&body), paint, painted(outLightCar),
                    painted(normalCar)};
+    // Every flash sets the lit skin's rim before it is shown: its entry is made
+    // now, not in a hit's frame.
+    if (engine::Material* lit = flashSkins_.lit.get())
+        lit->SetColor("_RimColor", lit->GetColor("_RimColor", engine::Color::Black()));
     return flashSkins_;
 }
 

@@ -101,6 +101,8 @@ class Player : public engine::ComponentOf<Player> {
         std::shared_ptr<engine::Material> normal;
     };
     const FlashSkins& SkinsFor(engine::Renderer& body, const std::optional<engine::Color>& paint);
+    // The skins for the body with its paint now, made when the car is put in.
+    const FlashSkins& PrepareFlash(engine::Renderer& body);
     FlashSkins flashSkins_;
     std::vector<float> sweepAge_;  // seconds each of changeEffects has run
 
