@@ -31,6 +31,10 @@ struct RenderSettings {
 
     // Drawn behind everything by cameras that clear to the sky; null draws no sky.
     std::shared_ptr<Material> skybox;
+    // Textures a device keeps uploaded although nothing shows them yet (the
+    // road, sky and sweep of a colour still to come), so the frame that first
+    // shows one uploads nothing.
+    std::vector<std::shared_ptr<Texture>> ready;
     Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
 
     // A flare shared by the whole frame, 0 to 1: every surface whose material

@@ -525,11 +525,29 @@ void GameManager::SetFog(int fogId) {
                                       .value_or(engine::Color::White());
 }
 
-// What a gate shows is made now: the sweeps that can run at once and every
-// sky's average colour, so a gate's frame costs no more than any other.
+// What a gate shows is made now: the sweeps that can run at once, every sky's
+// average colour, and every colour's textures held ready on the device, so a
+// gate's frame costs no more than any other.
 void GameManager::PrepareGates() {
+    engine::RenderSettings& look = level::Look(*this);
+    look.ready.clear();
+    auto ready = [&look](const std::vector<std::shared_ptr<engine::Texture>>& textures) {
+        for (const auto& texture : textures)
+            if (texture) look.ready.push_back(texture);
+    };
     for (const auto& sky : skyboxs)
-        if (sky) level::Look(*this).PrepareSky(*sky);
+        if (sky) {
+            look.PrepareSky(*sky);
+            if (auto texture = sky->mainTexture()) look.ready.push_back(std::move(texture));
+        }
+    if (RoadManager* road = roadMgr.get()) {
+        ready(road->roadTextures);
+        ready(road->tunnelTextures);
+    }
+    if (Player* car3d = player.get()) {
+        ready(car3d->changeColorTextures);
+        ready(car3d->hitTextures);
+    }
     if (Player* car3d = player.get())
         car3d->PrepareSweeps(MostWithin(*chart_, Player::kSweepTime, ChartKey::Gate));
 }
