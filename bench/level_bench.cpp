@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <memory>
@@ -390,9 +391,17 @@ void BM_LevelAllocationsPerFrame(benchmark::State& state) {
     state.counters["allocating_frames"] = static_cast<double>(allocating);
     state.counters["frames"] = static_cast<double>(frames);
 }
-// What a frame costs within half a second of a colour gate beside the other
-// frames of the same run (the baseline), over a whole running level headless:
-// median, p99 and max in microseconds, and the gate frames themselves.
+// This thread's CPU time in microseconds: on a shared machine a frame's wall
+// time holds whatever ran in between, its CPU time only the frame's own work.
+double ThreadCpuMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// What a frame costs (CPU time) within half a second of a colour gate beside
+// the other frames of the same run (the baseline), over a whole running level
+// headless: median, p99 and max in microseconds, and the gate frames themselves.
 void BM_LevelGateFrames(benchmark::State& state) {
     const NoteConfig chart = GatedChart();
     constexpr int kNear = static_cast<int>(0.5f / kStep);
@@ -405,11 +414,9 @@ void BM_LevelGateFrames(benchmark::State& state) {
         costs.reserve(20000);
         while (global.isGaming && costs.size() < 20000) {
             const int colour = global.nowColor;
-            auto start = std::chrono::steady_clock::now();
+            const double start = ThreadCpuMicros();
             level.engine().Step();
-            costs.push_back(std::chrono::duration<double, std::micro>(
-                                std::chrono::steady_clock::now() - start)
-                                .count());
+            costs.push_back(ThreadCpuMicros() - start);
             if (global.nowColor != colour) gates.push_back(costs.size() - 1);
         }
     }
