@@ -27,6 +27,7 @@
 #include "game/level/player.h"
 #include "game/level/road_manager.h"
 #include "game/level/sound_manager.h"
+#include "game/level/window_peak.h"
 #include "meta/car/car_manager.h"
 #include "meta/music/music_manager.h"
 #include "platform/analytics_events.h"
@@ -52,20 +53,14 @@ void PlayEffect(const char* name) {
     if (SoundManager* sound = SoundManager::Instance()) sound->PlayEffect(name, EffectVolume(name));
 }
 
-// The most entries of `kind` whose times fall within one span of `seconds`:
-// how many of what they start can be under way at once.
-size_t MostWithin(const NoteConfig& chart, float seconds, ChartKey kind) {
+// The most entries of `kind` whose times fall within one span of `seconds`.
+size_t MostEntriesWithin(const NoteConfig& chart, float seconds, ChartKey kind) {
     std::vector<float> times;
     for (const auto& group : chart.infoList)
         for (const NoteData& entry : group)
             if (ChartKeyOf(entry.pressKey) == kind) times.push_back(entry.time / 1000.0f);
     std::sort(times.begin(), times.end());
-    size_t most = 0;
-    for (size_t first = 0, last = 0; last < times.size(); ++last) {
-        while (times[last] - times[first] >= seconds) ++first;
-        most = std::max(most, last - first + 1);
-    }
-    return most;
+    return MostWithin(times, seconds);
 }
 
 engine::GameObject* CarMount(Player* player) {
@@ -549,7 +544,7 @@ void GameManager::PrepareGates() {
         ready(car3d->hitTextures);
     }
     if (Player* car3d = player.get())
-        car3d->PrepareSweeps(MostWithin(*chart_, Player::kSweepTime, ChartKey::Gate));
+        car3d->PrepareSweeps(MostEntriesWithin(*chart_, Player::kSweepTime, ChartKey::Gate));
 }
 
 void GameManager::PrepareHitEffects() {

@@ -20,6 +20,7 @@
 #include "game/level/level_services.h"
 #include "game/level/mesh_walk.h"
 #include "game/level/note.h"
+#include "game/level/window_peak.h"
 
 namespace tempolane {
 
@@ -243,12 +244,7 @@ void NoteManager::PrepareEffects(engine::GameObject& under) {
     for (Pool& pool : pools) {
         // A frame more than the play: a played-out effect hides in the frame after.
         const float span = (pool.note->EffectSeconds() + 0.1f) * speed;
-        size_t most = 0;
-        for (size_t first = 0, last = 0; last < pool.z.size(); ++last) {
-            while (pool.z[last] - pool.z[first] >= span) ++first;
-            most = std::max(most, last - first + 1);
-        }
-        pool.note->PrepareEffects(under, most);
+        pool.note->PrepareEffects(under, MostWithin(pool.z, span));
     }
 }
 
