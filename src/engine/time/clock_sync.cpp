@@ -54,8 +54,8 @@ ClockSync::Drift ClockSync::drift() const {
     for (size_t bin = 0; bin < kDriftBins; ++bin) {
         below += driftBins_[bin];
         if (below > rank) {
-            const bool last = bin + 1 == kDriftBins;
-            drift.p99 = last ? driftMax_ : std::min(static_cast<double>(bin + 1) * kDriftBin, driftMax_);
+            const double top = static_cast<double>(bin + 1) * kDriftBin;
+            drift.p99 = bin + 1 == kDriftBins ? driftMax_ : std::min(top, driftMax_);
             break;
         }
     }

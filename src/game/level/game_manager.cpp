@@ -542,9 +542,8 @@ void GameManager::PrepareGates() {
     if (Player* car3d = player.get()) {
         ready(car3d->changeColorTextures);
         ready(car3d->hitTextures);
-    }
-    if (Player* car3d = player.get())
         car3d->PrepareSweeps(MostEntriesWithin(*chart_, Player::kSweepTime, ChartKey::Gate));
+    }
 }
 
 void GameManager::PrepareHitEffects() {

@@ -235,10 +235,12 @@ void NoteManager::PrepareEffects(engine::GameObject& under) {
     for (const Placed& entry : placed_) {
         engine::GameObject* object = entry.object.get();
         Note* note = object ? object->GetComponent<Note>() : nullptr;
-        if (!note || !note->EffectPool().first) continue;
+        if (!note) continue;
+        const std::pair<const void*, size_t> key = note->EffectPool();
+        if (!key.first) continue;
         auto pool = std::find_if(pools.begin(), pools.end(),
-                                 [key = note->EffectPool()](const Pool& p) { return p.key == key; });
-        if (pool == pools.end()) pool = pools.insert(pools.end(), {note->EffectPool(), note, {}});
+                                 [&key](const Pool& p) { return p.key == key; });
+        if (pool == pools.end()) pool = pools.insert(pools.end(), {key, note, {}});
         pool->z.push_back(entry.z);
     }
     for (Pool& pool : pools) {

@@ -306,7 +306,8 @@ size_t Player::NextSweep() {
 void Player::ShowChangeColorEffect(int id) {
     const bool known = id >= 0 && id < 4;
     const size_t index = NextSweep();
-    if (engine::GameObject* sweep = index < changeEffects.size() ? changeEffects[index].get() : nullptr) {
+    engine::GameObject* sweep = index < changeEffects.size() ? changeEffects[index].get() : nullptr;
+    if (sweep) {
         sweepAge_[index] = 0.0f;
         sweep->transform().SetLocalPosition(engine::Vec3(0.0f));
         sweep->transform().SetLocalRotation(engine::IdentityQuat());
