@@ -12,4 +12,10 @@ uint64_t AllocationCount();
 // AddressSanitizer).
 int64_t LiveHeapBytes();
 
+// While on, every counted allocation writes its call stack to stderr, to find
+// what allocates in frames that should not (addresses resolve with addr2line).
+// Benchmarks turn it on for the frames they count when TEMPOLANE_ALLOC_TRACE is set.
+void TraceAllocations(bool on);
+bool AllocationTraceRequested();
+
 }  // namespace tempolane::bench

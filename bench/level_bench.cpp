@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <cstdlib>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -341,6 +345,19 @@ BENCHMARK(BM_LevelFrameRemovingRows)
     ->Iterations(2400)
     ->Unit(benchmark::kMicrosecond);
 
+// The longest shipped chart's length with a colour gate every 40 rows, as
+// songs have them, and no traps: the car does not steer, and the level must
+// run to its end.
+NoteConfig GatedChart() {
+    NoteConfig chart = LongChart(1000);
+    for (size_t row = 20; row < chart.infoList.size(); row += 40)
+        chart.infoList[row].push_back({chart.infoList[row].front().time, "Change"});
+    for (auto& row : chart.infoList)
+        for (NoteData& entry : row)
+            if (entry.pressKey == "Trap") entry.pressKey = "Coin";
+    return chart;
+}
+
 // Allocations a frame over a whole running level of the longest shipped chart
 // with a finger held down, beside the idle frames of the level before its start.
 void BM_LevelAllocationsPerFrame(benchmark::State& state) {
@@ -349,32 +366,84 @@ void BM_LevelAllocationsPerFrame(benchmark::State& state) {
     uint64_t frames = 0;
     uint64_t worst = 0;
     uint64_t allocating = 0;  // frames that allocated at all (hits, removals, effects)
-    NoteConfig chart = LongChart(1000);
-    // A colour gate every 40 rows, as songs have them, and no traps: the car
-    // does not steer, and the level must run to its end.
-    for (size_t row = 20; row < chart.infoList.size(); row += 40)
-        chart.infoList[row].push_back({chart.infoList[row].front().time, "Change"});
-    for (auto& row : chart.infoList)
-        for (NoteData& entry : row)
-            if (entry.pressKey == "Trap") entry.pressKey = "Coin";
+    const NoteConfig chart = GatedChart();
     for (auto _ : state) {
         Level level(chart);
         if (running) level.RunInto(1.0f);
+        tempolane::bench::TraceAllocations(tempolane::bench::AllocationTraceRequested());
         while (!running || tempolane::Global::Instance().isGaming) {
             uint64_t before = tempolane::bench::AllocationCount();
             level.engine().Step();
             uint64_t made = tempolane::bench::AllocationCount() - before;
             allocs += made;
             worst = std::max(worst, made);
+            if (made != 0 && tempolane::bench::AllocationTraceRequested())
+                std::fprintf(stderr, "-- frame %llu made %llu --\n",
+                             static_cast<unsigned long long>(frames),
+                             static_cast<unsigned long long>(made));
             allocating += made != 0 ? 1 : 0;
             if (++frames >= 12000) break;
         }
+        tempolane::bench::TraceAllocations(false);
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
     state.counters["most_in_a_frame"] = static_cast<double>(worst);
     state.counters["allocating_frames"] = static_cast<double>(allocating);
     state.counters["frames"] = static_cast<double>(frames);
 }
+// This thread's CPU time in microseconds: on a shared machine a frame's wall
+// time holds whatever ran in between, its CPU time only the frame's own work.
+double ThreadCpuMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// What a frame costs (CPU time) within half a second of a colour gate beside
+// the other frames of the same run (the baseline), over a whole running level
+// headless: median, p99 and max in microseconds, and the gate frames themselves.
+void BM_LevelGateFrames(benchmark::State& state) {
+    const NoteConfig chart = GatedChart();
+    constexpr int kNear = static_cast<int>(0.5f / kStep);
+    std::vector<double> costs;
+    std::vector<size_t> gates;
+    for (auto _ : state) {
+        Level level(chart);
+        level.RunInto(1.0f);
+        const tempolane::Global& global = tempolane::Global::Instance();
+        costs.reserve(20000);
+        while (global.isGaming && costs.size() < 20000) {
+            const int colour = global.nowColor;
+            const double start = ThreadCpuMicros();
+            level.engine().Step();
+            costs.push_back(ThreadCpuMicros() - start);
+            if (global.nowColor != colour) gates.push_back(costs.size() - 1);
+        }
+    }
+    std::vector<double> near, rest, at;
+    for (size_t frame = 0; frame < costs.size(); ++frame) {
+        bool close = false;
+        for (size_t gate : gates) {
+            close = close || std::abs(static_cast<long>(frame) - static_cast<long>(gate)) <= kNear;
+            if (gate == frame) at.push_back(costs[frame]);
+        }
+        (close ? near : rest).push_back(costs[frame]);
+    }
+    auto report = [&state](const char* name, std::vector<double> values) {
+        if (values.empty()) return;
+        std::sort(values.begin(), values.end());
+        const std::string prefix(name);
+        state.counters[prefix + "_median_us"] = values[values.size() / 2];
+        state.counters[prefix + "_p99_us"] = values[values.size() * 99 / 100];
+        state.counters[prefix + "_max_us"] = values.back();
+    };
+    report("gates", near);
+    report("rest", rest);
+    report("gate_frame", at);
+    state.counters["gates"] = static_cast<double>(gates.size());
+}
+BENCHMARK(BM_LevelGateFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_LevelAllocationsPerFrame)
     ->ArgName("running")
     ->Arg(0)

@@ -98,6 +98,8 @@ class GlesDevice final : public RenderDevice {
         const int width = frame.width > 0 ? frame.width : screenSize().width;
         const int height = frame.height > 0 ? frame.height : screenSize().height;
         targets_.Configure({width, height}, options_.samples, options_.glow);
+        if (frame.look.ready)
+            for (const auto& texture : *frame.look.ready) resources_.Texture(texture.get());
         glDisable(GL_SCISSOR_TEST);
         if (frame.views.empty()) {
             DrawUiOnly(frame, width, height);

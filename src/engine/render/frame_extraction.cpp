@@ -252,6 +252,7 @@ FrameLook LookOf(const RenderSettings& settings) {
     look.fogHeightFalloff = settings.fogHeightFalloff;
     look.glowStrength = settings.glowStrength;
     look.skybox = settings.skybox.get();
+    look.ready = &settings.ready;
     look.ambientLight = settings.ambientLight;
     look.pulse = settings.pulse;
     return look;

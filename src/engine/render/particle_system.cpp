@@ -54,14 +54,16 @@ std::vector<ParticleBurst> ReadBursts(const Fields& props) {
 
 void ParticleSystem::Play() {
     if (playing_ && emitting_) return;
-    // Room for the most that can live at once, made at the first play: an
-    // emitting system allocates nothing from frame to frame.
-    particles_.reserve(PeakCount());
+    Reserve();
     playing_ = emitting_ = true;
     reseed_ = true;
     sincePlay_ = 0.0;
     cycleTime_ = 0.0;
     rateCarry_ = 0.0;
+}
+
+void ParticleSystem::Reserve() {
+    particles_.reserve(PeakCount());
 }
 
 size_t ParticleSystem::PeakCount() const {

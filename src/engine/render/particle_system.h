@@ -62,6 +62,10 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
     // Starts a play from the beginning unless it is playing and emitting already.
     void Play();
     void Stop(ParticleStopBehavior behavior = ParticleStopBehavior::StopEmitting);
+    // Room for the most particles that can live at once under the current
+    // fields, so an emitting system allocates nothing from frame to frame.
+    // The first play makes it; a game that knows its effects makes it at set-up.
+    void Reserve();
     // Removes every particle (the play goes on).
     void Clear();
     bool isPlaying() const { return playing_; }

@@ -92,6 +92,8 @@ struct FrameLook {
     float fogHeight = 0.0f;         // the fog thins above this height
     float fogHeightFalloff = 0.0f;  // by exp(-falloff x height above it); 0: not at all
     const Material* skybox = nullptr;
+    // The look's textures to hold ready (RenderSettings::ready), for this frame.
+    const std::vector<std::shared_ptr<Texture>>* ready = nullptr;
     Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
     float pulse = 0.0f;
     float glowStrength = 0.0f;  // how much of the bright parts' glow is added back; 0: none

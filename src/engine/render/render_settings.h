@@ -31,6 +31,10 @@ struct RenderSettings {
 
     // Drawn behind everything by cameras that clear to the sky; null draws no sky.
     std::shared_ptr<Material> skybox;
+    // Textures a device keeps uploaded although nothing shows them yet (the
+    // road, sky and sweep of a colour still to come), so the frame that first
+    // shows one uploads nothing.
+    std::vector<std::shared_ptr<Texture>> ready;
     Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
 
     // A flare shared by the whole frame, 0 to 1: every surface whose material
@@ -45,6 +49,9 @@ struct RenderSettings {
     // average is worked out once: a sky changed at every colour gate must not
     // cost the gate's frame a walk over its pixels.
     void RefreshAmbient();
+    // Works out the average of a sky that may be shown later, so the frame
+    // that shows it (a colour gate) neither walks its pixels nor allocates.
+    void PrepareSky(const Material& sky) { SkyColor(sky); }
     uint64_t ambientRefreshCount() const { return ambientRefreshCount_; }
 
   private:

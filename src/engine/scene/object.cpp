@@ -25,6 +25,9 @@ struct ObjectTable {
         } else {
             index = static_cast<uint32_t>(slots.size());
             slots.push_back({});
+            // Room for every slot to be freed, made as the table grows: freeing
+            // objects in a frame (a level's rows passing) never allocates.
+            free.reserve(slots.capacity());
         }
         slots[index].object = object;
         ++live;

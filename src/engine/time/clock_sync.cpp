@@ -9,7 +9,7 @@ ClockSync::Correction ClockSync::Follow(double clock, double target, double fram
     Correction correction;
     double behind = target - clock;
     if (std::isnan(behind)) return correction;
-    drift_.push_back(static_cast<float>(std::fabs(behind)));
+    Record(std::fabs(behind));
     if (behind > settings_.snapAfter) {
         correction.catchUp = static_cast<float>(behind);
         return correction;
@@ -29,15 +29,36 @@ ClockSync::Correction ClockSync::Follow(double clock, double target, double fram
     return correction;
 }
 
+void ClockSync::Reset() {
+    driftBins_.fill(0);
+    driftFrames_ = 0;
+    driftMax_ = 0.0;
+    learnt_ = 0.0;
+}
+
+void ClockSync::Record(double drift) {
+    const double bin = std::min(drift / kDriftBin, static_cast<double>(kDriftBins - 1));
+    ++driftBins_[static_cast<size_t>(bin)];
+    ++driftFrames_;
+    driftMax_ = std::max(driftMax_, drift);
+}
+
 ClockSync::Drift ClockSync::drift() const {
     Drift drift;
-    drift.frames = drift_.size();
-    if (drift_.empty()) return drift;
-    std::vector<float> sorted = drift_;
-    size_t rank = std::min(sorted.size() - 1, sorted.size() * 99 / 100);
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(rank), sorted.end());
-    drift.p99 = sorted[rank];
-    drift.max = *std::max_element(drift_.begin(), drift_.end());
+    drift.frames = driftFrames_;
+    if (driftFrames_ == 0) return drift;
+    drift.max = driftMax_;
+    // The sample of this rank, counted from 0 in ascending order, is the p99.
+    const size_t rank = std::min(driftFrames_ - 1, driftFrames_ * 99 / 100);
+    size_t below = 0;
+    for (size_t bin = 0; bin < kDriftBins; ++bin) {
+        below += driftBins_[bin];
+        if (below > rank) {
+            const double top = static_cast<double>(bin + 1) * kDriftBin;
+            drift.p99 = bin + 1 == kDriftBins ? driftMax_ : std::min(top, driftMax_);
+            break;
+        }
+    }
     return drift;
 }
 

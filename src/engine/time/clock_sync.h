@@ -7,8 +7,9 @@
 // device starved) the song is moved up to the clock instead.
 // Pure policy: the caller applies the answer to its frame time and its song.
 
+#include <array>
 #include <cstddef>
-#include <vector>
+#include <cstdint>
 
 namespace engine {
 
@@ -41,16 +42,23 @@ class ClockSync {
     // `frame` is the length of the frame that just ran.
     Correction Follow(double clock, double target, double frame);
     // Forgets the drift seen so far and the device's learnt rate (a new song or level).
-    void Reset() {
-        drift_.clear();
-        learnt_ = 0.0;
-    }
-    // |clock - target| over every Follow since the last Reset.
+    void Reset();
+    // |clock - target| over every Follow since the last Reset: the max exactly,
+    // the p99 to the next kDriftBin above it (and never above the max).
     Drift drift() const;
 
+    // The drift log is a fixed histogram, so following a song of any length
+    // allocates nothing from frame to frame.
+    static constexpr double kDriftBin = 0.0001;
+    static constexpr size_t kDriftBins = 1000;  // up to 100 ms; the last bin holds the rest
+
   private:
+    void Record(double drift);
+
     Settings settings_;
-    std::vector<float> drift_;
+    std::array<uint32_t, kDriftBins> driftBins_{};
+    size_t driftFrames_ = 0;
+    double driftMax_ = 0.0;
     double learnt_ = 0.0;  // the steady part of the trim
 };
 

@@ -27,6 +27,7 @@
 #include "game/level/player.h"
 #include "game/level/road_manager.h"
 #include "game/level/sound_manager.h"
+#include "game/level/window_peak.h"
 #include "meta/car/car_manager.h"
 #include "meta/music/music_manager.h"
 #include "platform/analytics_events.h"
@@ -50,6 +51,16 @@ float Bend(float startTime) {
 
 void PlayEffect(const char* name) {
     if (SoundManager* sound = SoundManager::Instance()) sound->PlayEffect(name, EffectVolume(name));
+}
+
+// The most entries of `kind` whose times fall within one span of `seconds`.
+size_t MostEntriesWithin(const NoteConfig& chart, float seconds, ChartKey kind) {
+    std::vector<float> times;
+    for (const auto& group : chart.infoList)
+        for (const NoteData& entry : group)
+            if (ChartKeyOf(entry.pressKey) == kind) times.push_back(entry.time / 1000.0f);
+    std::sort(times.begin(), times.end());
+    return MostWithin(times, seconds);
 }
 
 engine::GameObject* CarMount(Player* player) {
@@ -177,6 +188,8 @@ void GameManager::Reset() {
         car3d->Reset();
         car3d->SetCar(global.selectCarId);
     }
+    PrepareGates();
+    PrepareHitEffects();
     if (ControlManager* steering = control.get()) steering->ResetLevel();
     musicTime = MusicManager::Instance().GetMusicLength();
     if (musicTime <= 0.0f) {
@@ -505,6 +518,38 @@ void GameManager::SetFog(int fogId) {
     if (fogId < 0 || fogId > 3) return;
     level::Look(*this).fogColor = engine::Color::FromHex(Global::Instance().fogColors[fogId])
                                       .value_or(engine::Color::White());
+}
+
+// What a gate shows is made now: the sweeps that can run at once, every sky's
+// average colour, and every colour's textures held ready on the device, so a
+// gate's frame costs no more than any other.
+void GameManager::PrepareGates() {
+    engine::RenderSettings& look = level::Look(*this);
+    look.ready.clear();
+    auto ready = [&look](const std::vector<std::shared_ptr<engine::Texture>>& textures) {
+        for (const auto& texture : textures)
+            if (texture) look.ready.push_back(texture);
+    };
+    for (const auto& sky : skyboxs)
+        if (sky) {
+            look.PrepareSky(*sky);
+            if (auto texture = sky->mainTexture()) look.ready.push_back(std::move(texture));
+        }
+    if (RoadManager* road = roadMgr.get()) {
+        ready(road->roadTextures);
+        ready(road->tunnelTextures);
+    }
+    if (Player* car3d = player.get()) {
+        ready(car3d->changeColorTextures);
+        ready(car3d->hitTextures);
+        car3d->PrepareSweeps(MostEntriesWithin(*chart_, Player::kSweepTime, ChartKey::Gate));
+    }
+}
+
+void GameManager::PrepareHitEffects() {
+    NoteManager* notes = noteMgr.get();
+    engine::GameObject* mount = CarMount(player.get());
+    if (notes && mount) notes->PrepareEffects(*mount);
 }
 
 void GameManager::SetSkyBox(int skyBoxId) {

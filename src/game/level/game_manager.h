@@ -128,6 +128,8 @@ class GameManager : public engine::ComponentOf<GameManager> {
     void AdvanceClock(float dt);
     void FollowSong();
     void StopFollowing();
+    void PrepareGates();
+    void PrepareHitEffects();
     double OutputLatency() const;
     // The level scene's music player, which the song clock holds.
     engine::AudioSource* MusicPlayer() const;

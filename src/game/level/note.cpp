@@ -166,6 +166,43 @@ engine::GameObject* Note::ReusedEffect(size_t index, engine::GameObject* parent)
     return nullptr;
 }
 
+std::pair<const void*, size_t> Note::EffectPool() const {
+    return {EffectTemplate() ? shared_.get() : nullptr, EffectIndex()};
+}
+
+float Note::EffectSeconds() const {
+    engine::GameObject* effect = EffectTemplate();
+    if (!effect) return 0.0f;
+    float seconds = 0.0f;
+    for (const engine::ParticleSystem* particles :
+         effect->GetComponentsInChildren<engine::ParticleSystem>(true))
+        seconds = std::max(seconds, particles->startDelay + particles->duration +
+                                        particles->startLifetime);
+    return seconds;
+}
+
+void Note::PrepareEffects(engine::GameObject& under, size_t count) {
+    engine::GameObject* effectTemplate = EffectTemplate();
+    if (!effectTemplate) return;
+    if (shared_->effects.size() < noteEffects.size()) shared_->effects.resize(noteEffects.size());
+    std::vector<engine::Ref<engine::GameObject>>& kept = shared_->effects[EffectIndex()];
+    std::erase_if(kept, [](const engine::Ref<engine::GameObject>& effect) { return !effect; });
+    while (kept.size() < count) {
+        engine::GameObject* effect = scene().Instantiate(*effectTemplate, &under);
+        effect->SetActive(false);
+        auto* lifetime = effect->GetComponent<EffectLifetime>();
+        if (!lifetime) {
+            engine::Destroy(effect);  // an effect that never hides cannot be shown again
+            return;
+        }
+        lifetime->KeepForReuse();
+        for (engine::ParticleSystem* particles :
+             effect->GetComponentsInChildren<engine::ParticleSystem>(true))
+            particles->Reserve();
+        kept.emplace_back(effect);
+    }
+}
+
 void Note::PlayEffect(engine::Collider& other, engine::Vec3 offsetFromCar, float scale,
                       bool atCar) {
     engine::GameObject* effectTemplate = EffectTemplate();

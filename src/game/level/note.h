@@ -4,6 +4,7 @@
 // hit burst and removes itself when taken. Moving notes slide side to side.
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/render/material.h"
@@ -41,6 +42,15 @@ class Note : public engine::ComponentOf<Note> {
 
     void SetColor(int newColor);
     void SetOffset(float newOffset, float newMin, float newMax);
+
+    // Which pool of played-out effects this note's hit draws on: one per
+    // template and colour (null when the note has no effect).
+    std::pair<const void*, size_t> EffectPool() const;
+    // Seconds an effect of this note's colour plays before it can be shown again.
+    float EffectSeconds() const;
+    // Makes hidden copies of this note's effect under `under` (where the car
+    // is) until its pool holds `count`, with their room for particles.
+    void PrepareEffects(engine::GameObject& under, size_t count);
 
     void OnTriggerEnter(engine::Collider& other) override;
     // "noteType" (name or number), "noteEffects" (paths), "textures" (addresses).

@@ -20,6 +20,7 @@
 #include "game/level/level_services.h"
 #include "game/level/mesh_walk.h"
 #include "game/level/note.h"
+#include "game/level/window_peak.h"
 
 namespace tempolane {
 
@@ -219,6 +220,34 @@ int NoteManager::GateColor(const std::string& pressKey) {
     int color = 0;
     while (color == 0) color = level::Dice(*this).Range(0, 3);
     return color;
+}
+
+void NoteManager::PrepareEffects(engine::GameObject& under) {
+    // Objects never move along the road and the car drives at one speed, so
+    // an effect's play spans a fixed distance of placed z.
+    const float speed = static_cast<float>(Global::Instance().speed);
+    struct Pool {
+        std::pair<const void*, size_t> key;
+        Note* note;
+        std::vector<float> z;  // in placement order, so never decreasing
+    };
+    std::vector<Pool> pools;
+    for (const Placed& entry : placed_) {
+        engine::GameObject* object = entry.object.get();
+        Note* note = object ? object->GetComponent<Note>() : nullptr;
+        if (!note) continue;
+        const std::pair<const void*, size_t> key = note->EffectPool();
+        if (!key.first) continue;
+        auto pool = std::find_if(pools.begin(), pools.end(),
+                                 [&key](const Pool& p) { return p.key == key; });
+        if (pool == pools.end()) pool = pools.insert(pools.end(), {key, note, {}});
+        pool->z.push_back(entry.z);
+    }
+    for (Pool& pool : pools) {
+        // A frame more than the play: a played-out effect hides in the frame after.
+        const float span = (pool.note->EffectSeconds() + 0.1f) * speed;
+        pool.note->PrepareEffects(under, MostWithin(pool.z, span));
+    }
 }
 
 std::vector<engine::GameObject*> NoteManager::notes() const {

@@ -45,6 +45,10 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     void Reset(const NoteConfig& noteConfig);
     void Init(const NoteConfig& noteConfig);
     engine::GameObject* GetPrefab(std::string_view name) const;
+    // Makes, under `under`, as many copies of each hit effect as the placed
+    // chart can have playing at once (hits of one template and colour within
+    // one effect's play), so no hit in the level copies an effect.
+    void PrepareEffects(engine::GameObject& under);
     static float GetCurveFunction(float time, int functionId);
     void RefreshNotesActive(const engine::Vec3& playerPos);
     void SetWindingHor(float horizontal) { targetHorizontal = horizontal; }

@@ -13,7 +13,7 @@
 #include "engine/scene/field_visitor.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/template.h"
-#include "engine/tween/tween.h"
+#include "engine/tween/ease.h"
 #include "core/global.h"
 #include "game/level/level_commands.h"
 #include "game/level/level_services.h"
@@ -57,6 +57,7 @@ void Player::Describe(engine::FieldVisitor& v) {
                                                  "Player outLightCar");
     });
     v.Kept(changeEffects);
+    v.Kept(car_);
 }
 
 void Player::Awake() {
@@ -95,6 +96,7 @@ void Player::Update(float dt) {
         if (engine::GameObject* lines = speedLine.get()) lines->SetActive(false);
         ShowTrails(false);
     }
+    RunSweeps(dt);
 }
 
 void Player::StartAnimation(CallBack callBack) {
@@ -122,22 +124,27 @@ void Player::Reset() {
         camera->transform().SetLocalEulerAngles(cameraStartRotate);
     }
     for (const auto& effect : hitEffects)
-        if (engine::ParticleSystem* particles = effect.get())
+        if (engine::ParticleSystem* particles = effect.get()) {
             particles->gameObject()->SetActive(false);
+            // Burst retextures each effect: its own material and room are made now.
+            particles->renderer.material();
+            particles->Reserve();
+        }
+    for (const auto& sweep : changeEffects)
+        if (engine::GameObject* object = sweep.get()) object->SetActive(false);
 }
 
 engine::GameObject* Player::CurrentCar() const {
-    engine::GameObject* mount = carParent.get();
-    if (!mount) return nullptr;
-    for (size_t i = 0; i < mount->childCount(); ++i)
-        if (engine::GameObject* car = mount->child(i); !car->isPendingDestroy()) return car;
-    return nullptr;
+    engine::GameObject* car = car_.get();
+    return car && !car->isPendingDestroy() ? car : nullptr;
 }
 
 void Player::SetCar(int index) {
     engine::GameObject* mount = carParent.get();
     if (!mount) return;
-    for (engine::GameObject* old : mount->children()) engine::Destroy(old);
+    // The mount also holds the hit effects, which stay for the next car.
+    engine::Destroy(car_.get());
+    car_.reset();
     engine::Log::Info("Set player car:" + std::to_string(index));
     AssetManager* assets = AssetManager::Instance();
     if (!assets) {
@@ -157,9 +164,11 @@ void Player::SetCar(int index) {
                 return;
             }
             engine::GameObject* model = car->Instantiate(player->scene(), mount);
+            player->car_ = engine::Ref<engine::GameObject>(model);
             model->transform().SetLocalPosition(engine::Vec3(0.0f));
             model->transform().SetLocalRotation(engine::IdentityQuat());
             player->PaintTrails(*model, ColorOf(Global::Instance().fogColors[0]), true);
+            if (engine::Renderer* body = player->CarBody()) player->PrepareFlash(*body);
         });
 }
 
@@ -211,13 +220,7 @@ void Player::Flash(engine::Color rim) {
     level::Tasks(*this).StopAll(this);
     engine::Renderer* body = CarBody();
     if (!body) return;
-    // The flash and the normal material are shared by every car; each car's
-    // paint lives in its body's own "_Color", carried across both swaps.
-    const std::shared_ptr<engine::Material> current = body->currentMaterial();
-    const std::optional<engine::Color> paint =
-        current && current->HasColor(engine::Material::kColor) ? std::optional(current->color())
-                                                               : std::nullopt;
-    const FlashSkins& skins = SkinsFor(*body, paint);
+    const FlashSkins& skins = PrepareFlash(*body);
     if (skins.lit) body->SetMaterial(skins.lit);
     // The lit skin is this body's alone: lit in place, without an own copy.
     (skins.lit ? skins.lit : body->material())->SetColor("_RimColor", rim);
@@ -225,6 +228,16 @@ void Player::Flash(engine::Color rim) {
         engine::Renderer* restored = flashSkins_.body.get();
         if (restored && flashSkins_.normal) restored->SetMaterial(flashSkins_.normal);
     });
+}
+
+const Player::FlashSkins& Player::PrepareFlash(engine::Renderer& body) {
+    // The flash and the normal material are shared by every car; each car's
+    // paint lives in its body's own "_Color", carried across both swaps.
+    const std::shared_ptr<engine::Material> current = body.currentMaterial();
+    const std::optional<engine::Color> paint =
+        current && current->HasColor(engine::Material::kColor) ? std::optional(current->color())
+                                                               : std::nullopt;
+    return SkinsFor(body, paint);
 }
 
 const Player::FlashSkins& Player::SkinsFor(engine::Renderer& body,
@@ -239,6 +252,10 @@ const Player::FlashSkins& Player::SkinsFor(engine::Renderer& body,
     };
     flashSkins_ = {engine::Ref<engine::Renderer>(&body), paint, painted(outLightCar),
                    painted(normalCar)};
+    // Every flash sets the lit skin's rim before it is shown: its entry is made
+    // now, not in a hit's frame.
+    if (engine::Material* lit = flashSkins_.lit.get())
+        lit->SetColor("_RimColor", lit->GetColor("_RimColor", engine::Color::Black()));
     return flashSkins_;
 }
 
@@ -254,22 +271,47 @@ void Player::Burst() {
     }
 }
 
-void Player::ShowChangeColorEffect(int id) {
+void Player::PrepareSweeps(size_t count) {
     engine::GameObject* original = changeColorEffect.get();
-    const bool known = id >= 0 && id < 4;
-    if (original) {
+    if (!original) return;
+    for (size_t i = 0; i < changeEffects.size();) {
+        if (changeEffects[i]) {
+            ++i;
+            continue;
+        }
+        changeEffects.erase(changeEffects.begin() + static_cast<long>(i));
+        sweepAge_.erase(sweepAge_.begin() + static_cast<long>(i));
+    }
+    sweepAge_.resize(changeEffects.size(), 0.0f);
+    while (changeEffects.size() < count) {
         engine::GameObject* sweep = scene().Instantiate(*original, gameObject());
+        sweep->SetActive(false);
+        if (auto* renderer = FirstInHierarchy<engine::MeshRenderer>(*sweep)) renderer->material();
         changeEffects.emplace_back(sweep);
-        sweep->SetActive(true);
+        sweepAge_.push_back(0.0f);
+    }
+}
+
+size_t Player::NextSweep() {
+    if (changeEffects.empty()) PrepareSweeps(1);
+    size_t next = 0;
+    for (size_t i = 0; i < changeEffects.size(); ++i) {
+        engine::GameObject* sweep = changeEffects[i].get();
+        if (sweep && !sweep->activeSelf()) return i;
+        if (sweepAge_[i] > sweepAge_[next]) next = i;
+    }
+    return next;
+}
+
+void Player::ShowChangeColorEffect(int id) {
+    const bool known = id >= 0 && id < 4;
+    const size_t index = NextSweep();
+    engine::GameObject* sweep = index < changeEffects.size() ? changeEffects[index].get() : nullptr;
+    if (sweep) {
+        sweepAge_[index] = 0.0f;
         sweep->transform().SetLocalPosition(engine::Vec3(0.0f));
         sweep->transform().SetLocalRotation(engine::IdentityQuat());
-        engine::Ref<Player> self(this);
-        engine::Ref<engine::GameObject> sweepRef(sweep);
-        engine::Tween::LocalMove(sweep, {0.0f, 0.0f, -kSweepDistance}, kSweepTime)
-            .OnComplete([self, sweepRef] {
-                if (Player* player = self.get()) std::erase(player->changeEffects, sweepRef);
-                engine::Destroy(sweepRef.get());
-            });
+        sweep->SetActive(true);
         if (sweep->childCount() > 0 && known &&
             static_cast<size_t>(id) < changeColorTextures.size())
             if (auto* renderer = FirstInHierarchy<engine::MeshRenderer>(*sweep))
@@ -277,6 +319,24 @@ void Player::ShowChangeColorEffect(int id) {
     }
     if (engine::GameObject* car = CurrentCar(); car && known)
         PaintTrails(*car, ColorOf(Global::Instance().fogColors[id]), false);
+}
+
+size_t Player::sweepsRunning() const {
+    return static_cast<size_t>(std::count_if(
+        changeEffects.begin(), changeEffects.end(),
+        [](const engine::Ref<engine::GameObject>& sweep) { return sweep && sweep->activeSelf(); }));
+}
+
+void Player::RunSweeps(float dt) {
+    for (size_t i = 0; i < changeEffects.size(); ++i) {
+        engine::GameObject* sweep = changeEffects[i].get();
+        if (!sweep || !sweep->activeSelf()) continue;
+        sweepAge_[i] += dt;
+        const float t = std::min(sweepAge_[i] / kSweepTime, 1.0f);
+        const float along = engine::EvaluateEase(engine::kDefaultEase, t);
+        sweep->transform().SetLocalPosition({0.0f, 0.0f, -kSweepDistance * along});
+        if (t >= 1.0f) sweep->SetActive(false);
+    }
 }
 
 void Player::SetWindingHor(float value) {

@@ -55,16 +55,23 @@ class Player : public engine::ComponentOf<Player> {
     std::shared_ptr<engine::Material> outLightCar;
     CallBack call;
     bool isStartAnimation = false;
+    // Copies of the colour-change sweep, made at set-up and shown again by
+    // each gate, so a gate copies no objects or materials in its frame.
     std::vector<engine::Ref<engine::GameObject>> changeEffects;
 
     void Reset();
     void SetCar(int index);
+    // Makes sweeps until `count` can run at once (the most gates the chart
+    // has within one sweep's run), each with its own material already.
+    void PrepareSweeps(size_t count);
+    // Sends a prepared sweep down the road; with none idle, the oldest restarts.
     void ShowChangeColorEffect(int id);
+    size_t sweepsRunning() const;
     void SetWindingHor(float value);
     void StartAnimation(CallBack callBack);
     void AnimationFinished();
 
-    // The car model under the mount (the one not on its way out), or null.
+    // The car model put under the mount (unless it is on its way out), or null.
     engine::GameObject* CurrentCar() const;
 
     void Describe(engine::FieldVisitor& v) override;
@@ -78,6 +85,10 @@ class Player : public engine::ComponentOf<Player> {
     void Flash(engine::Color rim);
     void Burst();
     void ShowTrails(bool shown);
+    // Moves each running sweep down the road and hides it at the end of its run.
+    void RunSweeps(float dt);
+    // An idle sweep, else the one furthest into its run; null without a sweep.
+    size_t NextSweep();
     // Colours the car's trails; `shape` also sets their gradient, width and length.
     void PaintTrails(engine::GameObject& car, const engine::Color& color, bool shape);
     engine::Renderer* CarBody() const;
@@ -90,9 +101,13 @@ class Player : public engine::ComponentOf<Player> {
         std::shared_ptr<engine::Material> normal;
     };
     const FlashSkins& SkinsFor(engine::Renderer& body, const std::optional<engine::Color>& paint);
+    // The skins for the body with its paint now, made when the car is put in.
+    const FlashSkins& PrepareFlash(engine::Renderer& body);
     FlashSkins flashSkins_;
+    std::vector<float> sweepAge_;  // seconds each of changeEffects has run
 
     uint64_t carRequest_ = 0;
+    engine::Ref<engine::GameObject> car_;
 };
 
 }  // namespace tempolane

@@ -119,8 +119,8 @@ void RoadManager::SetRoad(int index) {
             if (auto* renderer = object->GetComponent<engine::MeshRenderer>())
                 renderer->material()->SetMainTexture(roadSkin);
     if (engine::GameObject* t = tunnel.get(); t && tunnelSkin)
-        for (engine::GameObject* part : t->children())
-            if (auto* renderer = part->GetComponent<engine::MeshRenderer>())
+        for (size_t i = 0; i < t->childCount(); ++i)
+            if (auto* renderer = t->child(i)->GetComponent<engine::MeshRenderer>())
                 renderer->material()->SetMainTexture(tunnelSkin);
     LightBuildings(index);
 }

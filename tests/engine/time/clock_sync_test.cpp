@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "engine/time/time.h"
 
@@ -111,4 +113,32 @@ TEST(ClockSync, AnExactClockIsLeftBitForBitAlone) {
         time.AddCatchUp(c.catchUp);
     }
     EXPECT_EQ(sync.drift().max, 0.0);
+}
+
+TEST(ClockSync, TheDriftLogKeepsTheMaxExactlyAndTheP99ToATenthOfAMillisecond) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, double>> drifts;  // how many frames strayed how far
+        double max;
+        double p99;
+    };
+    const Case cases[] = {
+        {"steady", {{1000, 0.0012}}, 0.0012, 0.0012},
+        {"a few spikes above the p99", {{995, 0.00105}, {5, 0.03}}, 0.03, 0.0011},
+        {"the spikes are the p99", {{980, 0.001}, {20, 0.02}}, 0.02, 0.02},
+        {"a stall past the histogram", {{10, 0.0}, {1, 0.25}}, 0.25, 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClockSync sync;
+        sync.Follow(0.0, 0.5, 0.008);  // from an earlier song: Reset forgets it
+        sync.Reset();
+        size_t frames = 0;
+        for (const auto& [count, drift] : c.drifts)
+            for (int i = 0; i < count; ++i, ++frames) sync.Follow(10.0, 10.0 - drift, 0.008);
+        const ClockSync::Drift drift = sync.drift();
+        EXPECT_EQ(drift.frames, frames);
+        EXPECT_NEAR(drift.max, c.max, 1e-12);
+        EXPECT_NEAR(drift.p99, c.p99, 1e-9);
+    }
 }

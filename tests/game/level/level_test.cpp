@@ -1,6 +1,7 @@
 // The level controller, the car and steering, the road and the notes' contacts,
 // on the shipped level scene.
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <glm/gtc/quaternion.hpp>
@@ -148,7 +149,13 @@ TEST_F(ControllerTest, RestartResetsTwiceAndLeavesOneLevelBehind) {
     EXPECT_EQ(level().score, 0);
     EXPECT_EQ(notes().noteCount(), 3u);
     EXPECT_EQ(notes().parent->childCount(), 2u);
-    EXPECT_EQ(player().carParent->childCount(), 1u);
+    // One car on the mount, beside the hit effects made for the chart.
+    const std::vector<engine::GameObject*> mounted = player().carParent->children();
+    EXPECT_EQ(std::count_if(mounted.begin(), mounted.end(),
+                            [](const engine::GameObject* object) {
+                                return object->CompareTag(tempolane::Note::kPlayerTag);
+                            }),
+              1);
     EXPECT_FLOAT_EQ(player().transform().position().z, 0.0f);
 }
 
@@ -233,7 +240,7 @@ TEST_F(ControllerTest, AGateRecoloursTheLevelAndTheRoad) {
     for (auto* part : road.tunnel->children())
         EXPECT_EQ(part->GetComponent<engine::MeshRenderer>()->material()->mainTexture(),
                   road.tunnelTextures[2]);
-    EXPECT_EQ(player().changeEffects.size(), 1u);
+    EXPECT_EQ(player().sweepsRunning(), 1u);
     // The trails take the gate's colour and keep their fade.
     for (const engine::TrailRenderer* trail : trails) {
         const engine::Color now = trail->colorGradient.Evaluate(0.5f);
@@ -241,6 +248,33 @@ TEST_F(ControllerTest, AGateRecoloursTheLevelAndTheRoad) {
         EXPECT_FLOAT_EQ(now.a, before.a);
         EXPECT_EQ(trail->colorGradient.alphaKeys().size(), shaped.alphaKeys().size());
     }
+}
+
+// Everything a hit or a gate shows is made at set-up from the chart (the hits
+// that can play at once, the gates within one sweep's run), so no frame of
+// the level copies an object, and a sweep hides again at the end of its run.
+TEST_F(ControllerTest, TheLevelMakesItsEffectsAtSetUpAndCopiesNoneInPlay) {
+    SetUpLevel(Chart({{2000.0f, {"Key"}},
+                      {2100.0f, {"Key"}},
+                      {2200.0f, {"Key"}},
+                      {2600.0f, {"Change2"}},
+                      {4000.0f, {"Change3"}},
+                      {4300.0f, {"Key"}},
+                      {20000.0f, {"Key"}}}));
+    engine::GameObject* mount = player().carParent.get();
+    const size_t mounted = mount->childCount();
+    ASSERT_EQ(player().changeEffects.size(), 2u);
+    EXPECT_EQ(player().sweepsRunning(), 0u);
+    StartRunning();
+    while (Count(Command::ChangeColor) < 2) Frames(1);
+    EXPECT_EQ(player().sweepsRunning(), 2u);
+    Frames(static_cast<int>(2.0f / kStep));
+    EXPECT_GE(Count(Command::Hit), 5) << "the keys in the car's lane and both gates";
+    EXPECT_EQ(mount->childCount(), mounted) << "every hit showed an effect made at set-up";
+    EXPECT_EQ(player().changeEffects.size(), 2u);
+    Frames(static_cast<int>(tempolane::Player::kSweepTime / kStep));
+    EXPECT_EQ(player().sweepsRunning(), 0u);
+    EXPECT_EQ(player().changeEffects.size(), 2u);
 }
 
 TEST_F(ControllerTest, APauseHoldsTheLevelWhereItWasAndAContinueGoesBackThere) {
@@ -491,19 +525,25 @@ TEST_F(ControllerTest, AHitBurstPlaysOutAndAPlayedOutOneIsShownAgain) {
         auto* particles = burst->GetComponent<engine::ParticleSystem>();
         return burst->activeSelf() && particles->particleCount() > 0;
     };
+    // The set-up made one burst for each key that can be playing at once.
+    const std::vector<engine::GameObject*> made = bursts();
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(std::count_if(made.begin(), made.end(), playing), 0);
     take(0);
     take(1);
-    const std::vector<engine::GameObject*> two = bursts();
-    ASSERT_EQ(two.size(), 2u);
-    EXPECT_TRUE(playing(two[0]) && playing(two[1]));
+    EXPECT_EQ(bursts(), made);
+    EXPECT_EQ(std::count_if(made.begin(), made.end(), playing), 2);
     Frames(120);
-    EXPECT_FALSE(two[0]->activeSelf() || two[1]->activeSelf()) << "played out";
+    EXPECT_EQ(std::count_if(made.begin(), made.end(),
+                            [](engine::GameObject* burst) { return burst->activeSelf(); }),
+              0)
+        << "played out";
     take(2);
     const std::vector<engine::GameObject*> after = bursts();
-    EXPECT_EQ(after, two);
+    EXPECT_EQ(after, made);
     EXPECT_EQ(std::count_if(after.begin(), after.end(), playing), 1);
     Frames(120);
-    EXPECT_FALSE(after[0]->activeSelf() || after[1]->activeSelf());
+    EXPECT_FALSE(after[0]->activeSelf() || after[1]->activeSelf() || after[2]->activeSelf());
 }
 
 // Contacts on the road: a key on the car's line is taken, one beside it

@@ -74,7 +74,7 @@ TEST_F(LooksTest, NotesAndLaneLinesPulseOnTheSongsBeat) {
 TEST_F(LooksTest, ACarKeepsItsPaintThroughHitAndDamageFlashes) {
     SetUpLevel(Chart({{9000.0f, {"Key"}}}));
     StartRunning();
-    engine::GameObject* body = player().carParent->child(0)->child(0)->child(0);
+    engine::GameObject* body = player().CurrentCar()->child(0)->child(0);
     auto* renderer = body->GetComponent<engine::MeshRenderer>();
     const engine::Color paint = renderer->currentMaterial()->color();
     Send(tempolane::Command::Hit);
