@@ -184,7 +184,8 @@ float Note::EffectSeconds() const {
 void Note::PrepareEffects(engine::GameObject& under, size_t count) {
     engine::GameObject* effectTemplate = EffectTemplate();
     if (!effectTemplate) return;
-    if (shared_->effects.size() < noteEffects.size()) shared_->effects.resize(noteEffects.size());
+    if (shared_->effects.size() < noteEffects().size())
+        shared_->effects.resize(noteEffects().size());
     std::vector<engine::Ref<engine::GameObject>>& kept = shared_->effects[EffectIndex()];
     std::erase_if(kept, [](const engine::Ref<engine::GameObject>& effect) { return !effect; });
     while (kept.size() < count) {
