@@ -5,14 +5,25 @@
 //   - headless (null devices), beside an engine that boots and runs one
 //     frame with nothing in it;
 //   - in a hidden 540x960 window with the OpenGL ES 3 device, beside the same
-//     window cleared and presented once.
+//     window cleared and presented once;
+//   - as the game's own process, started afresh for each figure: its peak
+//     resident memory over a level's first 30 s and its time from start to
+//     the first drawn level frame, beside the bare window's process
+//     (bare_window/main.cpp) doing only its clears and presents.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/level_session.h"
 #include "app/main_session.h"
@@ -159,6 +170,117 @@ BENCHMARK(BM_WindowedBaselineClearAndPresent)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+#if defined(TEMPOLANE_GAME_BINARY) && defined(TEMPOLANE_BARE_WINDOW_BINARY)
+// A child process's wall time and peak resident memory (its VmHWM).
+struct ChildRun {
+    bool ok = false;
+    double seconds = 0.0;
+    double peakMb = 0.0;
+};
+
+ChildRun RunChild(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ChildRun run;
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) return run;
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, STDOUT_FILENO), dup2(null, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return run;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// The game measured; TEMPOLANE_BENCH_GAME names another build's to compare.
+std::string GameBinary() {
+    const char* other = std::getenv("TEMPOLANE_BENCH_GAME");
+    return other && *other ? other : TEMPOLANE_GAME_BINARY;
+}
+
+// Song 1 played by itself in the window at a fixed step to 30 s of level
+// time (past its first colour gates), silently; a fresh data folder each time.
+std::vector<std::string> LevelRun(bool multisampling, const std::string& extra) {
+    const auto dir = std::filesystem::temp_directory_path() / "tempolane-bench-window";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> args{GameBinary(),     "--screenshot", (dir / "shot.png").string(),
+                                  "--autoplay",     "--song",       "1",
+                                  "--data-dir",     dir.string()};
+    if (!multisampling) args.push_back("--no-msaa");
+    if (!extra.empty()) args.push_back(extra);
+    return args;
+}
+
+void ReportPeak(benchmark::State& state, const std::vector<std::string>& args) {
+    if (!getenv("DISPLAY") && !tempolane::test::VirtualDisplay::Ensure())
+        return state.SkipWithError("no display");
+    double peak = 0.0;
+    for (auto _ : state) {
+        const ChildRun run = RunChild(args);
+        if (!run.ok) return state.SkipWithError(("the child failed: " + args[0]).c_str());
+        peak = std::max(peak, run.peakMb);
+        state.SetIterationTime(run.seconds);
+    }
+    state.counters["peak_mb"] = peak;
+}
+
+// Arg: 4x multisampling on (1) or off (0). 30 fps keeps the run short; the
+// frame rate does not change what is loaded or drawn.
+void BM_WindowedLevelPeakMemory(benchmark::State& state) {
+    std::vector<std::string> args = LevelRun(state.range(0) != 0, "--fps=30");
+    args.insert(args.end(), {"--at", "30"});
+    ReportPeak(state, args);
+}
+BENCHMARK(BM_WindowedLevelPeakMemory)
+    ->ArgName("msaa")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Baseline: the bare window, cleared and presented for 600 frames.
+void BM_WindowedBaselineBareWindowPeakMemory(benchmark::State& state) {
+    ReportPeak(state, {TEMPOLANE_BARE_WINDOW_BINARY, "600"});
+}
+BENCHMARK(BM_WindowedBaselineBareWindowPeakMemory)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Process start to the first level frame drawn and presented, and the
+// process's end (its teardown is in the time too).
+void BM_WindowedStartToFirstLevelFrame(benchmark::State& state) {
+    ReportPeak(state, LevelRun(state.range(0) != 0, "--frames=1"));
+}
+BENCHMARK(BM_WindowedStartToFirstLevelFrame)
+    ->ArgName("msaa")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Baseline: the bare window's process to its first present, and its end.
+void BM_WindowedBaselineBareWindowFirstFrame(benchmark::State& state) {
+    ReportPeak(state, {TEMPOLANE_BARE_WINDOW_BINARY, "1"});
+}
+BENCHMARK(BM_WindowedBaselineBareWindowFirstFrame)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+#endif
 #endif
 
 }  // namespace
