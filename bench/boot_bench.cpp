@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/level_session.h"
@@ -172,27 +173,45 @@ BENCHMARK(BM_WindowedBaselineClearAndPresent)
     ->UseRealTime();
 
 #if defined(TEMPOLANE_GAME_BINARY) && defined(TEMPOLANE_BARE_WINDOW_BINARY)
-// A child process's wall time and peak resident memory (its VmHWM).
+// A child process's wall time, when it said its first frame was shown (the
+// game and the bare window both log it), and its peak resident memory (VmHWM).
 struct ChildRun {
     bool ok = false;
     double seconds = 0.0;
+    double firstFrameSeconds = 0.0;
     double peakMb = 0.0;
 };
+
+constexpr std::string_view kFirstFrameLine = "the first frame is shown";
 
 ChildRun RunChild(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     ChildRun run;
+    int output[2];
+    if (pipe(output) != 0) return run;
     const Clock::time_point start = Clock::now();
     const pid_t pid = fork();
     if (pid < 0) return run;
     if (pid == 0) {
+        close(output[0]);
         const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, STDOUT_FILENO), dup2(null, STDERR_FILENO);
+        if (null >= 0) dup2(null, STDOUT_FILENO);
+        dup2(output[1], STDERR_FILENO);
         execv(argv[0], argv.data());
         _exit(127);
     }
+    close(output[1]);
+    std::string seen;
+    char buffer[4096];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;) {
+        seen.append(buffer, static_cast<size_t>(n));
+        if (run.firstFrameSeconds == 0.0 && seen.find(kFirstFrameLine) != std::string::npos)
+            run.firstFrameSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (seen.size() > 2 * sizeof buffer) seen.erase(0, seen.size() - sizeof buffer);
+    }
+    close(output[0]);
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid) return run;
@@ -222,15 +241,18 @@ std::vector<std::string> LevelRun(bool multisampling, const std::string& extra) 
     return args;
 }
 
-void ReportPeak(benchmark::State& state, const std::vector<std::string>& args) {
+// Times each run to its end, or to its first frame with `toFirstFrame`.
+void RunChildren(benchmark::State& state, const std::vector<std::string>& args,
+                 bool toFirstFrame = false) {
     if (!getenv("DISPLAY") && !tempolane::test::VirtualDisplay::Ensure())
         return state.SkipWithError("no display");
     double peak = 0.0;
     for (auto _ : state) {
         const ChildRun run = RunChild(args);
-        if (!run.ok) return state.SkipWithError(("the child failed: " + args[0]).c_str());
+        if (!run.ok || (toFirstFrame && run.firstFrameSeconds == 0.0))
+            return state.SkipWithError(("the child failed: " + args[0]).c_str());
         peak = std::max(peak, run.peakMb);
-        state.SetIterationTime(run.seconds);
+        state.SetIterationTime(toFirstFrame ? run.firstFrameSeconds : run.seconds);
     }
     state.counters["peak_mb"] = peak;
 }
@@ -240,7 +262,7 @@ void ReportPeak(benchmark::State& state, const std::vector<std::string>& args) {
 void BM_WindowedLevelPeakMemory(benchmark::State& state) {
     std::vector<std::string> args = LevelRun(state.range(0) != 0, "--fps=30");
     args.insert(args.end(), {"--at", "30"});
-    ReportPeak(state, args);
+    RunChildren(state, args);
 }
 BENCHMARK(BM_WindowedLevelPeakMemory)
     ->ArgName("msaa")
@@ -252,17 +274,16 @@ BENCHMARK(BM_WindowedLevelPeakMemory)
 
 // Baseline: the bare window, cleared and presented for 600 frames.
 void BM_WindowedBaselineBareWindowPeakMemory(benchmark::State& state) {
-    ReportPeak(state, {TEMPOLANE_BARE_WINDOW_BINARY, "600"});
+    RunChildren(state, {TEMPOLANE_BARE_WINDOW_BINARY, "600"});
 }
 BENCHMARK(BM_WindowedBaselineBareWindowPeakMemory)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
-// Process start to the first level frame drawn and presented, and the
-// process's end (its teardown is in the time too).
+// Process start to the first level frame drawn and presented.
 void BM_WindowedStartToFirstLevelFrame(benchmark::State& state) {
-    ReportPeak(state, LevelRun(state.range(0) != 0, "--frames=1"));
+    RunChildren(state, LevelRun(state.range(0) != 0, "--frames=1"), true);
 }
 BENCHMARK(BM_WindowedStartToFirstLevelFrame)
     ->ArgName("msaa")
@@ -272,9 +293,9 @@ BENCHMARK(BM_WindowedStartToFirstLevelFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
-// Baseline: the bare window's process to its first present, and its end.
+// Baseline: the bare window's process to its first present.
 void BM_WindowedBaselineBareWindowFirstFrame(benchmark::State& state) {
-    ReportPeak(state, {TEMPOLANE_BARE_WINDOW_BINARY, "1"});
+    RunChildren(state, {TEMPOLANE_BARE_WINDOW_BINARY, "1"}, true);
 }
 BENCHMARK(BM_WindowedBaselineBareWindowFirstFrame)
     ->Iterations(5)

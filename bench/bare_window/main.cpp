@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
         glClearColor(0.2f, 0.3f, 0.5f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         window->Present();
+        if (i == 0) std::fprintf(stderr, "[info] the first frame is shown\n");
     }
     return 0;
 }
