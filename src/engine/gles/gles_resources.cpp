@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "engine/gles/gles_programs.h"
 #include "engine/log/log.h"
@@ -55,48 +54,26 @@ GpuMesh Upload(const engine::Mesh& mesh) {
     return gpu;
 }
 
-// The level below `above` (width x height RGBA8): each pixel the mean of the
-// 2x2 block above it, the last row or column standing in where a side is odd.
-void HalveInto(const uint8_t* above, int width, int height, std::vector<uint8_t>& below) {
-    const int w = std::max(width / 2, 1);
-    const int h = std::max(height / 2, 1);
-    below.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    const auto at = [above, width](int x, int y) {
-        return above + (static_cast<size_t>(y) * static_cast<size_t>(width) + x) * 4;
-    };
-    uint8_t* out = below.data();
-    for (int y = 0; y < h; ++y) {
-        const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
-        for (int x = 0; x < w; ++x, out += 4) {
-            const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
-            const uint8_t *a = at(x0, y0), *b = at(x1, y0), *c = at(x0, y1), *d = at(x1, y1);
-            for (int channel = 0; channel < 4; ++channel)
-                out[channel] = static_cast<uint8_t>((a[channel] + b[channel] + c[channel] +
-                                                     d[channel] + 2) / 4);
-        }
-    }
-}
-
-// Every level down to 1x1, halved here rather than by glGenerateMipmap: a
-// software driver builds its blit path at the first such call, some 50 ms
-// of the first frame that draws a texture, and each later call draws again.
+// One level: no shipped material samples mipmaps (bilinear is the default),
+// and the driver would keep a third more for a chain. The texture's own
+// filter says so before the upload, or Mesa allocates the whole chain.
 GLuint UploadTexture(int width, int height, const uint8_t* pixels) {
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    std::vector<uint8_t> above, below;
-    for (GLint level = 1; width > 1 || height > 1; ++level) {
-        HalveInto(pixels, width, height, below);
-        width = std::max(width / 2, 1);
-        height = std::max(height / 2, 1);
-        above.swap(below);
-        pixels = above.data();
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels);
-    }
     return id;
+}
+
+// The chain below level 0, for a material that asks for trilinear filtering.
+void AddMipmaps(GLuint id) {
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 void Free(GpuMesh& gpu) {
@@ -174,9 +151,15 @@ const GpuMesh* GpuResources::Mesh(const engine::Mesh& mesh) {
     return &meshes_[index].gpu;
 }
 
-GLuint GpuResources::Texture(const engine::Texture* texture) {
+GLuint GpuResources::Texture(const engine::Texture* texture, bool mipmapped) {
     if (!texture) return white_;
-    if (TextureSlot* slot = Find(textures_, texture->gpuHandle, texture)) return slot->gpu.id;
+    if (TextureSlot* slot = Find(textures_, texture->gpuHandle, texture)) {
+        if (mipmapped && !slot->mipmapped) {
+            AddMipmaps(slot->gpu.id);
+            slot->mipmapped = true;
+        }
+        return slot->gpu.id;
+    }
     if (!texture->hasPixels()) {
         if (texture->CanReload() && !texture->undecodable) {
             texture->RequestPixels();
@@ -193,6 +176,10 @@ GLuint GpuResources::Texture(const engine::Texture* texture) {
     textures_[index].gpu.id =
         UploadTexture(texture->width, texture->height, texture->pixels.data());
     textures_[index].kept = texture->CanReload();
+    if (mipmapped) {
+        AddMipmaps(textures_[index].gpu.id);
+        textures_[index].mipmapped = true;
+    }
     texture->gpuHandle = MakeHandle(tag_, index);
     texture->ReleasePixels();
     return textures_[index].gpu.id;

@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "gl_context.h"
@@ -83,14 +81,16 @@ TEST_F(GpuTextures, ATextureWhosePixelsAreOnTheirWayDrawsWhiteAndAsksOnce) {
     EXPECT_EQ(reloads_, 2) << "a texture that cannot be decoded is not asked for again";
 }
 
-// The pixels of one level of a texture, read through a framebuffer.
+// The pixels of one level of a texture, read through a framebuffer; none
+// when the texture has no such level.
 std::vector<uint8_t> ReadLevel(GLuint texture, GLint level, int width, int height) {
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, level);
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    std::vector<uint8_t> rgba;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     }
@@ -99,36 +99,33 @@ std::vector<uint8_t> ReadLevel(GLuint texture, GLint level, int width, int heigh
     return rgba;
 }
 
-// Each level is the rounded mean of the 2x2 block above it, down to 1x1, and
-// an odd side repeats its last row or column; a level left out would leave
-// the texture incomplete, and a minified draw of it black.
-TEST_F(GpuTextures, AnUploadMakesEveryMipLevelFromTheMeanOfTheLevelAbove) {
-    struct Case {
-        int width, height;
-        std::vector<uint8_t> pixels;
-        std::vector<std::vector<uint8_t>> levels;  // from level 1 down
-    };
-    const std::vector<Case> cases = {
-        {4, 2,
-         {0, 0, 0, 0, 4, 8, 12, 16, 100, 100, 100, 100, 200, 200, 200, 200,  //
-          8, 8, 8, 8, 4, 0, 0, 4, 100, 100, 100, 100, 200, 200, 200, 200},
-         {{4, 4, 5, 7, 150, 150, 150, 150}, {77, 77, 78, 79}}},
-        {3, 1, {0, 0, 0, 255, 10, 20, 30, 255, 90, 90, 90, 255}, {{5, 10, 15, 255}}},
-        {1, 2, {255, 0, 0, 255, 0, 0, 255, 255}, {{128, 0, 128, 255}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        auto texture = std::make_shared<Texture>(Texture{"made", c.width, c.height, c.pixels});
-        const GLuint id = resources_.Texture(texture.get());
-        ASSERT_NE(id, resources_.whiteTexture());
-        int width = c.width, height = c.height;
-        for (size_t i = 0; i < c.levels.size(); ++i) {
-            width = std::max(width / 2, 1);
-            height = std::max(height / 2, 1);
-            EXPECT_EQ(ReadLevel(id, static_cast<GLint>(i + 1), width, height), c.levels[i])
-                << "level " << i + 1;
-        }
+// Bilinear draws (every shipped material) get one level, as a chain would
+// cost the driver a third more; a trilinear draw adds the chain, each level
+// the mean of the 2x2 block above it, also for a catalog texture whose
+// pixels went at its first upload.
+TEST_F(GpuTextures, AnUploadKeepsOneLevelUntilATrilinearDrawAsksForTheChain) {
+    const std::vector<uint8_t> pixels = {
+        0, 0, 0, 0, 4, 8, 12, 16, 100, 100, 100, 100, 200, 200, 200, 200,  //
+        8, 8, 8, 8, 4, 0, 0, 4, 100, 100, 100, 100, 200, 200, 200, 200};
+    auto texture = CatalogTexture({});
+    texture->width = 4;
+    texture->height = 2;
+    texture->pixels = pixels;
+    const GLuint id = resources_.Texture(texture.get());
+    ASSERT_NE(id, resources_.whiteTexture());
+    EXPECT_EQ(ReadLevel(id, 0, 4, 2), pixels);
+    EXPECT_TRUE(ReadLevel(id, 1, 2, 1).empty()) << "no chain for a bilinear draw";
+
+    EXPECT_EQ(resources_.Texture(texture.get(), true), id);
+    const std::vector<uint8_t> expected[] = {{4, 4, 5, 7, 150, 150, 150, 150}, {77, 77, 78, 79}};
+    for (GLint level = 1; level <= 2; ++level) {
+        const std::vector<uint8_t> read = ReadLevel(id, level, level == 1 ? 2 : 1, 1);
+        const std::vector<uint8_t>& want = expected[level - 1];
+        ASSERT_EQ(read.size(), want.size()) << "level " << level;
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(read[i], want[i], 1) << "level " << level << ", byte " << i;
     }
+    EXPECT_EQ(reloads_, 0) << "the chain is made from the device's copy";
 }
 
 }  // namespace
