@@ -5,14 +5,26 @@
 //   - headless (null devices), beside an engine that boots and runs one
 //     frame with nothing in it;
 //   - in a hidden 540x960 window with the OpenGL ES 3 device, beside the same
-//     window cleared and presented once.
+//     window cleared and presented once;
+//   - as the game's own process, started afresh for each figure: its peak
+//     resident memory over a level's first 30 s and its time from start to
+//     the first drawn level frame, beside the bare window's process
+//     (bare_window/main.cpp) doing only its clears and presents.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/level_session.h"
 #include "app/main_session.h"
@@ -159,6 +171,137 @@ BENCHMARK(BM_WindowedBaselineClearAndPresent)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+#if defined(TEMPOLANE_GAME_BINARY) && defined(TEMPOLANE_BARE_WINDOW_BINARY)
+// A child process's wall time, when it said its first frame was shown (the
+// game and the bare window both log it), and its peak resident memory (VmHWM).
+struct ChildRun {
+    bool ok = false;
+    double seconds = 0.0;
+    double firstFrameSeconds = 0.0;
+    double peakMb = 0.0;
+};
+
+constexpr std::string_view kFirstFrameLine = "the first frame is shown";
+
+ChildRun RunChild(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ChildRun run;
+    int output[2];
+    if (pipe(output) != 0) return run;
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) return run;
+    if (pid == 0) {
+        close(output[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, STDOUT_FILENO);
+        dup2(output[1], STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(output[1]);
+    std::string seen;
+    char buffer[4096];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;) {
+        seen.append(buffer, static_cast<size_t>(n));
+        if (run.firstFrameSeconds == 0.0 && seen.find(kFirstFrameLine) != std::string::npos)
+            run.firstFrameSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (seen.size() > 2 * sizeof buffer) seen.erase(0, seen.size() - sizeof buffer);
+    }
+    close(output[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return run;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// The game measured; TEMPOLANE_BENCH_GAME names another build's to compare.
+std::string GameBinary() {
+    const char* other = std::getenv("TEMPOLANE_BENCH_GAME");
+    return other && *other ? other : TEMPOLANE_GAME_BINARY;
+}
+
+// Song 1 played by itself in the window at a fixed step to 30 s of level
+// time (past its first colour gates), silently; a fresh data folder each time.
+std::vector<std::string> LevelRun(bool multisampling, const std::string& extra) {
+    const auto dir = std::filesystem::temp_directory_path() / "tempolane-bench-window";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> args{GameBinary(),     "--screenshot", (dir / "shot.png").string(),
+                                  "--autoplay",     "--song",       "1",
+                                  "--data-dir",     dir.string()};
+    if (!multisampling) args.push_back("--no-msaa");
+    if (!extra.empty()) args.push_back(extra);
+    return args;
+}
+
+// Times each run to its end, or to its first frame with `toFirstFrame`.
+void RunChildren(benchmark::State& state, const std::vector<std::string>& args,
+                 bool toFirstFrame = false) {
+    if (!getenv("DISPLAY") && !tempolane::test::VirtualDisplay::Ensure())
+        return state.SkipWithError("no display");
+    double peak = 0.0;
+    for (auto _ : state) {
+        const ChildRun run = RunChild(args);
+        if (!run.ok || (toFirstFrame && run.firstFrameSeconds == 0.0))
+            return state.SkipWithError(("the child failed: " + args[0]).c_str());
+        peak = std::max(peak, run.peakMb);
+        state.SetIterationTime(toFirstFrame ? run.firstFrameSeconds : run.seconds);
+    }
+    state.counters["peak_mb"] = peak;
+}
+
+// Arg: 4x multisampling on (1) or off (0). 30 fps keeps the run short; the
+// frame rate does not change what is loaded or drawn.
+void BM_WindowedLevelPeakMemory(benchmark::State& state) {
+    std::vector<std::string> args = LevelRun(state.range(0) != 0, "--fps=30");
+    args.insert(args.end(), {"--at", "30"});
+    RunChildren(state, args);
+}
+BENCHMARK(BM_WindowedLevelPeakMemory)
+    ->ArgName("msaa")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Baseline: the bare window, cleared and presented for 600 frames.
+void BM_WindowedBaselineBareWindowPeakMemory(benchmark::State& state) {
+    RunChildren(state, {TEMPOLANE_BARE_WINDOW_BINARY, "600"});
+}
+BENCHMARK(BM_WindowedBaselineBareWindowPeakMemory)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Process start to the first level frame drawn and presented.
+void BM_WindowedStartToFirstLevelFrame(benchmark::State& state) {
+    RunChildren(state, LevelRun(state.range(0) != 0, "--frames=1"), true);
+}
+BENCHMARK(BM_WindowedStartToFirstLevelFrame)
+    ->ArgName("msaa")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Baseline: the bare window's process to its first present.
+void BM_WindowedBaselineBareWindowFirstFrame(benchmark::State& state) {
+    RunChildren(state, {TEMPOLANE_BARE_WINDOW_BINARY, "1"}, true);
+}
+BENCHMARK(BM_WindowedBaselineBareWindowFirstFrame)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+#endif
 #endif
 
 }  // namespace

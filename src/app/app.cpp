@@ -183,6 +183,7 @@ int RunSongLibrary(const Options& options) {
 }  // namespace
 
 int RunApp(const Options& options, const std::filesystem::path& executable) {
+    ReturnLargeBlocksWhenFreed();
     if (!options.importSong.empty() || options.removeSong) return RunSongLibrary(options);
     const std::filesystem::path assets =
         options.assetsDir.empty() ? DefaultAssetsDir(executable) : options.assetsDir;

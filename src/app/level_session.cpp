@@ -127,6 +127,9 @@ std::string LevelSession::SetUp() {
     if (!RunUntil([&sceneLoaded] { return sceneLoaded; }) || !levelScene)
         return std::string("the level scene ") + kLevelScene + " did not load";
     levelScene->Instantiate(engine);
+    // The device readies its shaders while the workers decode the level's
+    // images and read the song.
+    engine.renderer().Prepare();
 
     Global& global = Global::Instance();
     global.musicId = choice_.song;

@@ -58,6 +58,8 @@ std::string MainSession::SetUp() {
         scene = std::move(t);
         arrived = true;
     });
+    // The device readies its shaders while the worker reads the scene.
+    engine.renderer().Prepare();
     for (int i = 0; i < kTemplateFrameLimit && !arrived; ++i) {
         engine.assets().WaitIdle();
         engine.Step();

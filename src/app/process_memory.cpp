@@ -1,10 +1,19 @@
 #include "app/process_memory.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <fstream>
 #include <sstream>
 #include <string>
 
 namespace tempolane {
+
+namespace {
+[[maybe_unused]] constexpr int kLargeBlockBytes = 256 * 1024;
+[[maybe_unused]] constexpr int kHeapTopKeptBytes = 4 * 1024 * 1024;
+}  // namespace
 
 std::optional<double> PeakResidentMb() {
     std::ifstream status("/proc/self/status");
@@ -17,6 +26,15 @@ std::optional<double> PeakResidentMb() {
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+void ReturnLargeBlocksWhenFreed() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+    // Fixing the threshold also fixes the heap's trim point at 128 KiB, which
+    // would shrink and regrow the heap's top every frame; a few MiB keep it.
+    mallopt(M_TRIM_THRESHOLD, kHeapTopKeptBytes);
+#endif
 }
 
 }  // namespace tempolane

@@ -17,6 +17,7 @@ class TimedRenderDevice final : public engine::RenderDevice {
     }
 
     bool drawsFrames() const override { return inner_->drawsFrames(); }
+    void Prepare() override { inner_->Prepare(); }
     void Draw(const engine::RenderFrame& frame) override {
         auto start = std::chrono::steady_clock::now();
         inner_->Draw(frame);

@@ -257,6 +257,7 @@ class WindowedRun {
         window_->SetTargetFrameRate(screenshot ? 0 : engine.time().targetFrameRate());
         const Clock::time_point presentStart = Clock::now();
         window_->Present();
+        if (frames_ == 0) engine::Log::Info("the first frame is shown");
         log_->Write(wall, stepSeconds - drawSeconds, drawSeconds,
                     Seconds(Clock::now() - presentStart), timed_->lastFrameStats().drawCalls);
         if (options_.frames && ++frames_ >= *options_.frames) return 0;

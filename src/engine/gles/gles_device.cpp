@@ -58,14 +58,20 @@ class GlesDevice final : public RenderDevice {
         for (GLuint c = 0; c < 4; ++c)
             glVertexAttrib4f(attrib::kModel + c, c == 0, c == 1, c == 2, c == 3);
         targets_.Configure(drawable, options_.samples, options_.glow);
-        WarmUp(drawable);
         return glGetError() == GL_NO_ERROR;
     }
 
     bool drawsFrames() const override { return true; }
     int samples() const { return targets_.samples(); }
 
+    void Prepare() override {
+        if (warm_) return;
+        warm_ = true;
+        WarmUp(screenSize());
+    }
+
     void Draw(const RenderFrame& frame) override {
+        Prepare();
         CountFrame();
         Render(frame);
     }
@@ -135,9 +141,10 @@ class GlesDevice final : public RenderDevice {
         drawn_ = {width, height};
     }
 
-    // Drivers finish compiling a program when it first draws; one small frame
-    // with a mesh of each world kind, a particle, a sky and the glow pays for
-    // that now, behind the loading screen, instead of on the first frame.
+    // Drivers finish compiling a program when it first draws (llvmpipe: some
+    // 70 ms for these); one small frame with a mesh of each world kind, a
+    // particle, a sky and the glow pays for that behind the loading screen,
+    // while the set-up's loads run on the workers.
     void WarmUp(ScreenSize drawable) {
         static const std::shared_ptr<Mesh> quad = Mesh::Quad(1.0f, 1.0f);
         Material plain, effects, sky("Skybox");
@@ -179,6 +186,7 @@ class GlesDevice final : public RenderDevice {
     UiBatcher ui_;
     FrameTargets targets_;
     ScreenSize drawn_{0, 0};
+    bool warm_ = false;
     std::vector<uint8_t> flip_;
 };
 

@@ -41,13 +41,19 @@ void GlyphAtlas::Create() {
     }
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    std::vector<uint8_t> clear(static_cast<size_t>(kSide) * kSide * 4, 0);
-    for (size_t i = 0; i < clear.size(); i += 4) clear[i] = clear[i + 1] = clear[i + 2] = 255;
+    // One byte of coverage a pixel, read as white with that alpha: a quarter
+    // of the memory of RGBA for the same samples.
+    std::vector<uint8_t> clear(static_cast<size_t>(kSide) * kSide, 0);
     // A 2x2 opaque corner that plain-colour UI quads sample, so they batch with text.
     for (size_t row = 0; row < 2; ++row)
-        for (size_t col = 0; col < 2; ++col) clear[(row * kSide + col) * 4 + 3] = 255;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+        for (size_t col = 0; col < 2; ++col) clear[row * kSide + col] = 255;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSide, kSide, 0, GL_RED, GL_UNSIGNED_BYTE,
                  clear.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -122,14 +128,13 @@ const AtlasGlyph* GlyphAtlas::Find(const std::filesystem::path& font, int pixelS
             Restart();
             if (!Place(w, h, x, y)) return nullptr;
         }
-        std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4, 255);
+        std::vector<uint8_t> coverage(static_cast<size_t>(w) * h);
         for (int row = 0; row < h; ++row)
-            for (int col = 0; col < w; ++col)
-                rgba[(static_cast<size_t>(row) * w + col) * 4 + 3] =
-                    bitmap.buffer[row * bitmap.pitch + col];
+            std::copy_n(bitmap.buffer + row * bitmap.pitch, w,
+                        coverage.begin() + static_cast<ptrdiff_t>(row) * w);
         glBindTexture(GL_TEXTURE_2D, texture_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
         const float side = static_cast<float>(kSide);
         glyph.uvMin = Vec2(static_cast<float>(x), static_cast<float>(y)) / side;
         glyph.uvMax = Vec2(static_cast<float>(x + w), static_cast<float>(y + h)) / side;

@@ -54,14 +54,26 @@ GpuMesh Upload(const engine::Mesh& mesh) {
     return gpu;
 }
 
+// One level: no shipped material samples mipmaps (bilinear is the default),
+// and the driver would keep a third more for a chain. The texture's own
+// filter says so before the upload, or Mesa allocates the whole chain.
 GLuint UploadTexture(int width, int height, const uint8_t* pixels) {
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glGenerateMipmap(GL_TEXTURE_2D);
     return id;
+}
+
+// The chain below level 0, for a material that asks for trilinear filtering.
+void AddMipmaps(GLuint id) {
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 void Free(GpuMesh& gpu) {
@@ -139,9 +151,15 @@ const GpuMesh* GpuResources::Mesh(const engine::Mesh& mesh) {
     return &meshes_[index].gpu;
 }
 
-GLuint GpuResources::Texture(const engine::Texture* texture) {
+GLuint GpuResources::Texture(const engine::Texture* texture, bool mipmapped) {
     if (!texture) return white_;
-    if (TextureSlot* slot = Find(textures_, texture->gpuHandle, texture)) return slot->gpu.id;
+    if (TextureSlot* slot = Find(textures_, texture->gpuHandle, texture)) {
+        if (mipmapped && !slot->mipmapped) {
+            AddMipmaps(slot->gpu.id);
+            slot->mipmapped = true;
+        }
+        return slot->gpu.id;
+    }
     if (!texture->hasPixels()) {
         if (texture->CanReload() && !texture->undecodable) {
             texture->RequestPixels();
@@ -158,6 +176,10 @@ GLuint GpuResources::Texture(const engine::Texture* texture) {
     textures_[index].gpu.id =
         UploadTexture(texture->width, texture->height, texture->pixels.data());
     textures_[index].kept = texture->CanReload();
+    if (mipmapped) {
+        AddMipmaps(textures_[index].gpu.id);
+        textures_[index].mipmapped = true;
+    }
     texture->gpuHandle = MakeHandle(tag_, index);
     texture->ReleasePixels();
     return textures_[index].gpu.id;

@@ -31,9 +31,9 @@ struct GpuTexture {
 };
 
 // Filtering and wrapping that a material asks for with "_Filter" (0 nearest,
-// 1 bilinear from the nearest mipmap, the default, 2 trilinear) and "_Wrap"
-// (0 repeat, the default, 1 clamp to the edge). Every texture has mipmaps;
-// bilinear is the default as a software renderer pays twice for trilinear.
+// 1 bilinear, the default, 2 trilinear) and "_Wrap" (0 repeat, the default,
+// 1 clamp to the edge). A texture gets mipmaps only once a trilinear draw
+// asks; bilinear is the default as a software renderer pays twice for trilinear.
 struct SamplerChoice {
     int filter = 1;
     int wrap = 0;
@@ -52,7 +52,8 @@ class GpuResources {
     const GpuMesh* Mesh(const engine::Mesh& mesh);
     // A 1x1 white texture for null, empty or malformed textures, and for a
     // catalog texture whose pixels are still on their way (asked for here).
-    GLuint Texture(const engine::Texture* texture);
+    // `mipmapped` adds the mip chain, once, for a trilinear sampler.
+    GLuint Texture(const engine::Texture* texture, bool mipmapped = false);
     GLuint Sampler(SamplerChoice choice) const;
     GLuint instanceBuffer() const { return instanceBuffer_; }
     // What Texture gives for no texture (or one that cannot be drawn).
@@ -73,6 +74,7 @@ class GpuResources {
         GpuTexture gpu;
         uint64_t lastUsed = 0;
         bool kept = false;  // its owner's pixels are gone: never freed for idleness
+        bool mipmapped = false;
     };
     template <class Slot>
     Slot* Find(std::vector<Slot>& slots, uint32_t handle, const void* owner);

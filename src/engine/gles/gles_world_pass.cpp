@@ -181,7 +181,7 @@ void WorldPass::DrawSky(const Material& sky, const FrameLook& look) {
 
 // The GL texture bound.
 GLuint WorldPass::BindTexture(const Texture* texture, SamplerChoice sampler) {
-    const GLuint handle = resources_.Texture(texture);
+    const GLuint handle = resources_.Texture(texture, sampler.filter >= 2);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, handle);
     glBindSampler(0, resources_.Sampler(sampler));

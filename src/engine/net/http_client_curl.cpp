@@ -339,17 +339,21 @@ int HttpClient::Transfer::OnProgress(void* self, curl_off_t downTotal, curl_off_
     return 0;
 }
 
-HttpClient::HttpClient(MainThreadQueue& queue) : queue_(queue) {
-    AcquireCurl();
-    worker_ = std::make_unique<Worker>(queue_, Ref<Lifetime>(&lifetime_));
-}
+// libcurl and its TLS libraries start with the first request: a run that
+// never goes online pays neither their memory nor the worker thread.
+HttpClient::HttpClient(MainThreadQueue& queue) : queue_(queue) {}
 
 HttpClient::~HttpClient() {
+    if (!worker_) return;
     worker_.reset();
     ReleaseCurl();
 }
 
 void HttpClient::Start(HttpRequest request, Done done) {
+    if (!worker_) {
+        AcquireCurl();
+        worker_ = std::make_unique<Worker>(queue_, Ref<Lifetime>(&lifetime_));
+    }
     if (!worker_->multi) {
         Refuse(request, "libcurl could not start", std::move(done));
         return;

@@ -32,6 +32,10 @@ class RenderDevice {
     virtual bool drawsFrames() const = 0;
     // Draws the frame into the current target (a window's back buffer).
     virtual void Draw(const RenderFrame& frame) = 0;
+    // Readies what the first frame would otherwise pay for (a driver's
+    // compiled shader variants), once; for a set-up to call while its loads
+    // run. Draw does it itself when nobody asked.
+    virtual void Prepare() {}
     // The last drawn frame as RGBA8, rows top to bottom; false when none was drawn.
     virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
         (void)rgba, (void)width, (void)height;

@@ -1,5 +1,6 @@
 // GPU copies of textures under Mesa's software driver: what becomes of the
-// CPU pixels once uploaded, and which copies idleness may free.
+// CPU pixels once uploaded, which copies idleness may free, and the mip
+// levels an upload makes.
 
 #include "engine/gles/gles_resources.h"
 
@@ -78,6 +79,53 @@ TEST_F(GpuTextures, ATextureWhosePixelsAreOnTheirWayDrawsWhiteAndAsksOnce) {
     EXPECT_EQ(resources_.Texture(broken.get()), resources_.whiteTexture());
     EXPECT_EQ(resources_.Texture(broken.get()), resources_.whiteTexture());
     EXPECT_EQ(reloads_, 2) << "a texture that cannot be decoded is not asked for again";
+}
+
+// The pixels of one level of a texture, read through a framebuffer; none
+// when the texture has no such level.
+std::vector<uint8_t> ReadLevel(GLuint texture, GLint level, int width, int height) {
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, level);
+    std::vector<uint8_t> rgba;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    return rgba;
+}
+
+// Bilinear draws (every shipped material) get one level, as a chain would
+// cost the driver a third more; a trilinear draw adds the chain, each level
+// the mean of the 2x2 block above it, also for a catalog texture whose
+// pixels went at its first upload.
+TEST_F(GpuTextures, AnUploadKeepsOneLevelUntilATrilinearDrawAsksForTheChain) {
+    const std::vector<uint8_t> pixels = {
+        0, 0, 0, 0, 4, 8, 12, 16, 100, 100, 100, 100, 200, 200, 200, 200,  //
+        8, 8, 8, 8, 4, 0, 0, 4, 100, 100, 100, 100, 200, 200, 200, 200};
+    auto texture = CatalogTexture({});
+    texture->width = 4;
+    texture->height = 2;
+    texture->pixels = pixels;
+    const GLuint id = resources_.Texture(texture.get());
+    ASSERT_NE(id, resources_.whiteTexture());
+    EXPECT_EQ(ReadLevel(id, 0, 4, 2), pixels);
+    EXPECT_TRUE(ReadLevel(id, 1, 2, 1).empty()) << "no chain for a bilinear draw";
+
+    EXPECT_EQ(resources_.Texture(texture.get(), true), id);
+    const std::vector<uint8_t> expected[] = {{4, 4, 5, 7, 150, 150, 150, 150}, {77, 77, 78, 79}};
+    for (GLint level = 1; level <= 2; ++level) {
+        const std::vector<uint8_t> read = ReadLevel(id, level, level == 1 ? 2 : 1, 1);
+        const std::vector<uint8_t>& want = expected[level - 1];
+        ASSERT_EQ(read.size(), want.size()) << "level " << level;
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(read[i], want[i], 1) << "level " << level << ", byte " << i;
+    }
+    EXPECT_EQ(reloads_, 0) << "the chain is made from the device's copy";
 }
 
 }  // namespace
