@@ -259,22 +259,110 @@ void main() {
 }
 )";
 
-// The world onto the window: its picture plus the glow times its strength.
-// The glow is the sum of the three levels, each read once, filtered, at the
-// pixel: the narrow glow hugs the bright parts and the wider ones spread it
-// around them. The picture is the window's size, so each pixel is read as
-// it is: one fetch, where a filtered read costs four on a software renderer.
+// The world onto the window: its picture, smoothed at its edges (EDGE_FILTER),
+// plus the glow times its strength (GLOW). The glow is the sum of the three
+// levels, each read once, filtered, at the pixel: the narrow glow hugs the
+// bright parts and the wider ones spread it around them. The picture is the
+// window's size, so each pixel is read as it is: one fetch, where a filtered
+// read costs four on a software renderer.
+//
+// The edge filter works on the brightness of the single-sampled picture. Where
+// a pixel's cross of neighbours shows no contrast it is left as it is (most of
+// the screen, and the cheap path). Elsewhere the pixel's neighbours tell which
+// way the edge runs; the filter walks along it both ways, reading halfway
+// between this row and the one across the edge, until the brightness leaves the
+// edge's own. A stair step is a ramp from one end to the other, so the pixel is
+// read shifted across the edge by how near it sits to the end that steps its
+// way; lone pixels that stand out of their neighbours are blended a little too.
 constexpr const char* kCompositeFragment = R"(
-precision mediump float;
-in vec2 vUv;
 uniform sampler2D uSource;
+uniform vec2 uTexel;
+out vec4 fragColor;
+#ifdef GLOW
 uniform sampler2D uGlow[3];
 uniform float uStrength;
-out vec4 fragColor;
+#endif
+#ifdef EDGE_FILTER
+float Luma(vec3 c) {
+    return dot(c, vec3(0.299, 0.587, 0.114));
+}
+float LumaAt(ivec2 at, ivec2 last) {
+    return Luma(texelFetch(uSource, clamp(at, ivec2(0), last), 0).rgb);
+}
+float LumaNear(vec2 uv) {
+    return Luma(texture(uSource, uv).rgb);
+}
+vec3 Smoothed(ivec2 at) {
+    const float kMinContrast = 0.05;      // darker steps than this are not seen
+    const float kRelativeContrast = 0.125;
+    vec3 centre = texelFetch(uSource, at, 0).rgb;
+    ivec2 last = textureSize(uSource, 0) - 1;
+    float m = Luma(centre);
+    float n = LumaAt(at + ivec2(0, 1), last), s = LumaAt(at - ivec2(0, 1), last);
+    float e = LumaAt(at + ivec2(1, 0), last), w = LumaAt(at - ivec2(1, 0), last);
+    float low = min(m, min(min(n, s), min(e, w)));
+    float high = max(m, max(max(n, s), max(e, w)));
+    float range = high - low;
+    if (range < max(kMinContrast, high * kRelativeContrast)) return centre;
+
+    float ne = LumaAt(at + ivec2(1, 1), last), nw = LumaAt(at + ivec2(-1, 1), last);
+    float se = LumaAt(at + ivec2(1, -1), last), sw = LumaAt(at + ivec2(-1, -1), last);
+    // An edge along x changes most from row to row.
+    float rowChange = abs(n + s - 2.0 * m) * 2.0 + abs(ne + se - 2.0 * e) + abs(nw + sw - 2.0 * w);
+    float columnChange =
+        abs(e + w - 2.0 * m) * 2.0 + abs(ne + nw - 2.0 * n) + abs(se + sw - 2.0 * s);
+    bool alongX = rowChange >= columnChange;
+    float before = alongX ? s : w, after = alongX ? n : e;
+    bool towardsBefore = abs(before - m) >= abs(after - m);
+    float gradient = max(abs(before - m), abs(after - m));
+    float edgeLuma = 0.5 * (m + (towardsBefore ? before : after));
+    float across = (alongX ? uTexel.y : uTexel.x) * (towardsBefore ? -1.0 : 1.0);
+    vec2 acrossStep = alongX ? vec2(0.0, across) : vec2(across, 0.0);
+    vec2 along = alongX ? vec2(uTexel.x, 0.0) : vec2(0.0, uTexel.y);
+
+    vec2 uv = gl_FragCoord.xy * uTexel;
+    vec2 middle = uv + acrossStep * 0.5;
+    vec2 back = middle - along, ahead = middle + along;
+    float backDelta = LumaNear(back) - edgeLuma, aheadDelta = LumaNear(ahead) - edgeLuma;
+    float enough = gradient * 0.25;
+    bool backDone = abs(backDelta) >= enough, aheadDone = abs(aheadDelta) >= enough;
+    const float kStrides[7] = float[](1.0, 1.5, 2.0, 2.0, 2.0, 4.0, 8.0);
+    for (int i = 0; i < 7 && !(backDone && aheadDone); ++i) {
+        if (!backDone) {
+            back -= along * kStrides[i];
+            backDelta = LumaNear(back) - edgeLuma;
+            backDone = abs(backDelta) >= enough;
+        }
+        if (!aheadDone) {
+            ahead += along * kStrides[i];
+            aheadDelta = LumaNear(ahead) - edgeLuma;
+            aheadDone = abs(aheadDelta) >= enough;
+        }
+    }
+    float toBack = alongX ? uv.x - back.x : uv.y - back.y;
+    float toAhead = alongX ? ahead.x - uv.x : ahead.y - uv.y;
+    bool backNearer = toBack < toAhead;
+    // The ramp runs towards this pixel only from an end that lies across the
+    // edge's brightness from it.
+    bool rampHere = ((backNearer ? backDelta : aheadDelta) < 0.0) != (m < edgeLuma);
+    float shift = rampHere ? 0.5 - min(toBack, toAhead) / (toBack + toAhead) : 0.0;
+    float around = (2.0 * (n + s + e + w) + ne + nw + se + sw) / 12.0;
+    float lone = smoothstep(0.0, 1.0, clamp(abs(around - m) / range, 0.0, 1.0));
+    shift = max(shift, lone * lone * 0.75);
+    return texture(uSource, uv + acrossStep * shift).rgb;
+}
+#endif
 void main() {
-    vec3 glow = texture(uGlow[0], vUv).rgb + texture(uGlow[1], vUv).rgb +
-                texture(uGlow[2], vUv).rgb;
-    vec3 c = texelFetch(uSource, ivec2(gl_FragCoord.xy), 0).rgb + glow * uStrength;
+#ifdef EDGE_FILTER
+    vec3 c = Smoothed(ivec2(gl_FragCoord.xy));
+#else
+    vec3 c = texelFetch(uSource, ivec2(gl_FragCoord.xy), 0).rgb;
+#endif
+#ifdef GLOW
+    vec2 uv = gl_FragCoord.xy * uTexel;
+    c += (texture(uGlow[0], uv).rgb + texture(uGlow[1], uv).rgb + texture(uGlow[2], uv).rgb) *
+         uStrength;
+#endif
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -327,8 +415,9 @@ void main() {
 }
 )";
 
-constexpr const char* kNames[] = {"World",    "WorldEffects", "Billboard", "Skybox",   "UI",
-                                  "GlowBright", "GlowDown",    "Composite", "Fallback"};
+constexpr const char* kNames[] = {"World",     "WorldEffects", "Billboard",      "Skybox",
+                                  "UI",        "GlowBright",   "GlowDown",       "Composite",
+                                  "EdgeFilter", "CompositeEdges", "Fallback"};
 
 std::string Header(const char* defines) {
     return std::string("#version 300 es\n") + defines + "precision highp float;\n";
@@ -435,8 +524,12 @@ std::vector<ShaderSource> Programs::BuiltIn() {
         {kNames[6], Compose(kScreenVertex, false, false),
          Compose((kScreenPassInputs + std::string(kGlowDownFragment)).c_str(), false, false)},
         {kNames[7], Compose(kScreenVertex, false, false),
-         Compose(kCompositeFragment, false, false)},
-        {kNames[8], Compose(kFallbackVertex, false, false),
+         Compose(kCompositeFragment, false, false, "#define GLOW 1\n")},
+        {kNames[8], Compose(kScreenVertex, false, false),
+         Compose(kCompositeFragment, false, false, "#define EDGE_FILTER 1\n")},
+        {kNames[9], Compose(kScreenVertex, false, false),
+         Compose(kCompositeFragment, false, false, "#define GLOW 1\n#define EDGE_FILTER 1\n")},
+        {kNames[10], Compose(kFallbackVertex, false, false),
          Compose(kFallbackFragment, false, false)},
     };
 }
