@@ -266,14 +266,15 @@ void main() {
 // window's size, so each pixel is read as it is: one fetch, where a filtered
 // read costs four on a software renderer.
 //
-// The edge filter works on the brightness of the single-sampled picture. Where
-// a pixel's cross of neighbours shows no contrast it is left as it is (most of
-// the screen, and the cheap path). Elsewhere the pixel's neighbours tell which
-// way the edge runs; the filter walks along it both ways, reading halfway
-// between this row and the one across the edge, until the brightness leaves the
-// edge's own. A stair step is a ramp from one end to the other, so the pixel is
-// read shifted across the edge by how near it sits to the end that steps its
-// way; lone pixels that stand out of their neighbours are blended a little too.
+// The edge filter works on the brightness of the single-sampled picture. The
+// four diagonal neighbours tell which way an edge runs through the pixel (and
+// how sharply); the pixel is then averaged with the picture a little way along
+// the edge both ways (two filtered reads, each up to a pixel and a third
+// off), so a stair step blends into its neighbours while a flat part (all four
+// alike) is read exactly where it is and a straight edge along a row or column
+// meets only its own colours. It runs the same few reads for every pixel: a
+// software renderer pays for both ways of a branch anyway, and each read is
+// most of the cost.
 constexpr const char* kCompositeFragment = R"(
 uniform sampler2D uSource;
 uniform vec2 uTexel;
@@ -286,70 +287,23 @@ uniform float uStrength;
 float Luma(vec3 c) {
     return dot(c, vec3(0.299, 0.587, 0.114));
 }
-float LumaAt(ivec2 at, ivec2 last) {
-    return Luma(texelFetch(uSource, clamp(at, ivec2(0), last), 0).rgb);
-}
-float LumaNear(vec2 uv) {
-    return Luma(texture(uSource, uv).rgb);
-}
 vec3 Smoothed(ivec2 at) {
-    const float kMinContrast = 0.05;      // darker steps than this are not seen
-    const float kRelativeContrast = 0.125;
-    vec3 centre = texelFetch(uSource, at, 0).rgb;
+    const float kReduceMin = 1.0 / 128.0;
+    const float kReduce = 1.0 / 8.0;
+    const float kSpan = 8.0;  // the farthest read along the edge, in pixels
     ivec2 last = textureSize(uSource, 0) - 1;
-    float m = Luma(centre);
-    float n = LumaAt(at + ivec2(0, 1), last), s = LumaAt(at - ivec2(0, 1), last);
-    float e = LumaAt(at + ivec2(1, 0), last), w = LumaAt(at - ivec2(1, 0), last);
-    float low = min(m, min(min(n, s), min(e, w)));
-    float high = max(m, max(max(n, s), max(e, w)));
-    float range = high - low;
-    if (range < max(kMinContrast, high * kRelativeContrast)) return centre;
-
-    float ne = LumaAt(at + ivec2(1, 1), last), nw = LumaAt(at + ivec2(-1, 1), last);
-    float se = LumaAt(at + ivec2(1, -1), last), sw = LumaAt(at + ivec2(-1, -1), last);
-    // An edge along x changes most from row to row.
-    float rowChange = abs(n + s - 2.0 * m) * 2.0 + abs(ne + se - 2.0 * e) + abs(nw + sw - 2.0 * w);
-    float columnChange =
-        abs(e + w - 2.0 * m) * 2.0 + abs(ne + nw - 2.0 * n) + abs(se + sw - 2.0 * s);
-    bool alongX = rowChange >= columnChange;
-    float before = alongX ? s : w, after = alongX ? n : e;
-    bool towardsBefore = abs(before - m) >= abs(after - m);
-    float gradient = max(abs(before - m), abs(after - m));
-    float edgeLuma = 0.5 * (m + (towardsBefore ? before : after));
-    float across = (alongX ? uTexel.y : uTexel.x) * (towardsBefore ? -1.0 : 1.0);
-    vec2 acrossStep = alongX ? vec2(0.0, across) : vec2(across, 0.0);
-    vec2 along = alongX ? vec2(uTexel.x, 0.0) : vec2(0.0, uTexel.y);
-
+    float nw = Luma(texelFetch(uSource, clamp(at + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+    float ne = Luma(texelFetch(uSource, clamp(at + ivec2(1, 1), ivec2(0), last), 0).rgb);
+    float sw = Luma(texelFetch(uSource, clamp(at + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float se = Luma(texelFetch(uSource, clamp(at + ivec2(1, -1), ivec2(0), last), 0).rgb);
+    // Along the edge: across the brightness gradient of the four corners.
+    vec2 along = vec2(sw + se - nw - ne, nw + sw - ne - se);
+    float reduce = max((nw + ne + sw + se) * 0.25 * kReduce, kReduceMin);
+    float scale = 1.0 / (min(abs(along.x), abs(along.y)) + reduce);
+    along = clamp(along * scale, -kSpan, kSpan) * uTexel;
     vec2 uv = gl_FragCoord.xy * uTexel;
-    vec2 middle = uv + acrossStep * 0.5;
-    vec2 back = middle - along, ahead = middle + along;
-    float backDelta = LumaNear(back) - edgeLuma, aheadDelta = LumaNear(ahead) - edgeLuma;
-    float enough = gradient * 0.25;
-    bool backDone = abs(backDelta) >= enough, aheadDone = abs(aheadDelta) >= enough;
-    const float kStrides[7] = float[](1.0, 1.5, 2.0, 2.0, 2.0, 4.0, 8.0);
-    for (int i = 0; i < 7 && !(backDone && aheadDone); ++i) {
-        if (!backDone) {
-            back -= along * kStrides[i];
-            backDelta = LumaNear(back) - edgeLuma;
-            backDone = abs(backDelta) >= enough;
-        }
-        if (!aheadDone) {
-            ahead += along * kStrides[i];
-            aheadDelta = LumaNear(ahead) - edgeLuma;
-            aheadDone = abs(aheadDelta) >= enough;
-        }
-    }
-    float toBack = alongX ? uv.x - back.x : uv.y - back.y;
-    float toAhead = alongX ? ahead.x - uv.x : ahead.y - uv.y;
-    bool backNearer = toBack < toAhead;
-    // The ramp runs towards this pixel only from an end that lies across the
-    // edge's brightness from it.
-    bool rampHere = ((backNearer ? backDelta : aheadDelta) < 0.0) != (m < edgeLuma);
-    float shift = rampHere ? 0.5 - min(toBack, toAhead) / (toBack + toAhead) : 0.0;
-    float around = (2.0 * (n + s + e + w) + ne + nw + se + sw) / 12.0;
-    float lone = smoothstep(0.0, 1.0, clamp(abs(around - m) / range, 0.0, 1.0));
-    shift = max(shift, lone * lone * 0.75);
-    return texture(uSource, uv + acrossStep * shift).rgb;
+    return 0.5 * (texture(uSource, uv - along * (1.0 / 6.0)).rgb +
+                  texture(uSource, uv + along * (1.0 / 6.0)).rgb);
 }
 #endif
 void main() {
