@@ -62,7 +62,7 @@ double ResidentMb() {
 
 class HomeScreen {
   public:
-    // `looks`: 1 for 4x multisampling, plus 2 for the glow, as the level's figures take them.
+    // `looks`: 1 for the edge filter (the game's anti-aliasing), plus 2 for the glow.
     explicit HomeScreen(bool withDevice, int looks = 3) {
         engine::EngineConfig config;
         config.assetsDir = TEMPOLANE_BUILT_ASSETS;
@@ -72,7 +72,7 @@ class HomeScreen {
         if (withDevice && benchgl::GlWindow::Get().ok()) {
             benchgl::GlWindow::Get().Size(kWidth, kHeight);
             engine::GlesOptions options;
-            options.samples = looks & 1 ? 4 : 1;
+            options.antiAliasing = looks & 1 ? engine::AntiAliasing::EdgeFilter : engine::AntiAliasing::Off;
             options.glow = (looks & 2) != 0;
             config.renderDevice = engine::CreateGlesDevice({kWidth, kHeight}, std::move(options));
         }

@@ -5,8 +5,9 @@
 //     device, beside extraction plus submission to the OpenGL ES 3 device;
 //   - a clear-and-present frame, beside whole frames drawn by the device
 //     (frames per second under Mesa's software renderer on a private Xvfb),
-//     at 540x960 and 1920x1080, with every look on (4x multisampling and the
-//     glow) and with both off.
+//     at 540x960 and 1920x1080, with every look on (the edge filter and the
+//     glow), with 4x multisampling instead of the filter, the glow alone, and
+//     neither.
 // Allocations per frame are counted while extraction and submission run.
 
 #include <benchmark/benchmark.h>
@@ -57,11 +58,13 @@ tempolane::NoteConfig DenseChart(float seconds) {
 using benchgl::GlWindow;
 
 // Each figure's frame size and looks: (width, height, looks), looks 1 for
-// 4x multisampling plus 2 for the glow: everything on, the glow alone, neither.
-constexpr int kMultisampling = 1, kGlow = 2;
+// 4x multisampling, 2 for the glow, 4 for the edge filter: everything on (as
+// the game draws), multisampling in place of the filter, the glow alone, neither.
+constexpr int kMultisampling = 1, kGlow = 2, kEdgeFilter = 4;
 void Sizes(benchmark::internal::Benchmark* b) {
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1920, 1080}})
-        for (int looks : {kMultisampling | kGlow, kGlow, 0}) b->Args({w, h, looks});
+        for (int looks : {kEdgeFilter | kGlow, kMultisampling | kGlow, kGlow, 0})
+            b->Args({w, h, looks});
 }
 #endif
 
@@ -70,7 +73,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 class RenderedLevel {
   public:
     explicit RenderedLevel(bool withDevice, int width = kWidth, int height = kHeight,
-                           int looks = 3)
+                           int looks = 6)
         : width_(width), height_(height) {
         engine::EngineConfig config;
         config.assetsDir = TEMPOLANE_BUILT_ASSETS;
@@ -80,7 +83,9 @@ class RenderedLevel {
         if (withDevice && GlWindow::Get().ok()) {
             GlWindow::Get().Size(width, height);
             engine::GlesOptions options;
-            options.samples = looks & kMultisampling ? 4 : 1;
+            options.antiAliasing = looks & kMultisampling ? engine::AntiAliasing::Multisampling
+                                   : looks & kEdgeFilter  ? engine::AntiAliasing::EdgeFilter
+                                                          : engine::AntiAliasing::Off;
             options.glow = (looks & kGlow) != 0;
             config.renderDevice = engine::CreateGlesDevice({width, height}, std::move(options));
         }
@@ -250,7 +255,8 @@ void WriteShot(engine::RenderDevice& device) {
 }
 
 // Whole level frames: game, extraction, drawing and present, at each size,
-// with multisampling and the glow on, the glow alone, and neither.
+// with the edge filter and the glow on, multisampling and the glow, the glow
+// alone, and neither.
 void BM_LevelFps(benchmark::State& state) {
     const auto width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     RenderedLevel level(true, width, height, static_cast<int>(state.range(2)));
@@ -266,6 +272,7 @@ void BM_LevelFps(benchmark::State& state) {
     WriteShot(level.engine().renderer());
     state.counters["draw_calls"] = level.engine().renderer().lastFrameStats().drawCalls;
     state.counters["samples"] = engine::GlesSamples(level.engine().renderer());
+    state.counters["edge_filter"] = engine::GlesFiltersEdges(level.engine().renderer());
     FrameCounters(state, level.engine().renderFrame());
 }
 BENCHMARK(BM_LevelFps)->Apply(Sizes)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <sstream>
 
 #include "engine/math/number_text.h"
@@ -173,10 +174,26 @@ const std::vector<OptionRow>& Rows() {
              o.fpsLog = v;
              return !v.empty();
          }},
-        {"--no-msaa", nullptr,
-         "Draw edges without multisampling (by default 4x where the driver offers it).",
+        {"--anti-aliasing", "fxaa|msaa|off",
+         "How edges are smoothed: fxaa (default) filters the finished picture, msaa draws with "
+         "4x multisampling where the driver offers it, off leaves them stepped.",
          [](Options& o, const std::string& v) {
-             o.multisampling = false;
+             static const std::pair<const char*, engine::AntiAliasing> kNames[] = {
+                 {"fxaa", engine::AntiAliasing::EdgeFilter},
+                 {"msaa", engine::AntiAliasing::Multisampling},
+                 {"off", engine::AntiAliasing::Off}};
+             for (const auto& [name, mode] : kNames) {
+                 if (v != name) continue;
+                 o.antiAliasing = mode;
+                 return true;
+             }
+             return false;
+         }},
+        {"--no-msaa", nullptr,
+         "Never draw with multisampling (what --anti-aliasing msaa asks for becomes fxaa).",
+         [](Options& o, const std::string& v) {
+             if (o.antiAliasing == engine::AntiAliasing::Multisampling)
+                 o.antiAliasing = engine::AntiAliasing::EdgeFilter;
              return v.empty();
          }},
         {"--no-glow", nullptr, "Draw without the glow of bright parts.",

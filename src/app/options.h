@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/render_settings.h"
+
 namespace tempolane {
 
 enum class AutoplayMode { Off = 0, Careful = 1, Reckless = 2, Idle = 3 };
@@ -38,7 +40,8 @@ struct Options {
     double at = 5.0;                     // level-clock seconds of the screenshot
     std::filesystem::path fpsLog;        // non-empty: one line of timings per frame
     std::optional<int> latencyMs;        // sets and saves the player's latency setting
-    bool multisampling = true;           // smooth edges where the driver offers them
+    // How edges are smoothed: the edge filter, 4x multisampling where the driver offers it, or not.
+    engine::AntiAliasing antiAliasing = engine::AntiAliasing::EdgeFilter;
     bool glow = true;                    // the glow of bright parts
     std::filesystem::path analyticsLog;  // empty: analytics events are dropped without a bridge
     std::filesystem::path platformSim;   // non-empty: a simulated host activity described there

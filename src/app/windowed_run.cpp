@@ -116,7 +116,7 @@ std::optional<Platform> OpenPlatform(const Options& options) {
     platform.window = engine::OpenSdlWindow(window);
     if (!platform.window) return std::nullopt;
     engine::GlesOptions look;
-    look.samples = options.multisampling ? 4 : 1;
+    look.antiAliasing = options.antiAliasing;
     look.glow = options.glow;
     platform.device = engine::CreateGlesDevice(platform.window->drawableSize(), std::move(look));
     if (!platform.device) return std::nullopt;

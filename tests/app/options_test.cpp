@@ -118,3 +118,25 @@ TEST(OptionsTest, AutoplayNamesHowTheFingerDrives) {
     }
     EXPECT_EQ(ParseOptions({"--autoplay=lazy"}).error, "bad value for --autoplay: lazy");
 }
+
+TEST(OptionsTest, AntiAliasingIsNamedAndNoMsaaNeverMultisamples) {
+    using engine::AntiAliasing;
+    struct Case {
+        std::vector<std::string> args;
+        AntiAliasing expected;
+    };
+    const Case cases[] = {
+        {{}, AntiAliasing::EdgeFilter},
+        {{"--anti-aliasing", "msaa"}, AntiAliasing::Multisampling},
+        {{"--anti-aliasing=off"}, AntiAliasing::Off},
+        {{"--anti-aliasing", "fxaa"}, AntiAliasing::EdgeFilter},
+        {{"--anti-aliasing", "msaa", "--no-msaa"}, AntiAliasing::EdgeFilter},
+        {{"--anti-aliasing", "off", "--no-msaa"}, AntiAliasing::Off},
+    };
+    for (const auto& c : cases) {
+        auto parsed = ParseOptions(c.args);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.antiAliasing, c.expected) << testing::PrintToString(c.args);
+    }
+    EXPECT_EQ(ParseOptions({"--anti-aliasing", "4x"}).error, "bad value for --anti-aliasing: 4x");
+}

@@ -57,12 +57,13 @@ class GlesDevice final : public RenderDevice {
         // Layouts without instance data read an identity matrix (the fallback program uses it).
         for (GLuint c = 0; c < 4; ++c)
             glVertexAttrib4f(attrib::kModel + c, c == 0, c == 1, c == 2, c == 3);
-        targets_.Configure(drawable, options_.samples, options_.glow);
+        ConfigureTargets(drawable);
         return glGetError() == GL_NO_ERROR;
     }
 
     bool drawsFrames() const override { return true; }
     int samples() const { return targets_.samples(); }
+    bool filtersEdges() const { return targets_.filtersEdges(); }
 
     void Prepare() override {
         if (warm_) return;
@@ -99,11 +100,17 @@ class GlesDevice final : public RenderDevice {
     }
 
   private:
+    void ConfigureTargets(ScreenSize size) {
+        const AntiAliasing aa = options_.antiAliasing;
+        targets_.Configure(size, aa == AntiAliasing::Multisampling ? options_.samples : 1,
+                           aa == AntiAliasing::EdgeFilter, options_.glow);
+    }
+
     void Render(const RenderFrame& frame) {
         stats() = {};
         const int width = frame.width > 0 ? frame.width : screenSize().width;
         const int height = frame.height > 0 ? frame.height : screenSize().height;
-        targets_.Configure({width, height}, options_.samples, options_.glow);
+        ConfigureTargets({width, height});
         if (frame.look.ready)
             for (const auto& texture : *frame.look.ready) resources_.Texture(texture.get());
         glDisable(GL_SCISSOR_TEST);
@@ -113,7 +120,7 @@ class GlesDevice final : public RenderDevice {
         }
         // The world's target is cleared whole (by the first camera when it
         // clears colour and depth itself; a multisampled clear is not free);
-        // the resolve or the glow then covers the window.
+        // the final pass or the resolve then covers the window.
         targets_.BeginWorld();
         glViewport(0, 0, width, height);
         glDepthMask(GL_TRUE);
@@ -217,6 +224,11 @@ std::unique_ptr<RenderDevice> CreateGlesDevice(ScreenSize drawable,
 int GlesSamples(const RenderDevice& device) {
     const auto* gles = dynamic_cast<const GlesDevice*>(&device);
     return gles ? gles->samples() : 1;
+}
+
+bool GlesFiltersEdges(const RenderDevice& device) {
+    const auto* gles = dynamic_cast<const GlesDevice*>(&device);
+    return gles && gles->filtersEdges();
 }
 
 }  // namespace engine

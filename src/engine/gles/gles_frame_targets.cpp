@@ -14,13 +14,16 @@ void Count(RenderDevice::FrameStats& stats) {
 
 }  // namespace
 
-void FrameTargets::Configure(ScreenSize size, int samples, bool glow) {
+void FrameTargets::Configure(ScreenSize size, int samples, bool edgeFilter, bool glow) {
     samples = std::max(samples, 1);
-    if (configured_ && size == size_ && samples == wanted_ && glow == glow_) return;
+    if (configured_ && size == size_ && samples == wanted_ && edgeFilter == wantedEdgeFilter_ &&
+        glow == glow_)
+        return;
     Release();
     configured_ = true;
     size_ = size;
     wanted_ = samples;
+    wantedEdgeFilter_ = edgeFilter;
     glow_ = glow;
     samples_ = 1;
     glGenVertexArrays(1, &screenVao_);
@@ -33,7 +36,9 @@ void FrameTargets::Configure(ScreenSize size, int samples, bool glow) {
         Log::Warning("Render: " + std::to_string(wanted_) +
                      "x multisampling is not available; edges are drawn without it");
     }
-    if (!glow_ && samples_ == 1) return;
+    // Multisampled edges are smooth already.
+    edgeFilter_ = edgeFilter && samples_ == 1;
+    if (!glow_ && !edgeFilter_ && samples_ == 1) return;
     // Multisamples resolve only into a target of their own format, never the window's.
     resolved_ = MakeLevel(size.width, size.height);
     if (samples_ == 1) {
@@ -116,10 +121,13 @@ void FrameTargets::Release() {
     screenVao_ = linearSampler_ = 0;
     configured_ = false;
     samples_ = 1;
+    edgeFilter_ = false;
 }
 
 void FrameTargets::BeginWorld() const {
-    const GLuint target = samples_ > 1 ? msFramebuffer_ : glow_ ? resolved_.framebuffer : 0;
+    const GLuint target = samples_ > 1                  ? msFramebuffer_
+                          : glow_ || edgeFilter_ ? resolved_.framebuffer
+                                                        : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
 }
 
@@ -138,13 +146,21 @@ void FrameTargets::EndWorld(const Programs& programs, float glowStrength,
         static constexpr GLenum kDone[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msFramebuffer_);
         glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, kDone);
-    } else if (glow_) {
+    } else if (glow_ || edgeFilter_) {
         static constexpr GLenum kDepth[] = {GL_DEPTH_ATTACHMENT};
         glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_.framebuffer);
         glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 1, kDepth);
     }
-    if (glow_) {
-        DrawGlow(programs, glowStrength, stats);
+    if (glow_ || edgeFilter_) {
+        const bool glowing = glow_ && glowStrength > 0.0f;
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glBindVertexArray(screenVao_);
+        glBindSampler(0, linearSampler_);
+        if (glowing) DrawGlow(programs, stats);
+        Compose(programs, glowing ? glowStrength : 0.0f, stats);
     } else if (samples_ > 1) {
         blit(resolved_.framebuffer, 0);
     }
@@ -167,42 +183,48 @@ void FrameTargets::Pass(const Program& p, const Level& target, GLuint source, in
     Count(stats);
 }
 
-void FrameTargets::DrawGlow(const Programs& programs, float strength,
-                            RenderDevice::FrameStats& stats) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glBindVertexArray(screenVao_);
-    glBindSampler(0, linearSampler_);
-    const bool glowing = strength > 0.0f;
-    if (glowing) {
-        Pass(programs.Get(ProgramKind::GlowBright), glowLevels_[0], resolved_.texture,
-             resolved_.width, resolved_.height, stats);
-        for (int i = 1; i < kGlowLevels; ++i) {
-            const Level& from = glowLevels_[i - 1];
-            Pass(programs.Get(ProgramKind::GlowDown), glowLevels_[i], from.texture, from.width,
-                 from.height, stats);
-        }
+void FrameTargets::DrawGlow(const Programs& programs, RenderDevice::FrameStats& stats) {
+    Pass(programs.Get(ProgramKind::GlowBright), glowLevels_[0], resolved_.texture,
+         resolved_.width, resolved_.height, stats);
+    for (int i = 1; i < kGlowLevels; ++i) {
+        const Level& from = glowLevels_[i - 1];
+        Pass(programs.Get(ProgramKind::GlowDown), glowLevels_[i], from.texture, from.width,
+             from.height, stats);
     }
-    const Program& composite = programs.Get(ProgramKind::Composite);
+}
+
+// The final pass onto the window: the picture, its edges smoothed when the
+// filter is on, and the glow levels added back when there is a glow (with the
+// glow on at strength 0 the levels are read and weigh nothing).
+void FrameTargets::Compose(const Programs& programs, float glowStrength,
+                           RenderDevice::FrameStats& stats) {
+    const bool addsGlow = glow_ && (glowStrength > 0.0f || !edgeFilter_);
+    const ProgramKind kind = !edgeFilter_ ? ProgramKind::Composite
+                             : addsGlow   ? ProgramKind::CompositeEdges
+                                          : ProgramKind::EdgeFilter;
+    const Program& composite = programs.Get(kind);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, size_.width, size_.height);
     glUseProgram(composite.id);
     glUniform1i(composite.source, 0);
+    glUniform2f(composite.texel, 1.0f / static_cast<float>(size_.width),
+                1.0f / static_cast<float>(size_.height));
     // Units 1, 2 and 3 hold the glow levels, read filtered.
     static constexpr GLint kGlowUnits[kGlowLevels] = {1, 2, 3};
-    glUniform1iv(composite.glow, kGlowLevels, kGlowUnits);
-    glUniform1f(composite.strength, glowing ? strength : 0.0f);
-    for (int i = 0; i < kGlowLevels; ++i) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(kGlowUnits[i]));
-        glBindTexture(GL_TEXTURE_2D, glowLevels_[i].texture);
-        glBindSampler(static_cast<GLuint>(kGlowUnits[i]), linearSampler_);
+    if (addsGlow) {
+        glUniform1iv(composite.glow, kGlowLevels, kGlowUnits);
+        glUniform1f(composite.strength, glowStrength);
+        for (int i = 0; i < kGlowLevels; ++i) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(kGlowUnits[i]));
+            glBindTexture(GL_TEXTURE_2D, glowLevels_[i].texture);
+            glBindSampler(static_cast<GLuint>(kGlowUnits[i]), linearSampler_);
+        }
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, resolved_.texture);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     Count(stats);
+    if (!addsGlow) return;
     for (GLint unit : kGlowUnits) glBindSampler(static_cast<GLuint>(unit), 0);
 }
 

@@ -259,22 +259,64 @@ void main() {
 }
 )";
 
-// The world onto the window: its picture plus the glow times its strength.
-// The glow is the sum of the three levels, each read once, filtered, at the
-// pixel: the narrow glow hugs the bright parts and the wider ones spread it
-// around them. The picture is the window's size, so each pixel is read as
-// it is: one fetch, where a filtered read costs four on a software renderer.
+// The world onto the window: its picture, smoothed at its edges (EDGE_FILTER),
+// plus the glow times its strength (GLOW). The glow is the sum of the three
+// levels, each read once, filtered, at the pixel: the narrow glow hugs the
+// bright parts and the wider ones spread it around them. The picture is the
+// window's size, so each pixel is read as it is: one fetch, where a filtered
+// read costs four on a software renderer.
+//
+// The edge filter works on the brightness of the single-sampled picture. The
+// four diagonal neighbours tell which way an edge runs through the pixel (and
+// how sharply); the pixel is then averaged with the picture a little way along
+// the edge both ways (two filtered reads, each up to a pixel and a third
+// off), so a stair step blends into its neighbours while a flat part (all four
+// alike) is read exactly where it is and a straight edge along a row or column
+// meets only its own colours. It runs the same few reads for every pixel: a
+// software renderer pays for both ways of a branch anyway, and each read is
+// most of the cost.
 constexpr const char* kCompositeFragment = R"(
-precision mediump float;
-in vec2 vUv;
 uniform sampler2D uSource;
+uniform vec2 uTexel;
+out vec4 fragColor;
+#ifdef GLOW
 uniform sampler2D uGlow[3];
 uniform float uStrength;
-out vec4 fragColor;
+#endif
+#ifdef EDGE_FILTER
+float Luma(vec3 c) {
+    return dot(c, vec3(0.299, 0.587, 0.114));
+}
+vec3 Smoothed(ivec2 at) {
+    const float kReduceMin = 1.0 / 128.0;
+    const float kReduce = 1.0 / 8.0;
+    const float kSpan = 8.0;  // the farthest read along the edge, in pixels
+    ivec2 last = textureSize(uSource, 0) - 1;
+    float nw = Luma(texelFetch(uSource, clamp(at + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+    float ne = Luma(texelFetch(uSource, clamp(at + ivec2(1, 1), ivec2(0), last), 0).rgb);
+    float sw = Luma(texelFetch(uSource, clamp(at + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float se = Luma(texelFetch(uSource, clamp(at + ivec2(1, -1), ivec2(0), last), 0).rgb);
+    // Along the edge: across the brightness gradient of the four corners.
+    vec2 along = vec2(sw + se - nw - ne, nw + sw - ne - se);
+    float reduce = max((nw + ne + sw + se) * 0.25 * kReduce, kReduceMin);
+    float scale = 1.0 / (min(abs(along.x), abs(along.y)) + reduce);
+    along = clamp(along * scale, -kSpan, kSpan) * uTexel;
+    vec2 uv = gl_FragCoord.xy * uTexel;
+    return 0.5 * (texture(uSource, uv - along * (1.0 / 6.0)).rgb +
+                  texture(uSource, uv + along * (1.0 / 6.0)).rgb);
+}
+#endif
 void main() {
-    vec3 glow = texture(uGlow[0], vUv).rgb + texture(uGlow[1], vUv).rgb +
-                texture(uGlow[2], vUv).rgb;
-    vec3 c = texelFetch(uSource, ivec2(gl_FragCoord.xy), 0).rgb + glow * uStrength;
+#ifdef EDGE_FILTER
+    vec3 c = Smoothed(ivec2(gl_FragCoord.xy));
+#else
+    vec3 c = texelFetch(uSource, ivec2(gl_FragCoord.xy), 0).rgb;
+#endif
+#ifdef GLOW
+    vec2 uv = gl_FragCoord.xy * uTexel;
+    c += (texture(uGlow[0], uv).rgb + texture(uGlow[1], uv).rgb + texture(uGlow[2], uv).rgb) *
+         uStrength;
+#endif
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -327,8 +369,9 @@ void main() {
 }
 )";
 
-constexpr const char* kNames[] = {"World",    "WorldEffects", "Billboard", "Skybox",   "UI",
-                                  "GlowBright", "GlowDown",    "Composite", "Fallback"};
+constexpr const char* kNames[] = {"World",     "WorldEffects", "Billboard",      "Skybox",
+                                  "UI",        "GlowBright",   "GlowDown",       "Composite",
+                                  "EdgeFilter", "CompositeEdges", "Fallback"};
 
 std::string Header(const char* defines) {
     return std::string("#version 300 es\n") + defines + "precision highp float;\n";
@@ -435,8 +478,12 @@ std::vector<ShaderSource> Programs::BuiltIn() {
         {kNames[6], Compose(kScreenVertex, false, false),
          Compose((kScreenPassInputs + std::string(kGlowDownFragment)).c_str(), false, false)},
         {kNames[7], Compose(kScreenVertex, false, false),
-         Compose(kCompositeFragment, false, false)},
-        {kNames[8], Compose(kFallbackVertex, false, false),
+         Compose(kCompositeFragment, false, false, "#define GLOW 1\n")},
+        {kNames[8], Compose(kScreenVertex, false, false),
+         Compose(kCompositeFragment, false, false, "#define EDGE_FILTER 1\n")},
+        {kNames[9], Compose(kScreenVertex, false, false),
+         Compose(kCompositeFragment, false, false, "#define GLOW 1\n#define EDGE_FILTER 1\n")},
+        {kNames[10], Compose(kFallbackVertex, false, false),
          Compose(kFallbackFragment, false, false)},
     };
 }

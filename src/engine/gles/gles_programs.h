@@ -3,8 +3,9 @@
 // shader (every mesh: texture x colour, the bend ahead, fog, rim flash,
 // emission), the billboard shader (particles and trails, bent and fogged
 // alike), the sky, the UI, the glow's passes (bright-pass, blur down, the
-// final composite that adds the glow levels), and a plain-colour fallback that any program
-// that fails to build is replaced by.
+// final composite that adds the glow levels; with the edge filter, alone or in
+// the composite), and a plain-colour fallback that any program that fails to
+// build is replaced by.
 
 #include <GLES3/gl3.h>
 
@@ -32,6 +33,8 @@ enum class ProgramKind {
     GlowBright,
     GlowDown,
     Composite,
+    EdgeFilter,
+    CompositeEdges,  // the composite with the edge filter
     Fallback
 };
 inline constexpr int kProgramKinds = static_cast<int>(ProgramKind::Fallback) + 1;

@@ -15,6 +15,11 @@ namespace engine {
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
 
+// How a render backend smooths stair-stepped edges: a filter over the finished
+// picture that finds and blends them (cheap, the default), 4x multisampling
+// where the driver offers it (costly on a software renderer), or not at all.
+enum class AntiAliasing { EdgeFilter, Multisampling, Off };
+
 struct RenderSettings {
     bool fog = false;
     Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};

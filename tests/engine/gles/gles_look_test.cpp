@@ -1,5 +1,5 @@
 // The device's looks under Mesa's software driver: the glow of bright
-// parts, multisampled edges and their fallback, particle streaks, a sky
+// parts, multisampled edges and their fallback, the edge filter, particle streaks, a sky
 // that shows above fogged ground, and a frame of UI alone. Small hand-built frames, read back pixel
 // by pixel.
 
@@ -70,11 +70,23 @@ class GlesLookTest : public ::testing::Test {
         return p;
     }
 
+    // `samples` above 1 multisamples; 1 draws edges as they fall.
     static std::unique_ptr<RenderDevice> Device(int samples, bool glow) {
         GlesOptions options;
+        options.antiAliasing = samples > 1 ? AntiAliasing::Multisampling : AntiAliasing::Off;
         options.samples = samples;
         options.glow = glow;
         return CreateGlesDevice({kSize, kSize}, std::move(options));
+    }
+
+    // A triangle 5 ahead whose slanted edge crosses the view.
+    static std::shared_ptr<Mesh> SlantedTriangle() {
+        auto triangle = std::make_shared<Mesh>();
+        triangle->positions = {{-3.0f, -3.0f, 0.0f}, {-3.0f, 3.0f, 0.0f}, {3.0f, 2.0f, 0.0f}};
+        triangle->normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+        triangle->uvs = {{0, 0}, {0, 1}, {1, 1}};
+        triangle->indices = {0, 1, 2};
+        return triangle;
     }
 
     std::unique_ptr<glestest::GlContext> context_;
@@ -123,11 +135,7 @@ TEST_F(GlesLookTest, BrightPartsGlowIntoTheirSurroundingsAndDimOnesDoNot) {
 // A triangle whose slanted edge crosses the view: drawn without
 // multisampling its pixels are either lit or not; with it, the edge shades.
 TEST_F(GlesLookTest, MultisamplingShadesSlantedEdgesAndFallsBackToWhatTheDriverHas) {
-    auto triangle = std::make_shared<Mesh>();
-    triangle->positions = {{-3.0f, -3.0f, 0.0f}, {-3.0f, 3.0f, 0.0f}, {3.0f, 2.0f, 0.0f}};
-    triangle->normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
-    triangle->uvs = {{0, 0}, {0, 1}, {1, 1}};
-    triangle->indices = {0, 1, 2};
+    auto triangle = SlantedTriangle();
     Material white("Bend");
     white.SetColor(Color::White());
     RenderFrame frame = Frame();
@@ -158,6 +166,60 @@ TEST_F(GlesLookTest, MultisamplingShadesSlantedEdgesAndFallsBackToWhatTheDriverH
                 EXPECT_EQ(partial, 0) << "without samples every pixel is in or out";
             }
         }
+    }
+}
+
+// The edge filter over the single-sampled picture: a stepped edge comes out
+// shaded along its length, while everything away from an edge (the lit
+// inside, the black outside) keeps its exact value and the picture keeps its
+// light, as drawn without it.
+TEST_F(GlesLookTest, TheEdgeFilterShadesSteppedEdgesAndLeavesEverythingElseAsDrawn) {
+    auto triangle = SlantedTriangle();
+    Material grey("Bend");
+    // Below the glow's threshold, so with the glow on it adds nothing here.
+    grey.SetColor(Color{0.7f, 0.7f, 0.7f, 1.0f});
+    RenderFrame frame = Frame();
+    frame.look.glowStrength = 1.0f;
+    AddQuad(frame, *triangle, grey, glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, 5.0f}));
+    auto plain = Device(1, false);
+    ASSERT_TRUE(plain);
+    const Picture stepped = Draw(*plain, frame);
+    auto lit = [&stepped](int x, int y) { return stepped.Peak(x, y) > 90; };
+    // True where the stepped picture changes between in and out within a pixel.
+    auto nearEdge = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = std::clamp(x + dx, 0, kSize - 1), ny = std::clamp(y + dy, 0, kSize - 1);
+                if (lit(nx, ny) != lit(x, y)) return true;
+            }
+        return false;
+    };
+
+    for (bool glow : {false, true}) {
+        SCOPED_TRACE(glow ? "with the glow" : "alone");
+        GlesOptions options;
+        options.antiAliasing = AntiAliasing::EdgeFilter;
+        options.glow = glow;
+        auto device = CreateGlesDevice({kSize, kSize}, std::move(options));
+        ASSERT_TRUE(device);
+        EXPECT_EQ(GlesSamples(*device), 1);
+        EXPECT_TRUE(GlesFiltersEdges(*device));
+        const Picture p = Draw(*device, frame);
+        int shaded = 0, changedAway = 0;
+        long light = 0, steppedLight = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const int peak = p.Peak(x, y), was = stepped.Peak(x, y);
+                light += peak;
+                steppedLight += was;
+                if (peak > 10 && peak < 168 && nearEdge(x, y)) ++shaded;
+                if (!nearEdge(x, y) && peak != was) ++changedAway;
+            }
+        EXPECT_GT(shaded, 40) << "the edge is shaded along its length";
+        EXPECT_EQ(changedAway, 0) << "pixels away from every edge are as drawn";
+        EXPECT_NEAR(static_cast<double>(light), static_cast<double>(steppedLight),
+                    0.02 * static_cast<double>(steppedLight))
+            << "blending across the edge moves light, it does not add or take it";
     }
 }
 
