@@ -89,6 +89,8 @@ void NoteManager::Reset(const NoteConfig& noteConfig) {
             object && !entry.removed && object->activeSelf())
             engine::Destroy(object);
     placed_.clear();
+    rows_.clear();
+    rowsBehind_ = 0;
     listed_ = 0;
     first_ = 0;
     windowKnown_ = false;
@@ -119,6 +121,7 @@ void NoteManager::Init(const NoteConfig& noteConfig) {
         return a->front().time < b->front().time;
     });
     placed_.reserve(noteConfig.NoteCount());
+    rows_.reserve(groups.size());
     for (const auto* group : groups) PlaceRow(*group);
     StartWindow();
 }
@@ -153,6 +156,7 @@ void NoteManager::PlaceRow(const std::vector<NoteData>& group) {
     const float speed = static_cast<float>(Global::Instance().speed);
     row->transform().SetLocalPosition({0.0f, 0.0f, (time0 / 1000.0f + 1.0f) * speed});
     rowZ_ = row->transform().position().z;  // every object of the row sits at the row's z
+    rows_.push_back({row, rowZ_});
     // Made hidden, what is placed under it wakes nothing (no collider joins).
     if (!ShownAtStart(rowZ_)) row->SetActive(false);
 
@@ -272,6 +276,7 @@ void NoteManager::RefreshNotesActive(const engine::Vec3& playerPos) {
         SlideWindow(z);
     windowKnown_ = !plainSweeps;
     windowZ_ = z;
+    HideRowsBehind(z);
     if (plainSweeps)
         RemoveBehindPlain(z);
     else
@@ -279,6 +284,7 @@ void NoteManager::RefreshNotesActive(const engine::Vec3& playerPos) {
 }
 
 void NoteManager::ShowAll(float z) {
+    rowsBehind_ = 0;  // the rows shown again behind the car are hidden again
     windowBegin_ = placed_.size();
     windowEnd_ = placed_.size();
     bool beginFound = false;
@@ -319,6 +325,13 @@ void NoteManager::SlideWindow(float z) {
         if (!entry.removed && object && DistanceOf(entry, *object) >= z - kShowBehind) break;
         ++windowBegin_;
     }
+}
+
+// Objects show their rows with them, so only hiding needs a walk of its own:
+// rows lie in z order, and the walk goes on from the last row it hid.
+void NoteManager::HideRowsBehind(float z) {
+    for (; rowsBehind_ < rows_.size() && rows_[rowsBehind_].z < z - kShowBehind; ++rowsBehind_)
+        if (engine::GameObject* row = rows_[rowsBehind_].object.get()) row->SetActive(false);
 }
 
 // Removing an entry moves the next one into its slot, and the walk goes on

@@ -66,6 +66,10 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     void Update(float dt) override;
 
   private:
+    struct Row {
+        engine::Ref<engine::GameObject> object;
+        float z = 0.0f;
+    };
     struct Placed {
         engine::Ref<engine::GameObject> object;
         bool removed = false;  // no longer in the list
@@ -85,6 +89,7 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     void SlideWindow(float z);
     void RemoveBehind(float z);
     void RemoveBehindPlain(float z);
+    void HideRowsBehind(float z);
     static bool ShownAtStart(float z);
     void StartWindow();
     template <class F>
@@ -92,6 +97,10 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     void WriteBend(std::string_view name, float value);
 
     std::vector<Placed> placed_;
+    // Rows in z order. A row whose objects were all taken has none left to hide
+    // it with them, so the rows the car has passed are hidden here.
+    std::vector<Row> rows_;
+    size_t rowsBehind_ = 0;  // every row before it is hidden
     size_t listed_ = 0;
     size_t first_ = 0;  // every entry before it is out of the list or taken
     size_t windowBegin_ = 0;
