@@ -215,6 +215,20 @@ void Scene::LateUpdate(float dt) {
         if (c->started_) c->LateUpdate(dt);
 }
 
+void Scene::Reserve(size_t components, size_t objects) {
+    active_.reserve(components);
+    walking_.reserve(components);
+    pendingObjects_.reserve(objects);
+    flushingObjects_.reserve(objects);
+    tornDown_.reserve(objects);
+    sweptParents_.reserve(objects);
+    doomed_.reserve(objects);
+    pendingComponents_.reserve(objects);
+    flushingComponents_.reserve(objects);
+    tearDownComponents_.reserve(components);
+    tearDownRefs_.reserve(components);
+}
+
 void Scene::TearDown(GameObject& object) {
     tearDownComponents_.clear();
     object.CollectComponents(tearDownComponents_);

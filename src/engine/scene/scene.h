@@ -112,6 +112,11 @@ class Scene {
     // Destroys everything, with OnDisable and OnDestroy. Refused during Update
     // and LateUpdate; inside FlushDestroyed the running flush carries it out.
     void Clear();
+    // Room in the lists a frame uses for `components` active at once and
+    // `objects` destroyed in one frame, so that frames within those figures
+    // allocate nothing. Lists still grow past them when they must.
+    void Reserve(size_t components, size_t objects);
+    size_t activeComponentCount() { return ActiveComponents().size(); }
     // True while one of the walks above runs.
     bool busy() const { return busy_ > 0; }
 
