@@ -390,6 +390,9 @@ void BM_LevelAllocationsPerFrame(benchmark::State& state) {
     state.counters["most_in_a_frame"] = static_cast<double>(worst);
     state.counters["allocating_frames"] = static_cast<double>(allocating);
     state.counters["frames"] = static_cast<double>(frames);
+    // The goal is none; the label says so at a glance, and where to look otherwise.
+    state.SetLabel(allocating == 0 ? "no frame allocates"
+                                   : "frames allocate: TEMPOLANE_ALLOC_TRACE=1 lists their calls");
 }
 // This thread's CPU time in microseconds: on a shared machine a frame's wall
 // time holds whatever ran in between, its CPU time only the frame's own work.

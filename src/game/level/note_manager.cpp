@@ -8,6 +8,7 @@
 
 #include "engine/log/log.h"
 #include "engine/math/number_text.h"
+#include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
@@ -63,6 +64,20 @@ float WorldZ(const engine::GameObject& object) {
 void SetShown(engine::GameObject& object, bool shown) {
     object.SetActive(shown);
     if (engine::GameObject* row = object.parent()) row->SetActive(shown);
+}
+
+// What one copy of a template brings: its objects, components and colliders.
+NoteManager::NearPeak CopyCost(const engine::GameObject& object) {
+    NoteManager::NearPeak cost{1, object.componentCount(), 0};
+    for (size_t i = 0; i < object.componentCount(); ++i)
+        if (engine::GameObject::As<engine::Collider>(object.component(i))) ++cost.colliders;
+    for (size_t i = 0; i < object.childCount(); ++i) {
+        const NoteManager::NearPeak child = CopyCost(*object.child(i));
+        cost.objects += child.objects;
+        cost.components += child.components;
+        cost.colliders += child.colliders;
+    }
+    return cost;
 }
 
 }  // namespace
@@ -252,6 +267,26 @@ void NoteManager::PrepareEffects(engine::GameObject& under) {
         const float span = (pool.note->EffectSeconds() + 0.1f) * speed;
         pool.note->PrepareEffects(under, MostWithin(pool.z, span));
     }
+}
+
+NoteManager::NearPeak NoteManager::MostNear() const {
+    NearPeak copy;
+    for (const auto& prefab : prefabs)
+        if (const engine::GameObject* object = prefab.get()) {
+            const NearPeak cost = CopyCost(*object);
+            copy.objects = std::max(copy.objects, cost.objects);
+            copy.components = std::max(copy.components, cost.components);
+            copy.colliders = std::max(copy.colliders, cost.colliders);
+        }
+    std::vector<float> z;
+    z.reserve(std::max(placed_.size(), rows_.size()));
+    for (const Placed& entry : placed_) z.push_back(entry.z);
+    constexpr float kNear = kRemoveBehind + kShowAhead;
+    const size_t objects = MostWithin(z, kNear);
+    z.clear();
+    for (const Row& row : rows_) z.push_back(row.z);
+    return {objects * copy.objects + MostWithin(z, kNear), objects * copy.components,
+            objects * copy.colliders};
 }
 
 std::vector<engine::GameObject*> NoteManager::notes() const {

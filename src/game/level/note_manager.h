@@ -55,6 +55,16 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     void SetWindingVer(float vertical) { targetVertical = vertical; }
     void RefreshWinding();
 
+    // The most the placed chart has near the car at once (from the rear of
+    // the removal distance to the front of the window): objects, rows
+    // included, and the components and colliders in them.
+    struct NearPeak {
+        size_t objects = 0;
+        size_t components = 0;
+        size_t colliders = 0;
+    };
+    NearPeak MostNear() const;
+
     // The list of placed objects, in placement order; null for those that were taken.
     std::vector<engine::GameObject*> notes() const;
     size_t noteCount() const { return listed_; }
