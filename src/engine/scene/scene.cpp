@@ -135,7 +135,9 @@ void Scene::DestroyUnkept() {
 
 GameObject* Scene::Find(std::string_view pathOrName) const {
     if (pathOrName.find('/') != std::string_view::npos) return root_->Find(pathOrName);
-    std::vector<const GameObject*> stack{root_.get()};
+    // A kept list: the search runs no hook, so it never nests.
+    std::vector<const GameObject*>& stack = findStack_;
+    stack.assign(1, root_.get());
     while (!stack.empty()) {
         const GameObject* node = stack.back();
         stack.pop_back();

@@ -169,6 +169,7 @@ class Scene {
     // again inside the first, and each list keeps its place while more are added.
     std::vector<std::unique_ptr<std::vector<Ref<Component>>>> refreshLists_;
     size_t refreshDepth_ = 0;
+    mutable std::vector<const GameObject*> findStack_;  // scratch of Find
     std::vector<GameObject*> tornDown_;
     std::vector<GameObject*> sweptParents_;
     std::vector<std::unique_ptr<GameObject>> doomed_;
