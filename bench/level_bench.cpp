@@ -360,12 +360,20 @@ NoteConfig GatedChart() {
 
 // Allocations a frame over a whole running level of the longest shipped chart
 // with a finger held down, beside the idle frames of the level before its start.
+size_t ShownRows(Level& level) {
+    const engine::GameObject* rows = level.level().noteMgr->parent.get();
+    size_t shown = 0;
+    for (size_t i = 0; rows && i < rows->childCount(); ++i) shown += rows->child(i)->activeSelf();
+    return shown;
+}
+
 void BM_LevelAllocationsPerFrame(benchmark::State& state) {
     const bool running = state.range(0) != 0;
     uint64_t allocs = 0;
     uint64_t frames = 0;
     uint64_t worst = 0;
     uint64_t allocating = 0;  // frames that allocated at all (hits, removals, effects)
+    size_t mostRowsShown = 0;  // the scene walks every shown row each frame
     const NoteConfig chart = GatedChart();
     for (auto _ : state) {
         Level level(chart);
@@ -382,6 +390,7 @@ void BM_LevelAllocationsPerFrame(benchmark::State& state) {
                              static_cast<unsigned long long>(frames),
                              static_cast<unsigned long long>(made));
             allocating += made != 0 ? 1 : 0;
+            mostRowsShown = std::max(mostRowsShown, ShownRows(level));
             if (++frames >= 12000) break;
         }
         tempolane::bench::TraceAllocations(false);
@@ -390,6 +399,10 @@ void BM_LevelAllocationsPerFrame(benchmark::State& state) {
     state.counters["most_in_a_frame"] = static_cast<double>(worst);
     state.counters["allocating_frames"] = static_cast<double>(allocating);
     state.counters["frames"] = static_cast<double>(frames);
+    state.counters["most_rows_shown"] = static_cast<double>(mostRowsShown);
+    // The goal is none; the label says so at a glance, and where to look otherwise.
+    state.SetLabel(allocating == 0 ? "no frame allocates"
+                                   : "frames allocate: TEMPOLANE_ALLOC_TRACE=1 lists their calls");
 }
 // This thread's CPU time in microseconds: on a shared machine a frame's wall
 // time holds whatever ran in between, its CPU time only the frame's own work.

@@ -62,6 +62,10 @@ class AudioBackend {
     // A clock that follows a song starts it this far ahead. 0 when silent.
     virtual double outputLatency() const { return 0.0; }
 
+    // Room for this many voices at once, where the backend lists its voices,
+    // so that starting one allocates nothing.
+    virtual void ReserveVoices(size_t /*voices*/) {}
+
     // Voices alive now, one-shots included (for tests and diagnostics).
     virtual size_t voiceCount() const = 0;
 

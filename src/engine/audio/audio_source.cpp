@@ -153,6 +153,11 @@ VoiceId AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeSc
     return shot;
 }
 
+void AudioSource::ReserveOneShots(size_t shots) {
+    oneShots_.reserve(shots);
+    if (AudioBackend* audio = backend()) audio->ReserveVoices(audio->voiceCount() + shots);
+}
+
 void AudioSource::ReleaseVoices() {
     playWhenLoaded_ = false;
     AudioBackend* audio = backend();

@@ -58,6 +58,8 @@ class AudioSource : public ComponentOf<AudioSource> {
     // Plays `clip` once over whatever else plays, at volume() * volumeScale.
     // Returns its voice (0 when refused); it frees itself at the clip's end.
     VoiceId PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f);
+    // Room for `shots` one-shots at once, here and in the backend's voices.
+    void ReserveOneShots(size_t shots);
 
     // The backend voice of the main clip (0 before the first Play).
     VoiceId voice() const { return voice_; }

@@ -33,6 +33,7 @@ class NullAudioBackend final : public AudioBackend {
     void Seek(VoiceId voice, double seconds) override;
     void SetMasterVolume(float volume) override;
     float masterVolume() const override { return masterVolume_; }
+    void ReserveVoices(size_t voices) override { voices_.reserve(voices); }
     size_t voiceCount() const override { return voices_.size(); }
     void Update(float dt) override;
 

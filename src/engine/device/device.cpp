@@ -1,6 +1,9 @@
 #include "engine/device/device.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
+#include <string_view>
 #include <utility>
 
 #include "engine/log/log.h"
@@ -40,8 +43,13 @@ void Device::Vibrate(int64_t milliseconds) {
     }
     // A device does not grow a vibrator: said once, not at every hit.
     if (std::exchange(saidNoVibrator_, true)) return;
-    Log::Info("vibrate " + std::to_string(milliseconds) +
-              " ms (no vibrator on this device; later vibrations are not logged)");
+    // Written in place: the first vibration comes in the middle of a level.
+    char line[96];
+    const int length = std::snprintf(
+        line, sizeof line,
+        "vibrate %lld ms (no vibrator on this device; later vibrations are not logged)",
+        static_cast<long long>(milliseconds));
+    Log::Info(std::string_view(line, static_cast<size_t>(std::clamp(length, 0, 95))));
 }
 
 bool Device::OpenUrl(const std::string& url) {

@@ -55,6 +55,19 @@ void BroadPhase::RemoveStill(uint32_t id) {
     removed_.push_back(id);
 }
 
+void BroadPhase::Reserve(size_t proxies) {
+    added_.reserve(proxies);
+    removed_.reserve(proxies);
+    removedMark_.reserve(proxies);
+    placements_.reserve(proxies);
+    newcomers_.reserve(proxies);
+    moving_.reserve(proxies);
+    rebuilding_.reserve(proxies);
+    // A band compacts once half of it is gaps, so it holds up to twice its proxies.
+    bandRoom_ = 2 * proxies;
+    for (Band& band : bands_) band.entries.reserve(bandRoom_);
+}
+
 size_t BroadPhase::stillCount() const {
     size_t count = added_.size();
     for (const Band& band : bands_) count += band.entries.size() - band.gaps;
@@ -128,6 +141,7 @@ void BroadPhase::Insert(const Entry& entry) {
     if (band == bands_.end()) {
         bands_.push_back({extentClass, 0.0f, {}, 0});
         band = bands_.end() - 1;
+        band->entries.reserve(bandRoom_);
     }
     band->longest = std::max(band->longest, entry.max - entry.min);
     band->entries.push_back(entry);
@@ -151,7 +165,7 @@ void BroadPhase::Remove(uint32_t id) {
     if (++band->gaps * 2 < band->entries.size()) return;
     std::erase_if(band->entries, [](const Entry& e) { return e.layerBit == 0; });
     band->gaps = 0;
-    if (band->entries.empty()) bands_.erase(band);
+    if (band->entries.empty()) band->longest = 0.0f;
 }
 
 void BroadPhase::Cover(const Bounds& bounds) {
@@ -170,15 +184,19 @@ bool BroadPhase::ChooseAxis() {
 }
 
 void BroadPhase::Rebuild(std::span<const BroadProxy> proxies) {
-    std::vector<uint32_t> ids = std::move(added_);
+    rebuilding_.assign(added_.begin(), added_.end());
     added_.clear();
-    for (const Band& band : bands_)
+    for (Band& band : bands_) {
         for (const Entry& e : band.entries)
-            if (e.layerBit) ids.push_back(e.id);
-    bands_.clear();
+            if (e.layerBit) rebuilding_.push_back(e.id);
+        // Kept, with their room.
+        band.entries.clear();
+        band.longest = 0.0f;
+        band.gaps = 0;
+    }
     coverLow_ = Vec3(std::numeric_limits<float>::max());
     coverHigh_ = Vec3(std::numeric_limits<float>::lowest());
-    for (uint32_t id : ids) {
+    for (uint32_t id : rebuilding_) {
         Cover(proxies[id].bounds);
         Insert(EntryOf(proxies, id, axis_));
     }

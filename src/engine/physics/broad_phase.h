@@ -43,6 +43,10 @@ class BroadPhase {
     void FindPairs(std::span<const BroadProxy> proxies, std::span<const uint32_t> moving,
                    std::vector<std::pair<uint32_t, uint32_t>>& out);
 
+    // Room for `proxies` ids, still or moving at once, in every list a step
+    // uses, so that steps allocate nothing while no more than that take part.
+    void Reserve(size_t proxies);
+
     size_t stillCount() const;
     int axis() const { return axis_; }
     // Interval comparisons made by the last FindPairs (the work the broad phase did).
@@ -89,6 +93,10 @@ class BroadPhase {
     std::vector<size_t> oldSizes_;       // scratch of ApplyChanges
     std::vector<Entry> newcomers_;       // scratch of ApplyChanges
     std::vector<Entry> moving_;          // scratch of FindPairs
+    std::vector<uint32_t> rebuilding_;   // scratch of Rebuild
+    // Room a band is given when it is made. A band that empties is kept, with
+    // its room, for the next proxy of its extent.
+    size_t bandRoom_ = 0;
     // Bounds of everything that joined the still set since the last rebuild.
     Vec3 coverLow_{std::numeric_limits<float>::max()};
     Vec3 coverHigh_{std::numeric_limits<float>::lowest()};

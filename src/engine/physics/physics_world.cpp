@@ -109,6 +109,21 @@ void PhysicsWorld::MarkChanged(uint32_t id, bool jumped) {
     changed_.push_back(id);
 }
 
+void PhysicsWorld::Reserve(size_t colliders) {
+    proxies_.reserve(colliders);
+    broad_.reserve(colliders);
+    freeSlots_.reserve(colliders);
+    releasedSlots_.reserve(colliders);
+    changed_.reserve(colliders);
+    moving_.reserve(colliders);
+    candidates_.reserve(colliders);
+    touches_.reserve(colliders);
+    contacts_.reserve(colliders);
+    next_.reserve(colliders);
+    pending_.reserve(colliders);
+    broadPhase_.Reserve(colliders);
+}
+
 void PhysicsWorld::Step() {
     if (stepping_) {
         Log::Warning(

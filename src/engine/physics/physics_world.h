@@ -69,6 +69,10 @@ class PhysicsWorld {
     void SetSweeping(bool on) { sweeping_ = on; }
 
     void Step();
+    // Room for `colliders` colliders at once in every list a step uses (and
+    // as many contacts), so that steps allocate nothing while no more than
+    // that take part. Lists still grow past it when they must.
+    void Reserve(size_t colliders);
 
     // For benchmarks: at every step, compose every collider's world volume and
     // compare it with the last one, as the world did before change marks.

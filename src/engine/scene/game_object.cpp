@@ -211,6 +211,8 @@ const std::vector<GameObject*>& GameObject::activeChildren() const {
     if (!activeChildren_) activeChildren_ = std::make_unique<std::vector<GameObject*>>();
     if (activeChildrenStale_) {
         activeChildren_->clear();
+        // Room for all of them: how many are active changes from frame to frame.
+        activeChildren_->reserve(children_.size());
         for (const auto& c : children_)
             if (c->activeSelf_) activeChildren_->push_back(c.get());
         activeChildrenStale_ = false;

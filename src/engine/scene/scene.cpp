@@ -135,7 +135,9 @@ void Scene::DestroyUnkept() {
 
 GameObject* Scene::Find(std::string_view pathOrName) const {
     if (pathOrName.find('/') != std::string_view::npos) return root_->Find(pathOrName);
-    std::vector<const GameObject*> stack{root_.get()};
+    // A kept list: the search runs no hook, so it never nests.
+    std::vector<const GameObject*>& stack = findStack_;
+    stack.assign(1, root_.get());
     while (!stack.empty()) {
         const GameObject* node = stack.back();
         stack.pop_back();
@@ -213,6 +215,20 @@ void Scene::LateUpdate(float dt) {
     walking_.assign(ActiveComponents().begin(), ActiveComponents().end());
     for (Component* c : walking_)
         if (c->started_) c->LateUpdate(dt);
+}
+
+void Scene::Reserve(size_t components, size_t objects) {
+    active_.reserve(components);
+    walking_.reserve(components);
+    pendingObjects_.reserve(objects);
+    flushingObjects_.reserve(objects);
+    tornDown_.reserve(objects);
+    sweptParents_.reserve(objects);
+    doomed_.reserve(objects);
+    pendingComponents_.reserve(objects);
+    flushingComponents_.reserve(objects);
+    tearDownComponents_.reserve(components);
+    tearDownRefs_.reserve(components);
 }
 
 void Scene::TearDown(GameObject& object) {

@@ -112,6 +112,11 @@ class Scene {
     // Destroys everything, with OnDisable and OnDestroy. Refused during Update
     // and LateUpdate; inside FlushDestroyed the running flush carries it out.
     void Clear();
+    // Room in the lists a frame uses for `components` active at once and
+    // `objects` destroyed in one frame, so that frames within those figures
+    // allocate nothing. Lists still grow past them when they must.
+    void Reserve(size_t components, size_t objects);
+    size_t activeComponentCount() { return ActiveComponents().size(); }
     // True while one of the walks above runs.
     bool busy() const { return busy_ > 0; }
 
@@ -164,6 +169,7 @@ class Scene {
     // again inside the first, and each list keeps its place while more are added.
     std::vector<std::unique_ptr<std::vector<Ref<Component>>>> refreshLists_;
     size_t refreshDepth_ = 0;
+    mutable std::vector<const GameObject*> findStack_;  // scratch of Find
     std::vector<GameObject*> tornDown_;
     std::vector<GameObject*> sweptParents_;
     std::vector<std::unique_ptr<GameObject>> doomed_;

@@ -7,6 +7,11 @@
 
 namespace engine {
 
+void TaskScheduler::Reserve(size_t tasks) {
+    tasks_.reserve(tasks);
+    due_.reserve(tasks);
+}
+
 TaskId TaskScheduler::Add(Component* owner, double due, float interval,
                           std::function<void()> work) {
     TaskId id = nextId_++;

@@ -34,6 +34,8 @@ class TaskScheduler {
     // the order the tasks were started). A repeating task runs at most once a frame.
     void Update(float dt);
     double now() const { return now_; }
+    // Room for `tasks` waiting at once, so that starting one allocates no list.
+    void Reserve(size_t tasks);
 
   private:
     struct Task {

@@ -13,9 +13,12 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_source.h"
 #include "engine/log/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/render_components.h"
 #include "engine/scene/field_visitor.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "engine/tasks/tasks.h"
 #include "core/global.h"
 #include "game/level/control_manager.h"
 #include "game/level/level_analytics.h"
@@ -190,6 +193,7 @@ void GameManager::Reset() {
     }
     PrepareGates();
     PrepareHitEffects();
+    PrepareFrames();
     if (ControlManager* steering = control.get()) steering->ResetLevel();
     musicTime = MusicManager::Instance().GetMusicLength();
     if (musicTime <= 0.0f) {
@@ -550,6 +554,22 @@ void GameManager::PrepareHitEffects() {
     NoteManager* notes = noteMgr.get();
     engine::GameObject* mount = CarMount(player.get());
     if (notes && mount) notes->PrepareEffects(*mount);
+}
+
+// Gives the engine's per-frame lists room for the most this level has at once,
+// so that no running frame allocates: what is there now, plus what the chart
+// places near the car.
+void GameManager::PrepareFrames() {
+    const NoteManager* notes = noteMgr.get();
+    if (!notes) return;
+    const NoteManager::NearPeak near = notes->MostNear();
+    engine::Scene& world = scene();
+    world.Reserve(world.activeComponentCount() + near.components, near.objects);
+    engine::PhysicsWorld& physics = level::Physics(*this);
+    physics.Reserve(physics.colliderCount() + near.colliders);
+    engine::TaskScheduler& tasks = level::Tasks(*this);
+    tasks.Reserve(tasks.count() + near.objects);
+    if (SoundManager* sound = SoundManager::Instance()) sound->PrepareShots(near.objects);
 }
 
 void GameManager::SetSkyBox(int skyBoxId) {

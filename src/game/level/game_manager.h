@@ -130,6 +130,7 @@ class GameManager : public engine::ComponentOf<GameManager> {
     void StopFollowing();
     void PrepareGates();
     void PrepareHitEffects();
+    void PrepareFrames();
     double OutputLatency() const;
     // The level scene's music player, which the song clock holds.
     engine::AudioSource* MusicPlayer() const;

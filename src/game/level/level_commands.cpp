@@ -36,7 +36,10 @@ std::vector<std::unique_ptr<GameEventArgs>> keptArgs;
 size_t sendsUnderWay = 0;
 
 void Dispatch(Command kind, const GameEventValue* value) {
-    if (sendsUnderWay == keptArgs.size()) keptArgs.push_back(std::make_unique<GameEventArgs>());
+    if (sendsUnderWay == keptArgs.size()) {
+        keptArgs.push_back(std::make_unique<GameEventArgs>());
+        keptArgs.back()->reserve(2);  // the name and one argument
+    }
     GameEventArgs& args = *keptArgs[sendsUnderWay++];
     struct Leave {
         ~Leave() { --sendsUnderWay; }

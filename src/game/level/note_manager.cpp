@@ -8,6 +8,7 @@
 
 #include "engine/log/log.h"
 #include "engine/math/number_text.h"
+#include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
@@ -65,6 +66,20 @@ void SetShown(engine::GameObject& object, bool shown) {
     if (engine::GameObject* row = object.parent()) row->SetActive(shown);
 }
 
+// What one copy of a template brings: its objects, components and colliders.
+NoteManager::NearPeak CopyCost(const engine::GameObject& object) {
+    NoteManager::NearPeak cost{1, object.componentCount(), 0};
+    for (size_t i = 0; i < object.componentCount(); ++i)
+        if (engine::GameObject::As<engine::Collider>(object.component(i))) ++cost.colliders;
+    for (size_t i = 0; i < object.childCount(); ++i) {
+        const NoteManager::NearPeak child = CopyCost(*object.child(i));
+        cost.objects += child.objects;
+        cost.components += child.components;
+        cost.colliders += child.colliders;
+    }
+    return cost;
+}
+
 }  // namespace
 
 void NoteManager::Describe(engine::FieldVisitor& v) {
@@ -89,6 +104,8 @@ void NoteManager::Reset(const NoteConfig& noteConfig) {
             object && !entry.removed && object->activeSelf())
             engine::Destroy(object);
     placed_.clear();
+    rows_.clear();
+    rowsBehind_ = 0;
     listed_ = 0;
     first_ = 0;
     windowKnown_ = false;
@@ -119,6 +136,7 @@ void NoteManager::Init(const NoteConfig& noteConfig) {
         return a->front().time < b->front().time;
     });
     placed_.reserve(noteConfig.NoteCount());
+    rows_.reserve(groups.size());
     for (const auto* group : groups) PlaceRow(*group);
     StartWindow();
 }
@@ -153,6 +171,7 @@ void NoteManager::PlaceRow(const std::vector<NoteData>& group) {
     const float speed = static_cast<float>(Global::Instance().speed);
     row->transform().SetLocalPosition({0.0f, 0.0f, (time0 / 1000.0f + 1.0f) * speed});
     rowZ_ = row->transform().position().z;  // every object of the row sits at the row's z
+    rows_.push_back({row, rowZ_});
     // Made hidden, what is placed under it wakes nothing (no collider joins).
     if (!ShownAtStart(rowZ_)) row->SetActive(false);
 
@@ -250,6 +269,26 @@ void NoteManager::PrepareEffects(engine::GameObject& under) {
     }
 }
 
+NoteManager::NearPeak NoteManager::MostNear() const {
+    NearPeak copy;
+    for (const auto& prefab : prefabs)
+        if (const engine::GameObject* object = prefab.get()) {
+            const NearPeak cost = CopyCost(*object);
+            copy.objects = std::max(copy.objects, cost.objects);
+            copy.components = std::max(copy.components, cost.components);
+            copy.colliders = std::max(copy.colliders, cost.colliders);
+        }
+    std::vector<float> z;
+    z.reserve(std::max(placed_.size(), rows_.size()));
+    for (const Placed& entry : placed_) z.push_back(entry.z);
+    constexpr float kNear = kRemoveBehind + kShowAhead;
+    const size_t objects = MostWithin(z, kNear);
+    z.clear();
+    for (const Row& row : rows_) z.push_back(row.z);
+    return {objects * copy.objects + MostWithin(z, kNear), objects * copy.components,
+            objects * copy.colliders};
+}
+
 std::vector<engine::GameObject*> NoteManager::notes() const {
     std::vector<engine::GameObject*> out;
     out.reserve(listed_);
@@ -272,6 +311,7 @@ void NoteManager::RefreshNotesActive(const engine::Vec3& playerPos) {
         SlideWindow(z);
     windowKnown_ = !plainSweeps;
     windowZ_ = z;
+    HideRowsBehind(z);
     if (plainSweeps)
         RemoveBehindPlain(z);
     else
@@ -279,6 +319,7 @@ void NoteManager::RefreshNotesActive(const engine::Vec3& playerPos) {
 }
 
 void NoteManager::ShowAll(float z) {
+    rowsBehind_ = 0;  // the rows shown again behind the car are hidden again
     windowBegin_ = placed_.size();
     windowEnd_ = placed_.size();
     bool beginFound = false;
@@ -319,6 +360,13 @@ void NoteManager::SlideWindow(float z) {
         if (!entry.removed && object && DistanceOf(entry, *object) >= z - kShowBehind) break;
         ++windowBegin_;
     }
+}
+
+// Objects show their rows with them, so only hiding needs a walk of its own:
+// rows lie in z order, and the walk goes on from the last row it hid.
+void NoteManager::HideRowsBehind(float z) {
+    for (; rowsBehind_ < rows_.size() && rows_[rowsBehind_].z < z - kShowBehind; ++rowsBehind_)
+        if (engine::GameObject* row = rows_[rowsBehind_].object.get()) row->SetActive(false);
 }
 
 // Removing an entry moves the next one into its slot, and the walk goes on

@@ -55,6 +55,16 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     void SetWindingVer(float vertical) { targetVertical = vertical; }
     void RefreshWinding();
 
+    // The most the placed chart has near the car at once (from the rear of
+    // the removal distance to the front of the window): objects, rows
+    // included, and the components and colliders in them.
+    struct NearPeak {
+        size_t objects = 0;
+        size_t components = 0;
+        size_t colliders = 0;
+    };
+    NearPeak MostNear() const;
+
     // The list of placed objects, in placement order; null for those that were taken.
     std::vector<engine::GameObject*> notes() const;
     size_t noteCount() const { return listed_; }
@@ -66,6 +76,10 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     void Update(float dt) override;
 
   private:
+    struct Row {
+        engine::Ref<engine::GameObject> object;
+        float z = 0.0f;
+    };
     struct Placed {
         engine::Ref<engine::GameObject> object;
         bool removed = false;  // no longer in the list
@@ -85,6 +99,7 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     void SlideWindow(float z);
     void RemoveBehind(float z);
     void RemoveBehindPlain(float z);
+    void HideRowsBehind(float z);
     static bool ShownAtStart(float z);
     void StartWindow();
     template <class F>
@@ -92,6 +107,10 @@ class NoteManager : public engine::ComponentOf<NoteManager> {
     void WriteBend(std::string_view name, float value);
 
     std::vector<Placed> placed_;
+    // Rows in z order. A row whose objects were all taken has none left to hide
+    // it with them, so the rows the car has passed are hidden here.
+    std::vector<Row> rows_;
+    size_t rowsBehind_ = 0;  // every row before it is hidden
     size_t listed_ = 0;
     size_t first_ = 0;  // every entry before it is out of the list or taken
     size_t windowBegin_ = 0;

@@ -33,12 +33,19 @@ void SoundManager::Awake() {
     }
 }
 
+engine::AudioSource& SoundManager::Source() {
+    auto* source = GetComponent<engine::AudioSource>();
+    return source ? *source : *gameObject()->AddComponent<engine::AudioSource>();
+}
+
+void SoundManager::PrepareShots(size_t shots) {
+    Source().ReserveOneShots(shots);
+}
+
 void SoundManager::PlayEffect(const std::string& musicName, float volume) {
     for (const auto& clip : audioClips) {
         if (!clip || clip->name != musicName) continue;
-        auto* source = GetComponent<engine::AudioSource>();
-        if (!source) source = gameObject()->AddComponent<engine::AudioSource>();
-        source->PlayOneShot(clip, volume);
+        Source().PlayOneShot(clip, volume);
         return;
     }
     engine::Log::Warning("Can't find music: " + musicName);

@@ -9,6 +9,10 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/scene/component.h"
 
+namespace engine {
+class AudioSource;
+}
+
 namespace tempolane {
 
 class SoundManager : public engine::ComponentOf<SoundManager> {
@@ -19,6 +23,8 @@ class SoundManager : public engine::ComponentOf<SoundManager> {
 
     // "Can't find music: <name>" when no clip has that name.
     void PlayEffect(const std::string& musicName, float volume);
+    // Room for `shots` effects playing at once, so that playing one allocates nothing.
+    void PrepareShots(size_t shots);
 
     // "audioClips": catalog addresses of the clips, loaded when the object wakes.
     void Describe(engine::FieldVisitor& v) override;
@@ -27,6 +33,8 @@ class SoundManager : public engine::ComponentOf<SoundManager> {
     void Awake() override;
 
   private:
+    engine::AudioSource& Source();
+
     std::vector<std::string> clipAddresses_;
 };
 

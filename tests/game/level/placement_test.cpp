@@ -216,6 +216,38 @@ TEST_F(PlacementTest, RowsBeyondTheWindowArePlacedHiddenAndColoursShareAMaterial
     EXPECT_TRUE(placed[3]->activeInHierarchy());
 }
 
+// A row stays shown only while the car is near it: also a row whose objects
+// were all taken, which has no object left to hide it with.
+TEST_F(PlacementTest, RowsTheCarHasPassedAreHiddenWhetherTakenOrNot) {
+    std::vector<RowSpec> rows;
+    for (int i = 0; i < 60; ++i) rows.push_back({500.0f + 100.0f * i, {"Key", "Coin"}});
+    for (bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain sweeps" : "window");
+        SetUpLevel(Chart(rows));
+        notes().plainSweeps = plain;
+        engine::GameObject* parent = notes().parent.get();
+        int passedShown = 0;
+        size_t mostShown = 0;
+        for (float z = 0.0f; z < 600.0f; z += 7.0f) {
+            // The car takes every object of every other row as it reaches it.
+            for (engine::GameObject* row : parent->children())
+                if (row->transform().position().z <= z &&
+                    std::lround(row->transform().position().z / 7.0f) % 2 == 0)
+                    for (engine::GameObject* object : row->children()) engine::Destroy(object);
+            notes().RefreshNotesActive({0.0f, 0.0f, z});
+            Frames(1);
+            size_t shown = 0;
+            for (engine::GameObject* row : parent->children()) {
+                shown += row->activeSelf() ? 1 : 0;
+                if (row->activeSelf() && row->transform().position().z < z - 10.0f) ++passedShown;
+            }
+            mostShown = std::max(mostShown, shown);
+        }
+        EXPECT_EQ(passedShown, 0) << "row-frames shown behind the car";
+        EXPECT_LE(mostShown, 31u) << "no more than the 210 of road the window spans";
+    }
+}
+
 // The window sweeps against walking every object, frame by frame, with some
 // objects taken on the way and a batch of rows far behind at once.
 TEST_F(PlacementTest, WindowSweepsMatchWalkingEveryObject) {
