@@ -156,6 +156,7 @@ void MusicManager::TakeImportedSong(int id) {
     // song imported again keeps its id and so its addresses.
     assets->Forget(address::kImportedList);
     assets->Forget(address::kImportedPrefix + std::to_string(id) + "/");
+    if (held_.songId == id) held_ = {};  // its clip may be another file now
     const uint64_t read = ++importedReads_;
     ReadImportedList([this, id, read](std::optional<MusicListParse> imported) {
         OnImportedReread(id, read, std::move(imported));
@@ -386,6 +387,10 @@ void MusicManager::LoadIntoPlayer(int id, const char* operation,
         report(false);
         return;
     }
+    if (engine::AudioSource* player = PlayerHolding(*song)) {
+        report(use(*player));
+        return;
+    }
     LoadClip(*song, [this, id, request, operation, use,
                      report](std::shared_ptr<engine::AudioClip> clip) {
         if (request != playerRequests_) {
@@ -405,8 +410,24 @@ void MusicManager::LoadIntoPlayer(int id, const char* operation,
             return;
         }
         player->SetClip(std::move(clip));
+        RememberHeld(id, *player);
         report(use(*player));
     });
+}
+
+engine::AudioSource* MusicManager::PlayerHolding(const MusicData& song) const {
+    engine::AudioSource* player = held_.player.get();
+    if (!player || held_.songId != song.id || held_.musicUrl != song.musicUrl) return nullptr;
+    const std::shared_ptr<engine::AudioClip> clip = held_.clip.lock();
+    return clip && player->clip() == clip ? player : nullptr;
+}
+
+void MusicManager::RememberHeld(int id, engine::AudioSource& player) {
+    const MusicData* song = GetMusicData(id);
+    held_.songId = id;
+    held_.musicUrl = song ? song->musicUrl : std::string();
+    held_.clip = player.clip();
+    held_.player = &player;
 }
 
 void MusicManager::PreloadMusic(int id, std::function<void(bool)> complete) {

@@ -117,6 +117,11 @@ class MusicManager {
     // The song's clip from the catalog, or for a web address from a download; null on failure.
     void LoadClip(const MusicData& song, ClipDone done);
     engine::AudioSource* FindPlayer(const char* operation) const;
+    // The player when it still holds the clip an earlier load put there for
+    // this song, else null: a song preloaded for a level then starts without
+    // a second load (and without allocating in the level's frame).
+    engine::AudioSource* PlayerHolding(const MusicData& song) const;
+    void RememberHeld(int id, engine::AudioSource& player);
     // Loads the song's clip into the player, then lets `use` act on it; its
     // answer (or false on any failure on the way) goes to `complete`.
     void LoadIntoPlayer(int id, const char* operation,
@@ -136,6 +141,12 @@ class MusicManager {
     // The player PlayingMusicTime last found: a scene search every frame costs
     // more than the rest of the level's clock; the handle reads null once it is gone.
     mutable engine::Ref<engine::AudioSource> framePlayer_;
+    struct HeldClip {
+        int songId = 0;
+        std::string musicUrl;
+        std::weak_ptr<engine::AudioClip> clip;
+        engine::Ref<engine::AudioSource> player;
+    } held_;
     // Async completions check it, so none reaches a manager that is gone.
     engine::Lifetime lifetime_;
 };

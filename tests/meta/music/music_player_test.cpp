@@ -176,6 +176,24 @@ TEST_F(MusicPlayerTest, PreloadPutsTheClipInThePlayerWithoutPlayingIt) {
     EXPECT_EQ(music().GetNowIndex(), -1);
 }
 
+// A level preloads its song and starts it a second later from the player;
+// a player whose clip was taken meanwhile must get the song again.
+TEST_F(MusicPlayerTest, APreloadedSongPlaysFromThePlayerAndATakenClipIsLoadedAgain) {
+    ASSERT_EQ(Preload(1), true);
+    const std::shared_ptr<engine::AudioClip> preloaded = player()->clip();
+    ASSERT_EQ(Play(1), true);
+    EXPECT_EQ(player()->clip(), preloaded);
+    EXPECT_EQ(music().GetNowState(), MusicState::Playing);
+
+    music().StopMusic();
+    player()->SetClip(nullptr);
+    engine::LogCapture log;
+    ASSERT_EQ(Play(1), true);
+    EXPECT_EQ(player()->clip(), preloaded);
+    EXPECT_EQ(music().GetNowState(), MusicState::Playing);
+    EXPECT_FALSE(log.Contains("has no clip"));
+}
+
 TEST_F(MusicPlayerTest, ASongThatCannotBePlayedReportsFalseAndSaysWhy) {
     struct Case {
         int id;
