@@ -236,7 +236,8 @@ std::vector<std::string> LevelRun(bool multisampling, const std::string& extra) 
     std::vector<std::string> args{GameBinary(),     "--screenshot", (dir / "shot.png").string(),
                                   "--autoplay",     "--song",       "1",
                                   "--data-dir",     dir.string()};
-    if (!multisampling) args.push_back("--no-msaa");
+    // The default smooths edges with the final pass's filter; 4x multisampling is the other choice.
+    if (multisampling) args.insert(args.end(), {"--anti-aliasing", "msaa"});
     if (!extra.empty()) args.push_back(extra);
     return args;
 }
@@ -257,7 +258,7 @@ void RunChildren(benchmark::State& state, const std::vector<std::string>& args,
     state.counters["peak_mb"] = peak;
 }
 
-// Arg: 4x multisampling on (1) or off (0). 30 fps keeps the run short; the
+// Arg: 4x multisampling (1) or the default edge filter (0). 30 fps keeps the run short; the
 // frame rate does not change what is loaded or drawn.
 void BM_WindowedLevelPeakMemory(benchmark::State& state) {
     std::vector<std::string> args = LevelRun(state.range(0) != 0, "--fps=30");
