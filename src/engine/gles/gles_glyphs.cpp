@@ -41,19 +41,17 @@ void GlyphAtlas::Create() {
     }
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
-    // One byte of coverage a pixel, read as white with that alpha: a quarter
-    // of the memory of RGBA for the same samples.
-    std::vector<uint8_t> clear(static_cast<size_t>(kSide) * kSide, 0);
+    // White with the coverage as alpha, two bytes a pixel: half the memory of
+    // RGBA for the same samples. (Swizzling one red byte would be leaner, but
+    // WebGL has no texture swizzle.)
+    std::vector<uint8_t> clear(static_cast<size_t>(kSide) * kSide * 2, 0);
+    for (size_t i = 0; i < clear.size(); i += 2) clear[i] = 255;
     // A 2x2 opaque corner that plain-colour UI quads sample, so they batch with text.
     for (size_t row = 0; row < 2; ++row)
-        for (size_t col = 0; col < 2; ++col) clear[row * kSide + col] = 255;
+        for (size_t col = 0; col < 2; ++col) clear[(row * kSide + col) * 2 + 1] = 255;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSide, kSide, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 clear.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, kSide, kSide, 0, GL_LUMINANCE_ALPHA,
+                 GL_UNSIGNED_BYTE, clear.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -128,13 +126,15 @@ const AtlasGlyph* GlyphAtlas::Find(const std::filesystem::path& font, int pixelS
             Restart();
             if (!Place(w, h, x, y)) return nullptr;
         }
-        std::vector<uint8_t> coverage(static_cast<size_t>(w) * h);
+        std::vector<uint8_t> texels(static_cast<size_t>(w) * h * 2, 255);
         for (int row = 0; row < h; ++row)
-            std::copy_n(bitmap.buffer + row * bitmap.pitch, w,
-                        coverage.begin() + static_cast<ptrdiff_t>(row) * w);
+            for (int col = 0; col < w; ++col)
+                texels[(static_cast<size_t>(row) * w + col) * 2 + 1] =
+                    bitmap.buffer[row * bitmap.pitch + col];
         glBindTexture(GL_TEXTURE_2D, texture_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                        texels.data());
         const float side = static_cast<float>(kSide);
         glyph.uvMin = Vec2(static_cast<float>(x), static_cast<float>(y)) / side;
         glyph.uvMax = Vec2(static_cast<float>(x + w), static_cast<float>(y + h)) / side;
