@@ -156,9 +156,15 @@ engine::GameObject* Note::EffectTemplate() const {
     return noteEffects()[EffectIndex()].get();
 }
 
-engine::GameObject* Note::ReusedEffect(size_t index, engine::GameObject* parent) {
-    std::vector<engine::Ref<engine::GameObject>>& kept = shared_->effects[index];
+Note::KeptEffects& Note::KeptEffectsOf(size_t index) {
+    std::vector<KeptEffects>& pools = shared_->effects;
+    if (pools.size() < noteEffects().size()) pools.resize(noteEffects().size());
+    KeptEffects& kept = pools[index];
     std::erase_if(kept, [](const engine::Ref<engine::GameObject>& effect) { return !effect; });
+    return kept;
+}
+
+engine::GameObject* Note::ReusedEffect(const KeptEffects& kept, engine::GameObject* parent) {
     for (const auto& ref : kept) {
         engine::GameObject* effect = ref.get();
         if (!effect->activeSelf() && effect->parent() == parent) return effect;
@@ -184,10 +190,7 @@ float Note::EffectSeconds() const {
 void Note::PrepareEffects(engine::GameObject& under, size_t count) {
     engine::GameObject* effectTemplate = EffectTemplate();
     if (!effectTemplate) return;
-    if (shared_->effects.size() < noteEffects().size())
-        shared_->effects.resize(noteEffects().size());
-    std::vector<engine::Ref<engine::GameObject>>& kept = shared_->effects[EffectIndex()];
-    std::erase_if(kept, [](const engine::Ref<engine::GameObject>& effect) { return !effect; });
+    KeptEffects& kept = KeptEffectsOf(EffectIndex());
     while (kept.size() < count) {
         engine::GameObject* effect = scene().Instantiate(*effectTemplate, &under);
         effect->SetActive(false);
@@ -209,17 +212,15 @@ void Note::PlayEffect(engine::Collider& other, engine::Vec3 offsetFromCar, float
     engine::GameObject* effectTemplate = EffectTemplate();
     if (!effectTemplate) return;
     engine::GameObject* car = other.gameObject();
-    const size_t index = EffectIndex();
-    if (shared_->effects.size() < noteEffects().size())
-        shared_->effects.resize(noteEffects().size());
+    KeptEffects& kept = KeptEffectsOf(EffectIndex());
     // A played-out effect of the same colour is shown again instead of a new
     // copy, so a hit costs no allocation once the level has made enough of them.
-    engine::GameObject* effect = ReusedEffect(index, car->parent());
+    engine::GameObject* effect = ReusedEffect(kept, car->parent());
     if (!effect) {
         effect = scene().Instantiate(*effectTemplate, car->parent());
         if (auto* lifetime = effect->GetComponent<EffectLifetime>()) {
             lifetime->KeepForReuse();
-            shared_->effects[index].emplace_back(effect);
+            kept.emplace_back(effect);
         }
     }
     effect->transform().SetLocalScale(engine::Vec3(scale));

@@ -68,8 +68,11 @@ class Note : public engine::ComponentOf<Note> {
     // The colour's effect template; a colour outside the table falls back to the first.
     size_t EffectIndex() const;
     engine::GameObject* EffectTemplate() const;
-    // A played-out copy of the colour's effect under `parent`, or null.
-    engine::GameObject* ReusedEffect(size_t index, engine::GameObject* parent);
+    using KeptEffects = std::vector<engine::Ref<engine::GameObject>>;
+    // The copies of the colour's effect kept to be shown again, those gone left out.
+    KeptEffects& KeptEffectsOf(size_t index);
+    // A played-out copy among `kept` under `parent`, or null.
+    static engine::GameObject* ReusedEffect(const KeptEffects& kept, engine::GameObject* parent);
     void PlayEffect(engine::Collider& other, engine::Vec3 offsetFromCar, float scale, bool atCar);
     // The material of one colour, made from `base` on first use.
     std::shared_ptr<engine::Material> SkinMaterial(const engine::Material& base, int skin);
@@ -83,7 +86,7 @@ class Note : public engine::ComponentOf<Note> {
         std::vector<engine::Ref<engine::GameObject>> noteEffects;
         std::vector<std::shared_ptr<engine::Texture>> textures;
         std::vector<std::shared_ptr<engine::Material>> skins;
-        std::vector<std::vector<engine::Ref<engine::GameObject>>> effects;
+        std::vector<KeptEffects> effects;
     };
     // The table to write into: a table still shared is left to the other copies.
     Shared& OwnTable();
