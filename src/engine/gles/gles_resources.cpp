@@ -153,36 +153,36 @@ const GpuMesh* GpuResources::Mesh(const engine::Mesh& mesh) {
 
 GLuint GpuResources::Texture(const engine::Texture* texture, bool mipmapped) {
     if (!texture) return white_;
-    if (TextureSlot* slot = Find(textures_, texture->gpuHandle, texture)) {
-        if (mipmapped && !slot->mipmapped) {
-            AddMipmaps(slot->gpu.id);
-            slot->mipmapped = true;
-        }
-        return slot->gpu.id;
+    TextureSlot* slot = Find(textures_, texture->gpuHandle, texture);
+    if (!slot) slot = NewTextureSlot(*texture);
+    if (!slot) return white_;
+    if (mipmapped && !slot->mipmapped) {
+        AddMipmaps(slot->gpu.id);
+        slot->mipmapped = true;
     }
-    if (!texture->hasPixels()) {
-        if (texture->CanReload() && !texture->undecodable) {
-            texture->RequestPixels();
-            return white_;
+    return slot->gpu.id;
+}
+
+GpuResources::TextureSlot* GpuResources::NewTextureSlot(const engine::Texture& texture) {
+    if (!texture.hasPixels()) {
+        if (texture.CanReload() && !texture.undecodable) {
+            texture.RequestPixels();
+            return nullptr;
         }
-        if (warned_.insert(texture).second)
-            Log::Warning("Render: texture '" + texture->name + "' has " +
-                         std::to_string(texture->pixels.size()) + " bytes for " +
-                         std::to_string(texture->width) + "x" + std::to_string(texture->height) +
+        if (warned_.insert(&texture).second)
+            Log::Warning("Render: texture '" + texture.name + "' has " +
+                         std::to_string(texture.pixels.size()) + " bytes for " +
+                         std::to_string(texture.width) + "x" + std::to_string(texture.height) +
                          " pixels; drawn plain white");
-        return white_;
+        return nullptr;
     }
-    const uint32_t index = Claim(textures_, texture);
-    textures_[index].gpu.id =
-        UploadTexture(texture->width, texture->height, texture->pixels.data());
-    textures_[index].kept = texture->CanReload();
-    if (mipmapped) {
-        AddMipmaps(textures_[index].gpu.id);
-        textures_[index].mipmapped = true;
-    }
-    texture->gpuHandle = MakeHandle(tag_, index);
-    texture->ReleasePixels();
-    return textures_[index].gpu.id;
+    const uint32_t index = Claim(textures_, &texture);
+    TextureSlot& slot = textures_[index];
+    slot.gpu.id = UploadTexture(texture.width, texture.height, texture.pixels.data());
+    slot.kept = texture.CanReload();
+    texture.gpuHandle = MakeHandle(tag_, index);
+    texture.ReleasePixels();
+    return &slot;
 }
 
 GLuint GpuResources::Sampler(SamplerChoice choice) const {

@@ -80,6 +80,8 @@ class GpuResources {
     Slot* Find(std::vector<Slot>& slots, uint32_t handle, const void* owner);
     template <class Slot>
     uint32_t Claim(std::vector<Slot>& slots, const void* owner);
+    // The texture's slot with its pixels uploaded, or null while it has none to upload.
+    TextureSlot* NewTextureSlot(const engine::Texture& texture);
 
     uint8_t tag_;
     uint64_t frame_ = 1;
